@@ -29,7 +29,8 @@ class KeyList;
 
 // One key entry. Its text follows the fixed fields in the same block (at
 // kTextAt, a text of at most 255 bytes, any bytes), so that a short key and its
-// entry take one block of the pool.
+// entry take one block of the pool. An entry of a list whose entries carry
+// data has room for its data after the text, in the same block.
 class KeyEntry {
  public:
   static constexpr std::size_t kTextAt = 18;
@@ -37,20 +38,28 @@ class KeyEntry {
   const KeyList* list() const { return list_; }
   std::uint64_t id() const { return id_; }
   std::string_view key() const { return {reinterpret_cast<const char*>(this) + kTextAt, size_}; }
-  bool hasData() const { return hasData_; }
+  bool hasData() const { return (flags_ & kHasData) != 0; }
   inline KeyData data() const;  // all zero unless set
 
  private:
   friend class KeyList;
   KeyEntry(const KeyList* list, std::uint64_t id, std::size_t size)
-      : list_(list), id_(id), size_(static_cast<std::uint8_t>(size)), hasData_(false) {}
+      : list_(list), id_(id), size_(static_cast<std::uint8_t>(size)), flags_(0) {}
+  static constexpr std::uint8_t kHasData = 1;  // its data is not all zero
+  static constexpr std::uint8_t kRoom = 2;     // its data lies in its block, after the text
   // The bytes of the block: never less than the fixed fields' whole size.
-  static std::size_t blockSize(std::size_t textSize) { return std::max(kTextAt + textSize, sizeof(KeyEntry)); }
+  static std::size_t blockSize(std::size_t textSize, bool room) {
+    return std::max(kTextAt + textSize + (room ? sizeof(KeyData) : 0), sizeof(KeyEntry));
+  }
+  std::size_t blockSize() const { return blockSize(size_, (flags_ & kRoom) != 0); }
+  bool room() const { return (flags_ & kRoom) != 0; }
+  std::uint8_t* dataAt() { return reinterpret_cast<std::uint8_t*>(this) + kTextAt + size_; }
+  const std::uint8_t* dataAt() const { return reinterpret_cast<const std::uint8_t*>(this) + kTextAt + size_; }
 
   const KeyList* list_;
   std::uint64_t id_;
   std::uint8_t size_;
-  bool hasData_;
+  std::uint8_t flags_;
 };
 
 // The order of key entries: by text (bytes compared unsigned), then id.
@@ -60,24 +69,32 @@ inline int keyCompare(const KeyEntry& e, std::string_view key, std::uint64_t id)
 }
 
 class KeyList {
+  using Chunk = std::vector<KeyEntry*, PoolAllocator<KeyEntry*>>;
+
  public:
   // The most entries one array holds; a full one is split in two (or, when the
   // new entry goes after every entry, a new array is begun, so that entries
   // added in order fill their arrays).
   static constexpr std::size_t kChunk = 64;
-  static_assert(offsetof(KeyEntry, hasData_) + 1 == KeyEntry::kTextAt, "an entry's text follows its fixed fields");
+  static_assert(offsetof(KeyEntry, flags_) + 1 == KeyEntry::kTextAt, "an entry's text follows its fixed fields");
 
   KeyList(std::uint64_t owner, std::uint16_t kind) : owner_(owner), kind_(kind) {}
   KeyList(const KeyList&) = delete;
   KeyList& operator=(const KeyList&) = delete;
   ~KeyList() {
+    if (outside_ == 0) return;  // every entry goes with its arena, unread
     for (auto& c : chunks_)
-      for (KeyEntry* e : c)  // an arena's entry goes with its arena, unread
-        if (!RecordPool::inArena(e)) RecordPool::give(reinterpret_cast<std::uint8_t*>(e), KeyEntry::blockSize(e->size_));
+      for (KeyEntry* e : c)
+        if (!RecordPool::inArena(e)) RecordPool::give(reinterpret_cast<std::uint8_t*>(e), e->blockSize());
   }
 
   std::uint64_t owner() const { return owner_; }
   std::uint16_t kind() const { return kind_; }
+  // Whether some entry has data (kept in a table of the list's own, on the heap).
+  bool hasDataTable() const { return data_ != nullptr; }
+  // The store's note that the list may hold memory outside its arena (Store::noteList).
+  bool noted() const { return noted_; }
+  void setNoted() { noted_ = true; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
@@ -117,7 +134,7 @@ class KeyList {
     void enter(std::size_t chunk) {
       chunk_ = chunk;
       if (chunk < list_->chunks_.size()) {
-        const std::vector<KeyEntry*>& c = list_->chunks_[chunk];
+        const Chunk& c = list_->chunks_[chunk];
         at_ = c.data();
         chunkEnd_ = at_ + c.size();
       } else {
@@ -157,7 +174,11 @@ class KeyList {
     const bool last = chunks_.empty() || keyCompare(*chunks_.back().back(), key, id) < 0;
     const_iterator at = last ? const_iterator(this, chunks_.size(), 0) : lower_bound(key, id);
     if (at != end() && at->id() == id && at->key() == key) return nullptr;
-    auto* e = new (RecordPool::take(KeyEntry::blockSize(key.size()))) KeyEntry(this, id, key.size());
+    // Once a list holds data, its entries are made with room for it.
+    if (data != KeyData{}) dataRoom_ = true;
+    auto* e = new (RecordPool::take(KeyEntry::blockSize(key.size(), dataRoom_))) KeyEntry(this, id, key.size());
+    if (dataRoom_) e->flags_ |= KeyEntry::kRoom;
+    if (!RecordPool::inArena(e)) ++outside_;
     if (!key.empty()) std::memcpy(reinterpret_cast<char*>(e) + KeyEntry::kTextAt, key.data(), key.size());
     place(at.chunk_, slotOf(at), e);
     ++size_;
@@ -167,7 +188,7 @@ class KeyList {
   // Removes the entry (one of this list's).
   void erase(const KeyEntry* e) {
     const_iterator at = lower_bound(e->key(), e->id());
-    std::vector<KeyEntry*>& c = chunks_[at.chunk_];
+    Chunk& c = chunks_[at.chunk_];
     c.erase(c.begin() + static_cast<std::ptrdiff_t>(slotOf(at)));
     --size_;
     if (c.empty()) chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(at.chunk_));
@@ -176,9 +197,16 @@ class KeyList {
   }
   void setData(const KeyEntry* entry, const KeyData& data) {
     auto* e = const_cast<KeyEntry*>(entry);
-    const std::uint64_t at = reinterpret_cast<std::uint64_t>(e);
-    DataSlot* s = e->hasData_ ? data_->find(mix64(at), [at](const DataSlot& d) { return d.id == at; }) : nullptr;
     const bool zero = data == KeyData{};
+    if (!zero) dataRoom_ = true;
+    if (e->room()) {
+      std::memcpy(e->dataAt(), data.data(), data.size());
+      e->flags_ = static_cast<std::uint8_t>(zero ? e->flags_ & ~KeyEntry::kHasData : e->flags_ | KeyEntry::kHasData);
+      return;
+    }
+    // An entry made before its list held data: its data in the list's table.
+    const std::uint64_t at = reinterpret_cast<std::uint64_t>(e);
+    DataSlot* s = e->hasData() ? data_->find(mix64(at), [at](const DataSlot& d) { return d.id == at; }) : nullptr;
     if (s && zero) {
       data_->erase(s);
     } else if (s) {
@@ -187,10 +215,15 @@ class KeyList {
       if (!data_) data_ = std::make_unique<DataTable>();
       data_->insert({at, data});
     }
-    e->hasData_ = !zero;
+    e->flags_ = static_cast<std::uint8_t>(zero ? e->flags_ & ~KeyEntry::kHasData : e->flags_ | KeyEntry::kHasData);
   }
   KeyData dataOf(const KeyEntry* e) const {
-    if (!e->hasData_) return {};
+    if (!e->hasData()) return {};
+    if (e->room()) {
+      KeyData d;
+      std::memcpy(d.data(), e->dataAt(), d.size());
+      return d;
+    }
     const std::uint64_t at = reinterpret_cast<std::uint64_t>(e);
     return data_->find(mix64(at), [at](const DataSlot& d) { return d.id == at; })->data;
   }
@@ -210,15 +243,16 @@ class KeyList {
     return it.at_ ? static_cast<std::size_t>(it.at_ - chunks_[it.chunk_].data()) : 0;
   }
   void release(KeyEntry* e) {
-    if (e->hasData_) setData(e, KeyData{});
-    RecordPool::give(reinterpret_cast<std::uint8_t*>(e), KeyEntry::blockSize(e->size_));
+    if (e->hasData() && !e->room()) setData(e, KeyData{});
+    if (!RecordPool::inArena(e)) --outside_;
+    RecordPool::give(reinterpret_cast<std::uint8_t*>(e), e->blockSize());
   }
   // The first position whose entry e has more(keyCompare(e, key, id)) false:
   // the array by its last entry, then the entry within it.
   template <typename More>
   const_iterator bound(std::string_view key, std::uint64_t id, More more) const {
     auto c = std::partition_point(chunks_.begin(), chunks_.end(),
-                                  [&](const std::vector<KeyEntry*>& v) { return more(keyCompare(*v.back(), key, id)); });
+                                  [&](const Chunk& v) { return more(keyCompare(*v.back(), key, id)); });
     if (c == chunks_.end()) return {this, chunks_.size(), 0};  // the end, in the place after every array
     auto e = std::partition_point(c->begin(), c->end(), [&](const KeyEntry* x) { return more(keyCompare(*x, key, id)); });
     return {this, static_cast<std::size_t>(c - chunks_.begin()), static_cast<std::size_t>(e - c->begin())};
@@ -233,10 +267,10 @@ class KeyList {
       chunks_.back().push_back(e);
       return;
     }
-    std::vector<KeyEntry*>* c = &chunks_[chunk];
+    Chunk* c = &chunks_[chunk];
     if (c->size() == kChunk) {
       // Split in two halves; the entry goes into the half that holds its place.
-      std::vector<KeyEntry*> upper;
+      Chunk upper;
       upper.reserve(kChunk);
       upper.assign(c->begin() + kChunk / 2, c->end());
       c->resize(kChunk / 2);
@@ -257,16 +291,21 @@ class KeyList {
     if (chunk + 1 < chunks_.size() && fits(chunk)) left = chunk;
     else if (chunk > 0 && fits(chunk - 1)) left = chunk - 1;
     else return;
-    std::vector<KeyEntry*>& a = chunks_[left];
-    std::vector<KeyEntry*>& b = chunks_[left + 1];
+    Chunk& a = chunks_[left];
+    Chunk& b = chunks_[left + 1];
     a.insert(a.end(), b.begin(), b.end());
     chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(left) + 1);
   }
 
   std::uint64_t owner_;
   std::uint16_t kind_;
+  bool noted_ = false;
+  bool dataRoom_ = false;  // some entry had data: new entries are made with room for it
   std::size_t size_ = 0;
-  std::vector<std::vector<KeyEntry*>> chunks_;  // none empty
+  std::size_t outside_ = 0;  // entries outside any arena (a loaded list's made since the load)
+  // The arrays come from the record pool: a loaded list lies wholly in its
+  // store's arena (its block, its arrays and its entries).
+  std::vector<Chunk, PoolAllocator<Chunk>> chunks_;  // none empty
   // Made with the first entry that has data: most lists have none.
   using DataTable = ProbeTable<DataSlot, DataHome>;
   std::unique_ptr<DataTable> data_;

@@ -143,6 +143,8 @@ RecordPool::ArenaScope::ArenaScope(RecordArena& arena) : was_(arenas().active) {
 
 RecordPool::ArenaScope::~ArenaScope() { arenas().active = was_; }
 
+bool RecordPool::arenaActive() { return arenaMap && arenaMap->active; }
+
 bool RecordPool::inArena(const void* p) { return arenaMap && arenaMap->holds(reinterpret_cast<std::uintptr_t>(p)); }
 
 std::uint8_t* RecordPool::take(std::size_t size) {

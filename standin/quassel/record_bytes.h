@@ -3,6 +3,7 @@
 // 16 bytes and no allocation header of its own.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -32,6 +33,8 @@ class RecordPool {
   // Whether p lies in an arena (RecordArena): its slot is not given back
   // one by one, it goes with its arena.
   static bool inArena(const void* p);
+  // Whether take() cuts from an arena now (a store is loading its rows).
+  static bool arenaActive();
 
   // While a scope stands, take() cuts blocks from the arena instead (a store
   // loading its rows: what it loads goes when the store goes, in one piece).
@@ -80,6 +83,29 @@ class RecordArena {
   std::uint8_t* cut_ = nullptr;  // the next free byte of the newest chunk
   std::uint8_t* end_ = nullptr;
 };
+
+// An allocator over the record pool, for the arrays of the store's
+// structures: while a load stands their blocks come from the store's arena
+// (and go with it), else from the pool's slots.
+template <typename T>
+struct PoolAllocator {
+  using value_type = T;
+  PoolAllocator() = default;
+  template <typename U>
+  PoolAllocator(const PoolAllocator<U>&) {}
+  T* allocate(std::size_t n) { return reinterpret_cast<T*>(RecordPool::take(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) { RecordPool::give(reinterpret_cast<std::uint8_t*>(p), n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const PoolAllocator<U>&) const { return true; }
+  template <typename U>
+  bool operator!=(const PoolAllocator<U>&) const { return false; }
+};
+
+// An array of the pool equals an ordinary one of the same elements.
+template <typename T>
+bool operator==(const std::vector<T, PoolAllocator<T>>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
 
 // An object's record. Its address stays the same until the record is freed
 // or given a size that needs a slot of another size class.

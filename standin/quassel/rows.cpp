@@ -98,6 +98,7 @@ std::uint8_t* Store::loadObjectRoom(std::uint64_t id, std::uint16_t kind, std::u
   o->kind = kind;
   o->owner = owner;
   std::uint8_t* room = o->record.allocate(size);
+  noteHolding(o);  // a record loaded outside the arena
   if (kind != loadKind_ || !loadKindIds_) {
     loadKind_ = kind;
     loadKindIds_ = &byKind_[kind];  // a node of the map: stays where it is
@@ -123,9 +124,11 @@ std::uint32_t Store::loadChildren(std::uint16_t link, std::uint64_t parent,
     if (!c) return child == parent ? TMS_EXISTS : RES_NOT_FOUND;
     if (c->node(link)) return TMS_EXISTS;
     c->addNode(link) = LinkNode{parent, i ? children[i - 1] : 0, i + 1 < children.size() ? children[i + 1] : 0};
+    noteHolding(c);
     mark(child);
   }
   p->addHead(link) = ListHead{children.front(), children.back(), static_cast<std::uint32_t>(children.size())};
+  noteHolding(p);
   return 0;
 }
 
@@ -140,6 +143,7 @@ std::uint32_t Store::loadInverse(std::uint16_t kind, std::uint64_t id, std::uint
   if (!o || !find(other)) return RES_NOT_FOUND;
   if (id == other || !inverse_.add(kind, id, other)) return TMS_EXISTS;
   addOnce(o->more().inverseKinds, kind);
+  noteHolding(o);
   ++generation_;  // an answer kept from the store before this no longer holds
   return 0;
 }
@@ -156,6 +160,7 @@ std::uint32_t Store::loadKey(std::uint64_t owner, std::uint16_t kind, std::strin
 void Store::loadResize(std::uint64_t id, std::size_t size) {
   if (Object* o = find(id); o && o->record.size() < size) {
     o->record.resize(size, 0);
+    noteHolding(o);
     mark(id);
   }
 }

@@ -1,6 +1,8 @@
 #include "store.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <talvex/kinds.h>
@@ -164,6 +166,27 @@ std::uint32_t Store::abort(std::uint16_t t) {
   return 0;
 }
 
+Store::~Store() {
+  if (!arenaLoaded_) return;  // everything is freed piece by piece, as it was made
+  // A loaded store: what its objects hold outside the arena is freed object by
+  // object for the objects noted since the load began; the pages cut from the
+  // arena go with it, their other objects unvisited.
+  for (std::uint64_t id : holdingIds_)
+    if (Object* o = objects_.get(id)) o->releaseHeld();
+  keys_.abandon(holdingLists_);
+#ifndef NDEBUG
+  // Every object that holds memory of its own must have been noted: one that
+  // was not would leak it here.
+  objects_.leaveArenaPages([](const Object& o) {
+    std::fprintf(stderr, "quassel: object %llu holds memory that the store's end does not free\n",
+                 static_cast<unsigned long long>(o.id));
+    std::abort();
+  });
+#else
+  objects_.leaveArenaPages(nullptr);
+#endif
+}
+
 std::uint64_t Store::firstGeneration() {
   static std::uint64_t stores = 0;
   return ++stores << 40;
@@ -208,6 +231,7 @@ std::uint32_t Store::create(std::uint16_t t, std::uint16_t kind, std::uint32_t s
   o->owner = owner;
   ownedNote(owner, o->id);
   o->record.assign(size, 0);
+  noteHolding(o);
   std::memcpy(o->record.data(), &kind, sizeof kind);
   *id = o->id;
   byKind_[kind].insert(o->id);
@@ -384,6 +408,8 @@ void Store::linkRaw(std::uint16_t link, std::uint64_t child, std::uint64_t after
   else h.last = child;
   ++h.count;
   c->addNode(link) = n;
+  noteHolding(p);
+  noteHolding(c);
   mark(child);
 }
 
@@ -446,6 +472,8 @@ std::uint32_t Store::inverseSet(std::uint16_t t, std::uint16_t kind, std::uint64
   inverse_.set(kind, b, a);
   addOnce(oa->more().inverseKinds, kind);
   addOnce(ob->more().inverseKinds, kind);
+  noteHolding(oa);
+  noteHolding(ob);
   record(t, UndoInverseSet{kind, a, b});
   return 0;
 }
@@ -466,8 +494,8 @@ std::uint32_t Store::inverseRemove(std::uint16_t t, std::uint16_t kind, std::uin
 
 const KeyList* Store::keys(std::uint64_t owner, std::uint16_t kind) const {
   if (!mayOwnKeys(owner)) return nullptr;
-  auto it = keys_.find({kind, owner});
-  return it == keys_.end() || it->second.empty() ? nullptr : &it->second;
+  const KeyList* list = keys_.find(kind, owner);
+  return list && !list->empty() ? list : nullptr;
 }
 
 std::uint64_t Store::keyHashOf(std::uint64_t owner, std::uint16_t kind, std::string_view key) {
@@ -492,14 +520,14 @@ const KeyEntry* Store::keyFirst(std::uint64_t owner, std::uint16_t kind, std::st
   if (!keyHashed_[kind]) {
     // The kind's first exact look-up: its entries are hashed from now on.
     keyHashed_[kind] = true;
-    for (const auto& list : keys_)
-      if (list.first.a == kind)
-        for (const KeyEntry& entry : list.second) keyHashAdd(entry);
+    keys_.forEach([&](const KeyList& list) {
+      if (list.kind() == kind)
+        for (const KeyEntry& entry : list) keyHashAdd(entry);
+    });
   }
   if (!mayOwnKeys(owner)) return nullptr;
-  auto it = keys_.find({kind, owner});
-  if (it == keys_.end()) return nullptr;
-  const KeyList* list = &it->second;
+  const KeyList* list = keys_.find(kind, owner);
+  if (!list) return nullptr;
   std::uint64_t hash = keyHashOf(owner, kind, key);
   const KeyEntry* first = nullptr;
   keyHash_.probe(hash, [&](const KeySlot& s) {
@@ -513,23 +541,31 @@ const KeyEntry* Store::keyFirst(std::uint64_t owner, std::uint16_t kind, std::st
 const KeyEntry* Store::keyInsert(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id,
                                  const KeyData& data) {
   if (owner < kKeyOwnerBound) keyOwners_.insert(owner);
-  KeyList& list = keys_.try_emplace({kind, owner}, owner, kind).first->second;
+  KeyList& list = keys_.make(kind, owner);
   const KeyEntry* e = list.insert(key, id, data);
   if (!e) return nullptr;
+  noteList(list);
   keyHashAdd(*e);
-  if (Object* o = find(owner)) addOnce(o->more().ownedKeyKinds, kind);
-  if (Object* o = find(id)) o->addKeyed(e);
+  if (Object* o = find(owner)) {
+    addOnce(o->more().ownedKeyKinds, kind);
+    noteHolding(o);
+  }
+  if (Object* o = find(id)) {
+    o->addKeyed(e);
+    noteHolding(o);
+  }
   return e;
 }
 
-void Store::keyErase(KeyLists::iterator list, const KeyEntry* entry) {
+void Store::keyErase(KeyList& list, const KeyEntry* entry) {
   if (Object* o = find(entry->id())) o->dropKeyed(entry);
   keyHashRemove(*entry);
-  list->second.erase(entry);
-  if (list->second.empty()) {
-    const std::uint64_t owner = list->second.owner();
-    const std::uint16_t kind = list->second.kind();
-    keys_.erase(list);
+  list.erase(entry);
+  noteList(list);
+  if (list.empty()) {
+    const std::uint64_t owner = list.owner();
+    const std::uint16_t kind = list.kind();
+    keys_.erase(&list);
     if (Object* o = find(owner)) removeOne(o->more().ownedKeyKinds, kind);
   }
 }
@@ -547,12 +583,12 @@ std::uint32_t Store::keyAdd(std::uint16_t t, std::uint64_t owner, std::uint16_t 
 std::uint32_t Store::keyRemove(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, const std::string& key,
                                std::uint64_t id) {
   if (std::uint32_t e = checkWrite(t)) return e;
-  auto lit = keys_.find({kind, owner});
-  if (lit == keys_.end()) return TMS_KEY_NOT_FOUND;
-  const KeyEntry* entry = lit->second.entry(key, id);
+  KeyList* list = keys_.find(kind, owner);
+  if (!list) return TMS_KEY_NOT_FOUND;
+  const KeyEntry* entry = list->entry(key, id);
   if (!entry) return TMS_KEY_NOT_FOUND;
   UndoKeyRemove u{owner, kind, key, id, entry->data()};
-  keyErase(lit, entry);
+  keyErase(*list, entry);
   record(t, std::move(u));
   return 0;
 }
@@ -560,12 +596,13 @@ std::uint32_t Store::keyRemove(std::uint16_t t, std::uint64_t owner, std::uint16
 std::uint32_t Store::keySetData(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, const std::string& key,
                                 std::uint64_t id, const KeyData& data) {
   if (std::uint32_t e = checkWrite(t)) return e;
-  auto lit = keys_.find({kind, owner});
-  if (lit == keys_.end()) return TMS_KEY_NOT_FOUND;
-  const KeyEntry* entry = lit->second.entry(key, id);
+  KeyList* list = keys_.find(kind, owner);
+  if (!list) return TMS_KEY_NOT_FOUND;
+  const KeyEntry* entry = list->entry(key, id);
   if (!entry) return TMS_KEY_NOT_FOUND;
   record(t, UndoKeyData{owner, kind, key, id, entry->data()});
-  lit->second.setData(entry, data);
+  list->setData(entry, data);
+  noteList(*list);
   return 0;
 }
 
@@ -581,6 +618,7 @@ void Store::undoOne(Undo& u, bool keep) {
           Object& o = *objects_.get(x.id);
           if (o.record.size() == x.bytes.size()) std::memcpy(o.record.data(), x.bytes.data(), x.bytes.size());
           else o.record.assignFrom(x.bytes);  // a resize is undone
+          noteHolding(&o);
         } else if constexpr (std::is_same_v<T, UndoCreate>) {
           mark(x.id);
           Object* o = objects_.get(x.id);
@@ -622,15 +660,19 @@ void Store::undoOne(Undo& u, bool keep) {
           inverse_.set(x.kind, x.a, x.b);
           inverse_.set(x.kind, x.b, x.a);
           for (std::uint64_t id : {x.a, x.b})
-            if (Object* o = find(id)) addOnce(o->more().inverseKinds, x.kind);
+            if (Object* o = find(id)) {
+              addOnce(o->more().inverseKinds, x.kind);
+              noteHolding(o);
+            }
         } else if constexpr (std::is_same_v<T, UndoKeyAdd>) {
-          auto lit = keys_.find({x->kind, x->owner});
-          keyErase(lit, lit->second.entry(x->key, x->id));
+          KeyList& list = *keys_.find(x->kind, x->owner);
+          keyErase(list, list.entry(x->key, x->id));
         } else if constexpr (std::is_same_v<T, UndoKeyRemove>) {
           keyInsert(x->owner, x->kind, x->key, x->id, x->data);
         } else if constexpr (std::is_same_v<T, UndoKeyData>) {
-          KeyList& list = keys_.at({x->kind, x->owner});
+          KeyList& list = *keys_.find(x->kind, x->owner);
           list.setData(list.entry(x->key, x->id), x->data);
+          noteList(list);
         }
       },
       u);

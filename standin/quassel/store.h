@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <tuple>
 #include <type_traits>
@@ -66,7 +67,7 @@ class IdBits {
   void insert(std::uint64_t id) {
     std::uint64_t p = id >> kPageBits;
     if (p >= pages_.size()) pages_.resize(p + 1);
-    if (!pages_[p]) pages_[p] = std::make_unique<Page>();
+    if (!pages_[p]) pages_[p].reset(new (RecordPool::take(sizeof(Page))) Page);
     std::uint64_t& w = pages_[p]->words[(id & (kPageSize - 1)) >> 6];
     std::uint64_t bit = std::uint64_t{1} << (id & 63);
     if (w & bit) return;
@@ -135,7 +136,12 @@ class IdBits {
     std::uint64_t words[kPageSize / 64] = {};
     std::uint32_t used = 0;
   };
-  std::vector<std::unique_ptr<Page>> pages_;
+  // Pages are blocks of the record pool (a loaded store's go with its arena).
+  struct PageFree {
+    void operator()(Page* p) const { RecordPool::give(reinterpret_cast<std::uint8_t*>(p), sizeof(Page)); }
+  };
+  static_assert(std::is_trivially_destructible_v<Page>, "a page is given back without a destructor");
+  std::vector<std::unique_ptr<Page, PageFree>> pages_;
   std::size_t size_ = 0;
 };
 
@@ -162,8 +168,72 @@ struct HeadSlot {
   ListHead head;
   std::uint16_t link = 0;
 };
-// Key lists by (kind, owner).
-using KeyLists = std::unordered_map<PairKey, KeyList, PairHash>;
+// Key lists by (kind, owner): one open-addressing array of small slots, each
+// naming its list, which is a block of the record pool (cut from a loaded
+// store's arena while it loads). No node per list, so that the table goes
+// in one piece.
+class KeyLists {
+ public:
+  KeyLists() = default;
+  KeyLists(const KeyLists&) = delete;
+  KeyLists& operator=(const KeyLists&) = delete;
+  ~KeyLists() {
+    if (!abandoned_) table_.forEach([](const Slot& s) { free(s.list()); });
+  }
+
+  KeyList* find(std::uint16_t kind, std::uint64_t owner) const {
+    const Slot* s = table_.find(hashOf(kind, owner), [kind, owner](const Slot& x) { return x.owner == owner && x.kind == kind; });
+    return s ? s->list() : nullptr;
+  }
+  // The list of (kind, owner), made empty when there is none.
+  KeyList& make(std::uint16_t kind, std::uint64_t owner) {
+    if (KeyList* l = find(kind, owner)) return *l;
+    auto* l = new (RecordPool::take(sizeof(KeyList))) KeyList(owner, kind);
+    table_.insert({reinterpret_cast<std::uint64_t>(l), owner, kind});
+    return *l;
+  }
+  // Removes the list and frees it.
+  void erase(KeyList* list) {
+    const std::uint16_t kind = list->kind();
+    const std::uint64_t owner = list->owner();
+    const std::uint64_t at = reinterpret_cast<std::uint64_t>(list);
+    if (Slot* s = table_.find(hashOf(kind, owner), [at](const Slot& x) { return x.id == at; })) table_.erase(s);
+    free(list);
+  }
+  // Calls f(list) for every list, in no particular order.
+  template <typename F>
+  void forEach(F f) const {
+    table_.forEach([&](const Slot& s) { f(*s.list()); });
+  }
+  // The end of a loaded store: frees the lists that hold memory outside the
+  // arena (those noted since the load began), and lets go of the others,
+  // whose blocks, arrays and entries all lie in it.
+  void abandon(const std::vector<PairKey>& holding) {
+    for (const PairKey& k : holding)
+      if (KeyList* l = find(static_cast<std::uint16_t>(k.a), k.b)) erase(l);
+    abandoned_ = true;
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t id = 0;  // the list's address (0: the slot is empty)
+    std::uint64_t owner = 0;
+    std::uint16_t kind = 0;
+    KeyList* list() const { return reinterpret_cast<KeyList*>(id); }
+  };
+  static std::uint64_t hashOf(std::uint16_t kind, std::uint64_t owner) {
+    return mix64(owner ^ (std::uint64_t{kind} << 48));
+  }
+  struct Home {
+    std::uint64_t operator()(const Slot& s) const { return hashOf(s.kind, s.owner); }
+  };
+  static void free(KeyList* l) {
+    l->~KeyList();
+    RecordPool::give(reinterpret_cast<std::uint8_t*>(l), sizeof(KeyList));
+  }
+  ProbeTable<Slot, Home> table_;
+  bool abandoned_ = false;
+};
 
 // The few entries of one of an object's extra lists: up to N kept in place,
 // more in an array of their own, so that the usual few cost no look-up
@@ -176,7 +246,7 @@ class FewSlots {
   FewSlots() = default;
   FewSlots(const FewSlots&) = delete;
   FewSlots& operator=(const FewSlots&) = delete;
-  ~FewSlots() { delete[] many_; }
+  ~FewSlots() { freeMany(); }
 
   T* begin() { return many_ ? many_ : few_; }
   T* end() { return begin() + size_; }
@@ -194,13 +264,13 @@ class FewSlots {
     } else {
       if (!many_ || size_ == capacity_) {
         const std::uint32_t grown = 2 * size_;
-        T* fresh = new T[grown];
-        std::copy(begin(), end(), fresh);
-        delete[] many_;
+        T* fresh = PoolAllocator<T>().allocate(grown);
+        std::uninitialized_copy(begin(), end(), fresh);
+        freeMany();
         many_ = fresh;
         capacity_ = grown;
       }
-      many_[size_] = v;
+      new (&many_[size_]) T(v);
     }
     ++size_;
   }
@@ -208,8 +278,15 @@ class FewSlots {
     std::copy(at + 1, end(), at);
     --size_;
   }
+  // Whether its entries lie in a block of their own outside any arena.
+  bool holdsOutside() const { return many_ && !RecordPool::inArena(many_); }
 
  private:
+  static_assert(std::is_trivially_destructible_v<T>, "entries are given back without a destructor");
+  void freeMany() {
+    if (many_) PoolAllocator<T>().deallocate(many_, capacity_);
+    many_ = nullptr;
+  }
   T few_[N] = {};
   T* many_ = nullptr;  // null while at most N entries, kept in few_
   std::uint32_t size_ = 0;
@@ -219,13 +296,30 @@ class FewSlots {
 // What few objects have: more than one parent or child list, more than one
 // key entry naming them, inverse links and key lists of their own. Kept apart
 // so that the common object stays small.
+//
+// It and its arrays are blocks of the record pool: those made while a store
+// loads lie in its arena and go with it.
 struct ObjectExtra {
+  template <typename T>
+  using Array = std::vector<T, PoolAllocator<T>>;
   const KeyEntry* keyed = nullptr;  // the first key entry naming the object
   FewSlots<ChildSlot, 1> moreChildOf;
   FewSlots<HeadSlot, 2> moreParentOf;
-  std::vector<const KeyEntry*> moreKeyedAs;
-  std::vector<std::uint16_t> inverseKinds;  // inverse link kinds it has
-  std::vector<std::uint16_t> ownedKeyKinds; // key kinds of the key lists it owns
+  Array<const KeyEntry*> moreKeyedAs;
+  Array<std::uint16_t> inverseKinds;  // inverse link kinds it has
+  Array<std::uint16_t> ownedKeyKinds; // key kinds of the key lists it owns
+
+  static ObjectExtra* make() { return new (RecordPool::take(sizeof(ObjectExtra))) ObjectExtra; }
+  static void free(ObjectExtra* x) {
+    x->~ObjectExtra();
+    RecordPool::give(reinterpret_cast<std::uint8_t*>(x), sizeof(ObjectExtra));
+  }
+  // Whether it, or one of its arrays, lies outside any arena.
+  bool holdsOutside() const {
+    auto outside = [](const auto& v) { return v.capacity() && !RecordPool::inArena(v.data()); };
+    return !RecordPool::inArena(this) || moreChildOf.holdsOutside() || moreParentOf.holdsOutside() ||
+           outside(moreKeyedAs) || outside(inverseKinds) || outside(ownedKeyKinds);
+  }
 };
 
 // The fields of an object. Every object of a store has them, so they are
@@ -280,7 +374,7 @@ struct Object : ObjectFields {
   }
   ObjectExtra& more() {
     if (hasExtra) return *extra();
-    auto* x = new ObjectExtra;
+    auto* x = ObjectExtra::make();
     x->keyed = static_cast<const KeyEntry*>(keyedOrExtra);
     keyedOrExtra = x;
     hasExtra = true;
@@ -322,6 +416,18 @@ struct Object : ObjectFields {
   const KeyEntry* lastKeyed() const {
     const ObjectExtra* x = extra();
     return x && !x->moreKeyedAs.empty() ? x->moreKeyedAs.back() : keyed();
+  }
+  // Frees its extras and its record (the end of a loaded store, which lets
+  // go of the object's slot without a destructor).
+  void releaseHeld() {
+    dropExtra();
+    record = RecordBytes{};
+  }
+  // Whether it holds memory outside any arena: extras or a record of the heap or the pool.
+  bool holdsOutside() const {
+    if (record.data() && !RecordPool::inArena(record.data())) return true;
+    const ObjectExtra* x = extra();
+    return x && x->holdsOutside();
   }
   // A node or head of a link kind it has none of yet, at the end of the sequence.
   LinkNode& addNode(std::uint16_t link) {
@@ -402,7 +508,7 @@ struct Object : ObjectFields {
     ObjectExtra* x = extra();
     hasExtra = false;
     keyedOrExtra = x->keyed;
-    delete x;
+    ObjectExtra::free(x);
   }
   // After its fields moved to another object, which took its extras along:
   // it keeps the first key entry, as it would without extras.
@@ -458,7 +564,7 @@ class ObjectTable {
   Object* insert(std::uint64_t id) {
     std::uint64_t p = id >> kPageBits;
     if (p >= pages_.size()) pages_.resize(p + 1);
-    if (!pages_[p]) pages_[p] = std::make_unique<Page>();
+    if (!pages_[p]) pages_[p].reset(new (RecordPool::take(sizeof(Page))) Page);
     Object& at = pages_[p]->slot[id & (kPageSize - 1)];
     if (at.id) return nullptr;
     at.id = id;
@@ -485,13 +591,36 @@ class ObjectTable {
         for (const Object& o : page->slot)
           if (o.id) f(o);
   }
+  // Lets go of the pages that lie in an arena without a step per object: the
+  // caller has freed whatever their objects hold outside it (the end of a
+  // loaded store). Pages made after the load are freed as usual. fault, when
+  // given, is called with each object of such a page that still holds memory
+  // of its own (extras, or a record outside the arena), before anything goes.
+  template <typename F>
+  void leaveArenaPages(F fault) {
+    for (PagePtr& page : pages_) {
+      if (!page || !RecordPool::inArena(page.get())) continue;
+      if constexpr (!std::is_same_v<F, std::nullptr_t>)
+        for (Object& o : page->slot)
+          if (o.id && o.holdsOutside()) fault(o);
+      (void)page.release();  // its bytes go with the arena
+    }
+  }
 
  private:
   struct Page {
     Object slot[kPageSize];
     std::size_t used = 0;
   };
-  using PagePtr = std::unique_ptr<Page>;
+  // A page is a block of the record pool: cut from the store's arena while a
+  // load stands (and then freed whole with it), else a heap block of its own.
+  struct PageFree {
+    void operator()(Page* p) const {
+      p->~Page();
+      RecordPool::give(reinterpret_cast<std::uint8_t*>(p), sizeof(Page));
+    }
+  };
+  using PagePtr = std::unique_ptr<Page, PageFree>;
   std::vector<PagePtr> pages_;
   std::size_t size_ = 0;
 };
@@ -594,6 +723,11 @@ struct FieldIndexDef {
 class Store {
  public:
   static constexpr int kMaxHandles = 70;  // handles 1..69
+
+  Store() = default;
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+  ~Store();
 
   // Transactions; answers are error ids (0 success).
   std::uint32_t begin(std::uint16_t outer, std::int32_t mode, std::uint16_t* t);
@@ -739,8 +873,9 @@ class Store {
   template <typename F>
   void forEachKeyList(F f) const {
     std::map<std::pair<std::uint64_t, std::uint64_t>, const KeyList*> sorted;
-    for (auto& [k, l] : keys_)
-      if (!l.empty()) sorted.emplace(std::make_pair(k.a, k.b), &l);
+    keys_.forEach([&](const KeyList& l) {
+      if (!l.empty()) sorted.emplace(std::make_pair(std::uint64_t{l.kind()}, l.owner()), &l);
+    });
     for (auto& [k, l] : sorted) f(k.second, static_cast<std::uint16_t>(k.first), *l);
   }
   template <typename F>
@@ -749,8 +884,9 @@ class Store {
   }
   template <typename F>
   void forEachKeyListUnordered(F f) const {
-    for (auto& [k, l] : keys_)
-      if (!l.empty()) f(k.b, static_cast<std::uint16_t>(k.a), l);
+    keys_.forEach([&](const KeyList& l) {
+      if (!l.empty()) f(l.owner(), l.kind(), l);
+    });
   }
   std::size_t objectCount() const { return liveCount_; }
   std::size_t journalSize() const;  // entries of all open transactions
@@ -796,7 +932,13 @@ class Store {
   std::uint8_t* loadObjectRoom(std::uint64_t id, std::uint16_t kind, std::uint64_t owner, std::size_t size);
   // While the answer stands, the records and key entries loaded go into the
   // store's own arena, freed whole with the store.
-  RecordPool::ArenaScope loadScope() { return RecordPool::ArenaScope(loaded_); }
+  // Such a store's end (~Store) costs what was made or changed since the
+  // load, not the number of objects: it frees what the objects noted since
+  // then hold, and lets go of the rest with the arena.
+  RecordPool::ArenaScope loadScope() {
+    arenaLoaded_ = true;
+    return RecordPool::ArenaScope(loaded_);
+  }
   // Room for the rows about to be loaded.
   void loadReserve(std::size_t objects, std::size_t links);
   // The object about to be named by a loaded row, brought into the cache.
@@ -833,6 +975,18 @@ class Store {
   // What the load put in the store (loadScope); declared first, so that it
   // goes after everything that names its blocks.
   RecordArena loaded_;
+  // Whether the store loaded its rows into loaded_ (loadScope), and the
+  // objects that may since hold memory outside it: extras (made at the load
+  // too) or a record of their own, each id once. Only these are visited
+  // when the store goes.
+  bool arenaLoaded_ = false;
+  IdSet holding_;
+  std::vector<std::uint64_t> holdingIds_;
+  // (While the load stands, everything lands in the arena: nothing to note.)
+  void noteHolding(const Object* o) {
+    if (!arenaLoaded_ || !o || RecordPool::arenaActive()) return;
+    if (o->holdsOutside() && holding_.insert(o->id)) holdingIds_.push_back(o->id);
+  }
   CommitSink* sink_ = nullptr;
   // The kind of the object loaded last and its set of live objects (loadObjectRoom).
   std::uint16_t loadKind_ = 0;
@@ -1003,7 +1157,16 @@ class Store {
   // key kinds. keyInsert answers null when the entry is there already.
   const KeyEntry* keyInsert(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id,
                             const KeyData& data);
-  void keyErase(KeyLists::iterator list, const KeyEntry* entry);
+  void keyErase(KeyList& list, const KeyEntry* entry);
+  // The key lists that may hold memory outside a loaded store's arena (a
+  // list changed since the load, or one with entry data), each once.
+  std::vector<PairKey> holdingLists_;
+  void noteList(KeyList& list) {
+    if (!arenaLoaded_ || list.noted()) return;
+    if (RecordPool::arenaActive() && !list.hasDataTable()) return;  // loading: everything lands in the arena
+    list.setNoted();
+    holdingLists_.push_back({list.kind(), list.owner()});
+  }
 };
 
 // The store of the database the process is connected to (database.cpp).

@@ -94,12 +94,12 @@ Undo Store::inverseOf(const Undo& u) const {
         } else if constexpr (std::is_same_v<T, UndoInverseRemove>) {
           return UndoInverseSet{x.kind, x.a, x.b};
         } else if constexpr (std::is_same_v<T, UndoKeyAdd>) {
-          return UndoKeyRemove{x->owner, x->kind, x->key, x->id, keys_.at({x->kind, x->owner}).entry(x->key, x->id)->data()};
+          return UndoKeyRemove{x->owner, x->kind, x->key, x->id, keys_.find(x->kind, x->owner)->entry(x->key, x->id)->data()};
         } else if constexpr (std::is_same_v<T, UndoKeyRemove>) {
           return UndoKeyAdd{x->owner, x->kind, x->key, x->id};
         } else {
           static_assert(std::is_same_v<T, UndoKeyData>);
-          return UndoKeyData{x->owner, x->kind, x->key, x->id, keys_.at({x->kind, x->owner}).entry(x->key, x->id)->data()};
+          return UndoKeyData{x->owner, x->kind, x->key, x->id, keys_.find(x->kind, x->owner)->entry(x->key, x->id)->data()};
         }
       },
       u);
@@ -199,6 +199,7 @@ std::uint32_t Store::resize(std::uint16_t t, std::uint64_t id, std::uint32_t siz
   record(t, UndoRecord{id, o->record.clone()});
   tx_[t].snapshotted.insert(id);  // the entry above restores the bytes of this level
   o->record.resize(size, 0);
+  noteHolding(o);
   mark(id);
   return 0;
 }

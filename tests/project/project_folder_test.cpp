@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <quassel/record_bytes.h>
@@ -249,6 +251,94 @@ TEST_F(ProjectFolder, LoadedRecordsLiveInTheStoresArenaUntilTheStoreGoes) {
   EXPECT_FALSE(talvex::quassel::RecordPool::inArena(loaded)) << "the arena went with the store";
   open();
   EXPECT_EQ(quassel_ctl_Dump(), dump);
+}
+
+// What the changes after an open give loaded objects (a second list, an
+// inverse link, a key list of their own, a second key entry naming them, key
+// data on loaded and new entries) is freed when the store goes, while what the open loaded goes with
+// the arena; an aborted part leaves nothing, and the next open finds exactly
+// what was committed. (A debug build stops at the store's end when a loaded
+// object still holds memory it would not free; the sanitizer build reports a
+// leak.)
+TEST_F(ProjectFolder, ChangesToLoadedObjectsAreKeptAndFreedWithTheStore) {
+  constexpr std::uint16_t kOtherLink = kItemLink + 1;
+  constexpr std::uint16_t kPairs = 0x7F03;
+  constexpr std::uint16_t kNames = 0x7F04, kMoreNames = 0x7F05;
+  open();
+  const std::uint64_t counter = makeCounter();
+  for (std::uint32_t n = 1; n <= 12; ++n) ASSERT_EQ(id(commitItem(counter, n)), 0u);
+  auto data = [](std::uint8_t v) {
+    std::array<std::uint8_t, TMS_KEY_DATA> d{};
+    d.fill(v);
+    return d;
+  };
+  {
+    // A list holding data before the close: its first entry had none when made.
+    tvtest::Tx tx;
+    ASSERT_EQ(id(tms_KeySet(tx.h(), counter, kNames, "first", counter)), 0u);
+    ASSERT_EQ(id(tms_KeyUpdate(tx.h(), counter, kNames, "first", counter, data(1).data())), 0u);
+    ASSERT_EQ(id(tms_KeySet(tx.h(), counter, kNames, "second", counter)), 0u);
+    ASSERT_EQ(id(tms_KeyUpdate(tx.h(), counter, kNames, "second", counter, data(2).data())), 0u);
+    tx.commit();
+  }
+  reopen();
+  std::vector<std::uint64_t> item;
+  {
+    TvTransaction t = 0;
+    ASSERT_EQ(id(tms_TransactionBegin(TV_OWN_TRANSACTION, TM_READ, &t)), 0u);
+    std::uint8_t cursor[16] = {};
+    std::uint64_t child = 0;
+    for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
+      const std::uint64_t r = tms_PcLinkNext(t, mode, kItemLink, counter, cursor, &child);
+      if (id(r) != 0 && id(r) != TMS_LINK_LAST) break;
+      item.push_back(child);
+      if (id(r) == TMS_LINK_LAST) break;
+    }
+    tms_TransactionAbort(t);
+  }
+  ASSERT_EQ(item.size(), 12u);
+
+  // Each change reaches loaded objects that nothing else changes.
+  auto changeLoaded = [&](TvTransaction t, std::size_t from) {
+    const std::uint64_t* x = &item[from];
+    ASSERT_EQ(id(tms_PcLinkInsert(t, kOtherLink, x[0], 0, counter, 0)), 0u);
+    ASSERT_EQ(id(tms_PcLinkInsert(t, kOtherLink, x[1], 0, counter, 0)), 0u);
+    ASSERT_EQ(id(tms_InverseLinkSet(t, kPairs, x[2], x[3])), 0u);
+    ASSERT_EQ(id(tms_KeySet(t, x[4], kNames, "a", counter)), 0u);
+    ASSERT_EQ(id(tms_KeySet(t, counter, kMoreNames, "b", x[5])), 0u);
+    ASSERT_EQ(id(tms_KeySet(t, counter, kNames, "third", x[5])), 0u);
+    ASSERT_EQ(id(tms_KeyUpdate(t, counter, kMoreNames, "b", x[5], data(7).data())), 0u);
+    ASSERT_EQ(id(tms_KeyUpdate(t, counter, kNames, "first", counter, data(9).data())), 0u);
+    ASSERT_EQ(id(tms_KeyUpdate(t, counter, kNames, "third", x[5], data(3).data())), 0u);
+  };
+  const std::string loaded = quassel_ctl_Dump();
+  {
+    tvtest::Tx tx;
+    changeLoaded(tx.h(), 6);  // aborted: everything as loaded
+  }
+  EXPECT_EQ(quassel_ctl_Dump(), loaded);
+  {
+    tvtest::Tx tx;
+    changeLoaded(tx.h(), 0);
+    tx.commit();
+  }
+  const std::string changed = quassel_ctl_Dump();
+  EXPECT_NE(changed, loaded);
+  {
+    TvTransaction t = 0;
+    ASSERT_EQ(id(tms_TransactionBegin(TV_OWN_TRANSACTION, TM_READ, &t)), 0u);
+    std::array<std::uint8_t, TMS_KEY_DATA> got{};
+    std::uint64_t found = 0;
+    for (auto [key, want, v] : {std::tuple{"first", counter, 9}, {"second", counter, 2}, {"third", item[5], 3}}) {
+      ASSERT_EQ(id(tms_KeyFind(t, counter, kNames, key, got.data(), &found)), 0u) << key;
+      EXPECT_EQ(found, want) << key;
+      EXPECT_EQ(got, data(static_cast<std::uint8_t>(v))) << key;
+    }
+    tms_TransactionAbort(t);
+  }
+
+  reopen();
+  EXPECT_EQ(quassel_ctl_Dump(), changed);
 }
 
 TEST_F(ProjectFolder, UndoAndRedoAreWrittenLikeCommits) {

@@ -22,19 +22,23 @@ using talvex::quassel::store;
 
 namespace {
 
-// The walk the previous call followed: its list's link kind and the child
-// after the one it was given (0: none). Only addresses are derived from it:
-// a stale entry costs a wasted prefetch, never a wrong answer.
+// The walk the previous call followed: its list's link kind and the two
+// children after the one it was given (0: none). Only addresses are derived
+// from them: a stale entry costs a wasted prefetch, never a wrong answer.
 struct AheadState {
   const Store* store = nullptr;
   std::uint16_t link = 0;
   std::uint64_t next = 0;
+  std::uint64_t after = 0;
 };
 AheadState g_ahead;
 
-// The child after o over link (0: none).
+// The child after o over link (0: none); the usual child of one link kind
+// read in place.
 inline std::uint64_t nextOf(const Object* o, std::uint16_t link) {
-  const LinkNode* n = o ? o->node(link) : nullptr;
+  if (!o) return 0;
+  if (o->childOf.parent && o->childLink == link) return o->childOf.next;
+  const LinkNode* n = o->node(link);
   return n ? n->next : 0;
 }
 
@@ -119,25 +123,29 @@ void tms_KeyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t re
 
 void tms_LinkWalkAhead(uint64_t child, uint16_t link, uint16_t up) {
   const Store& s = store();
-  const Object* o = s.find(child);
-  const std::uint64_t next = nextOf(o, link);
-  const bool walking = child != 0 && g_ahead.store == &s && g_ahead.link == link && g_ahead.next == child;
-  g_ahead = AheadState{&s, link, next};
-  if (!next) return;
-  if (!walking) {
+  AheadState& a = g_ahead;
+  if (child == 0 || a.store != &s || a.link != link || a.next != child) {
     // A first step (or a single look-up): the next child's slot only, so
     // that a caller who does not walk on pays no wait for lines it reads.
-    s.loadPrefetch(next);
+    const std::uint64_t next = nextOf(s.find(child), link);
+    a = AheadState{&s, link, next, 0};
+    if (next) s.loadPrefetch(next);
     return;
   }
   // Going on: the slots of the next two children were asked for by the two
   // calls before, their extras by the call before; so each read below finds
-  // its line, and each hint reaches one stage further.
+  // its line, and each hint reaches one stage further. The next child is
+  // known from the call before (but on the walk's second step).
+  const std::uint64_t next = a.after ? a.after : nextOf(s.find(child), link);
+  a.next = next;
+  a.after = 0;
+  if (!next) return;
   const Object* o1 = s.find(next);
   if (!o1) return;
   if (up != TMS_LINK_KIND_NONE)
     if (const LinkNode* u = o1->node(up); u && u->parent) s.loadPrefetch(u->parent);
   const std::uint64_t next2 = nextOf(o1, link);
+  a.after = next2;
   if (!next2) return;
   const Object* o2 = s.find(next2);
   if (!o2) return;

@@ -76,9 +76,7 @@ struct KeyState {
   std::uint64_t stamp = 0;
   char name[25] = {};
 };
-// Its every step reads it: the thread's own copy found without a call
-// (initial-exec: a few bytes of the thread's static block).
-alignas(8) __attribute__((tls_model("initial-exec"))) thread_local KeyState g_blocksOfType;
+alignas(8) thread_local KeyState g_blocksOfType;
 
 // The name of a block type as its record holds it, read once per change of
 // the store; 0 or the call's ended word.

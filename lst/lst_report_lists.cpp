@@ -111,9 +111,7 @@ struct LinkCursor {
   bool started = false;
   std::uint64_t state[2] = {};
 };
-// Its every step reads it: the thread's own copy found without a call
-// (initial-exec: a few bytes of the thread's static block).
-alignas(8) __attribute__((tls_model("initial-exec"))) thread_local LinkCursor g_taskElements, g_groupBlocks;
+alignas(8) thread_local LinkCursor g_taskElements, g_groupBlocks;
 
 // A key-list walk starts over; its place is kept by the store's cursor.
 void restart(KeyCursor& k) { k.started = false; }

@@ -122,14 +122,14 @@ Program& program(std::size_t n) {
   sqlite3_stmt* insert = p->lite.prepare("INSERT INTO entry(id, task, chart, position) VALUES(?, ?, ?, ?)");
   for (std::size_t i = 0; i < n; ++i) {
     if (i % kBlocksPerChart == 0) {
-      p->charts.push_back(makeChart(p->cpu, "C" + std::to_string(i / kBlocksPerChart), 1));
+      p->charts.push_back(makeChart(p->cpu, std::string("C") + std::to_string(i / kBlocksPerChart), 1));
       if (!p->charts.back()) return *p;
     }
     std::uint16_t w = 0;
     TvObjectId block = 0;
     const std::size_t k = i % kBlocksPerChart;
     if (!good(srv_TransactionBegin(0, TM_WRITE, &w))) return *p;
-    const bool created = good(srv_BlockCreate(w, p->charts.back(), p->type, ("B" + std::to_string(k)).c_str(), 0,
+    const bool created = good(srv_BlockCreate(w, p->charts.back(), p->type, (std::string("B") + std::to_string(k)).c_str(), 0,
                                               static_cast<std::uint16_t>(1 + 8 * (k % 10)),
                                               static_cast<std::uint16_t>(1 + 8 * (k / 10)), &block, 0));
     if (!good(srv_TransactionCommit(w, 0)) || !created || !append(block, p->task)) return *p;

@@ -10,6 +10,8 @@
 #include <morrin/core/filters.h>
 #include <morrin/iec/iec.h>
 #include <quassel.h>
+#include <quassel/change_stamp.h>
+#include <quassel/walk_ahead.h>
 #include <records/block.h>
 #include <records/block_type.h>
 #include <records/para.h>
@@ -64,31 +66,52 @@ std::uint64_t pathGet(std::uint64_t id, char* path, std::uint16_t t) {
   return c.end(RES_OK, 40);
 }
 
-// The key walk of iec_BlocksGet, kept between its calls.
+// The key walk of iec_BlocksGet, kept between its calls, with the name of
+// the block type it read last and the store's change stamp of that read: while
+// the stamp stays, the record answers as it did, so a next step takes the
+// name without reading the record again.
 struct KeyState {
   std::uint8_t keys[TMS_KEY_CURSOR] = {};
+  std::uint64_t type = 0;  // 0: no name kept
+  std::uint64_t stamp = 0;
+  char name[25] = {};
 };
 alignas(8) thread_local KeyState g_blocksOfType;
+
+// The name of a block type as its record holds it, read once per change of
+// the store; 0 or the call's ended word.
+std::uint64_t blockTypeName(Call& c, std::uint64_t blockType, KeyState& k) {
+  std::uint64_t stamp = 0;
+  if (std::uint64_t e = tms_ChangeStampGet(c.t(), &stamp); failed(e)) return c.callee(e, 10);
+  if (k.type == blockType && k.stamp == stamp) return 0;
+  k.type = 0;
+  const void* r = nullptr;
+  if (std::uint64_t e = tms_ObjectRead(c.t(), blockType, &r); failed(e)) return c.callee(e, 10);
+  if (!recordHolds(blockType, rec::block_type::name.off + rec::block_type::name.width))
+    return c.fail(RES_DB_INCONSISTENT, 10);
+  rec::block_type::name.get(r, k.name, sizeof k.name);
+  k.type = blockType;
+  k.stamp = stamp;
+  return 0;
+}
 
 std::uint64_t blocksGet(std::int32_t mode, std::uint64_t blockType, std::uint64_t* block, std::uint16_t t) {
   Call c(kBlocksGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!block) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (mode == MODE_FIRST && kindOf(blockType) != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK_TYPE, 3);
-  const void* r = nullptr;
-  if (std::uint64_t e = tms_ObjectRead(c.t(), blockType, &r); failed(e)) return c.callee(e, 10);
-  if (!recordHolds(blockType, rec::block_type::name.off + rec::block_type::name.width))
-    return c.fail(RES_DB_INCONSISTENT, 10);
-  char name[25] = {};
-  rec::block_type::name.get(r, name, sizeof name);
-  std::uint64_t w = tms_KeyNextWithFilter(c.t(), mode, blockType, KK_BLOCK_OF_TYPE, name, srv_FilterVirtualObjects,
-                                          g_blocksOfType.keys, nullptr, block);
+  KeyState& k = g_blocksOfType;
+  if (std::uint64_t x = blockTypeName(c, blockType, k)) return x;
+  std::uint64_t w = tms_KeyNextWithFilter(c.t(), mode, blockType, KK_BLOCK_OF_TYPE, k.name, srv_FilterVirtualObjects,
+                                          k.keys, nullptr, block);
   Got got = keyGot(w);
   if (got == Got::None) {
     *block = 0;
     return c.end(RES_NO_ITEM, 18);
   }
   if (got == Got::Failed) return c.callee(w, 19);
+  // The next steps' filter reads each block's marker: asked of the store ahead.
+  if (got != Got::Last) tms_KeyWalkAhead(blockType, KK_BLOCK_OF_TYPE, *block, rec::block::marker.off);
   if (kindOf(*block) != OK_BLOCK) return c.fail(RES_DB_INCONSISTENT, 15);
   return got == Got::Last ? c.end(RES_LAST_ITEM, 17) : c.end(RES_OK, 16);
 }

@@ -1952,12 +1952,16 @@ __attribute__((noinline)) std::size_t profiledWalk(const std::string& which, con
   if (which == "tasks") return walkTaskElements(p, t);
   if (which == "types") return walkBlocksOfTypes(p, t);
   if (which == "resources") return walkResources(p, t);
-  std::fprintf(stderr, "bench: unknown walk %s (tasks, types, resources)\n", which.c_str());
+  if (which == "gen") return generationRun(p);  // its own transaction: t is not used
+  std::fprintf(stderr, "bench: unknown walk %s (tasks, types, resources, gen)\n", which.c_str());
   std::exit(2);
 }
 
 int profile(const std::string& which, std::size_t n, std::size_t repeats) {
   std::unique_ptr<Program> p = makeProgram(n);
+  // The first generation run clears the alteration flags of a new program;
+  // the table times the runs after it, so the profile does too.
+  if (which == "gen") generationRun(*p);
   std::uint16_t t = readTx();
   std::size_t delivered = 0;
   for (std::size_t i = 0; i < repeats; ++i) delivered += profiledWalk(which, *p, t);

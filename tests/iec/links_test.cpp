@@ -1,6 +1,7 @@
 // The IEC view's single-object questions: kinds, the resource path, and the
 // type, task, chart, block or variable an object belongs to.
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "support/connections.h"
@@ -122,6 +123,44 @@ TEST_F(IecLinks, BlocksOfATypeAndTheTypeOfABlockOrVariable) {
   for (const Refusal& r : refusals) {
     EXPECT_EQ(read(r.result).id, r.code) << r.name;
     EXPECT_EQ(read(r.result).location, r.location) << r.name;
+  }
+}
+
+// A next step takes the type's name kept from the step before while the
+// store is unchanged, and reads the type again after any change: a type
+// deleted between two steps fails the next one as the read of it does.
+TEST_F(IecLinks, ANextStepOfTheBlocksOfATypeSeesTheTypeAsItIsNow) {
+  const std::uint64_t b3 = tvtest::makeBlock(chart, typeA, "B3", 7, 30, 30);
+  struct Case {
+    const char* name;
+    bool deleteType;
+    std::uint32_t code;
+    std::uint16_t location;
+  } cases[] = {
+      {"nothing changed", false, RES_LAST_ITEM, 17},
+      {"type deleted", true, 0, 10},  // the code: what the store answers a read of it
+  };
+  for (const Case& k : cases) {
+    tvtest::Tx tx;
+    std::uint64_t first = 0, second = 0;
+    ASSERT_EQ(read(iec_BlocksGet(MODE_FIRST, typeA, &first, tx.h())).id, RES_OK) << k.name;
+    if (k.deleteType) {
+      for (std::uint64_t b : {b1, b3}) ASSERT_EQ(read(iec_BlockDelete(b, tx.h())).id, RES_OK) << k.name;
+      ASSERT_EQ(read(gl_BlockTypeDelete(typeA, tx.h())).id, RES_OK) << k.name;
+      // What a read of the deleted type answers, asked of the store itself.
+      const void* r = nullptr;
+      tvtest::Word gone = read(tms_ObjectRead(tx.h(), typeA, &r));
+      ASSERT_NE(gone.id, 0u) << k.name;
+      tvtest::Word w = read(iec_BlocksGet(MODE_NEXT, typeA, &second, tx.h()));
+      EXPECT_EQ(w.id, gone.id) << k.name;
+      EXPECT_EQ(w.location, k.location) << k.name;
+    } else {
+      tvtest::Word w = read(iec_BlocksGet(MODE_NEXT, typeA, &second, tx.h()));
+      EXPECT_EQ(w.id, k.code) << k.name;
+      EXPECT_EQ(w.location, k.location) << k.name;
+      EXPECT_EQ((std::set<std::uint64_t>{first, second}), (std::set<std::uint64_t>{b1, b3})) << k.name;
+    }
+    tx.abort();
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quassel/index.h"
+#include "quassel/walk_ahead.h"
 #include "morrin/core/inject.h"
 #include "morrin/core/model.h"
 #include "records/block.h"
@@ -259,7 +260,9 @@ uint64_t srv_ObjectProcSeqElemIdConvert(uint16_t t, uint64_t container, uint64_t
   std::uint16_t kind = OK_NONE;
   if (std::uint32_t e = kindGet(target, &kind)) return answer(e, F_ELEM_CONVERT);
   if (kind == OK_PROC_SEQ_ELEM) {
-    // An element: the object it runs.
+    // An element: the object it runs. Its container's walk reads the next
+    // elements and what they run next: asked of the store ahead.
+    if (container) tms_LinkWalkAhead(target, LK_RUN_SEQ, LK_PROC_SEQ_ELEM);
     std::uint64_t runs = 0;
     if (std::uint32_t e = parentGet(t, LK_PROC_SEQ_ELEM, target, &runs)) return answer(e, F_ELEM_CONVERT);
     if (!runs) return answer(RES_DB_INCONSISTENT, F_ELEM_CONVERT);

@@ -1,0 +1,33 @@
+// Hints for a reader that walks a list one child or key entry per call: the
+// store brings into the cache what the next steps of the walk will read,
+// while the reader works on the child or entry it has.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// A walk over the key list of owner and keyKind has just delivered the entry
+// naming id. The store asks the processor for the lines the walk's next
+// step will read: of the object two entries ahead (which that step's filter
+// asks about) the line of its record at recordOffset (the field the filter
+// reads), the object slot of the one three ahead and the entry four ahead,
+// so that each is in the cache when the walk reaches it. A hint only: it changes
+// nothing, answers nothing and fails nowhere; an id the list does not name
+// ends the look-ahead.
+void tms_KeyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordOffset);
+
+// A walk over link has just delivered child. When the walk goes on from the
+// child it delivered last (this call follows the previous one's child), the
+// store asks the processor for the object slots of the children three steps
+// ahead, the extras of those two ahead and the slot of the object the next
+// child hangs under over up (TMS_LINK_KIND_NONE: none), so that each is in
+// the cache when the walk reaches it; otherwise only the next child's slot.
+// A hint only, as above: a child that is not linked ends the look-ahead.
+void tms_LinkWalkAhead(uint64_t child, uint16_t link, uint16_t up);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,157 @@
+// The look-ahead of a walk over a list: the object slots, extras, parents,
+// key entries and records of the next children or entries, asked of the
+// processor before the walk reads them. A walk over a large store otherwise
+// waits for each of these lines in turn (the next child's slot gives the one
+// after it, its extras give its parent; a key entry gives its object, whose
+// slot gives its record).
+#include <quassel.h>
+#include <quassel/child_links.h>
+#include <quassel/walk_ahead.h>
+
+
+#include "binary_keys.h"
+#include "store.h"
+
+using talvex::quassel::KeyEntry;
+using talvex::quassel::KeyList;
+using talvex::quassel::keyOwnerFor;
+using talvex::quassel::LinkNode;
+using talvex::quassel::Object;
+using talvex::quassel::Store;
+using talvex::quassel::store;
+
+namespace {
+
+// The walk the previous call followed: its list's link kind and the two
+// children after the one it was given (0: none). Only addresses are derived
+// from them: a stale entry costs a wasted prefetch, never a wrong answer.
+struct AheadState {
+  const Store* store = nullptr;
+  std::uint16_t link = 0;
+  std::uint64_t next = 0;
+  std::uint64_t after = 0;
+};
+AheadState g_ahead;
+
+// The child after o over link (0: none); the usual child of one link kind
+// read in place.
+inline std::uint64_t nextOf(const Object* o, std::uint16_t link) {
+  if (!o) return 0;
+  if (o->childOf.parent && o->childLink == link) return o->childOf.next;
+  const LinkNode* n = o->node(link);
+  return n ? n->next : 0;
+}
+
+// Asks for both lines an object's slot may span.
+inline void slotLines(const Object* o) {
+  __builtin_prefetch(o);
+  __builtin_prefetch(reinterpret_cast<const char*>(o) + sizeof(Object) - 1);
+}
+
+// The entry of list that names o (null: none).
+const KeyEntry* entryIn(const Object* o, const KeyList* list) {
+  if (!o) return nullptr;
+  if (const KeyEntry* e = o->keyed(); e && e->list() == list) return e;
+  if (const auto* x = o->extra())
+    for (const KeyEntry* e : x->moreKeyedAs)
+      if (e->list() == list) return e;
+  return nullptr;
+}
+
+// The key walk the previous call followed: its list, as it stood (the
+// store's generation), and the position of the entry it was given.
+struct KeyAheadState {
+  const Store* store = nullptr;
+  std::uint64_t generation = 0;
+  const KeyList* list = nullptr;
+  KeyList::const_iterator at;
+};
+KeyAheadState g_keyAhead;
+
+}  // namespace
+
+extern "C" {
+
+void tms_KeyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordOffset) {
+  const Store& s = store();
+  KeyAheadState& k = g_keyAhead;
+  KeyList::const_iterator it;
+  bool walking = false;
+  if (k.store == &s && k.generation == s.generation() && k.list && k.at != k.list->end()) {
+    // The walk goes on from the entry the previous call was given: one step,
+    // no search (the list is unchanged, so the position still holds).
+    it = k.at;
+    ++it;
+    walking = it != k.list->end() && it->id() == id;
+  }
+  if (!walking) {
+    // A first step: the entry is found from the object it names (its slot
+    // and the entry were just read by the walk), then its place by a search.
+    k = KeyAheadState{};
+    const KeyList* l = s.keys(keyOwnerFor(keyKind, owner), keyKind);
+    const KeyEntry* e = l ? entryIn(s.find(id), l) : nullptr;
+    if (!e) return;
+    it = l->find(e->key(), id);
+    if (it == l->end()) return;
+    k.list = l;
+  }
+  k.store = &s;
+  k.generation = s.generation();
+  k.at = it;
+  // The walk has read the next entry's object already (its filter asks
+  // about the entry after the one delivered, to tell whether that one is
+  // the last); the one after it is read by the next step's filter: its
+  // record's line now, its slot having been asked for by the call before.
+  // The slot of the object one further, whose entry's line was asked for by
+  // the call before, and the line of the entry after that, now.
+  if (++it == k.list->end() || ++it == k.list->end()) return;
+  if (walking) {
+    if (const Object* o = s.find(it->id()); o && recordOffset < o->record.size())
+      __builtin_prefetch(o->record.data() + recordOffset);
+  } else {
+    s.loadPrefetch(it->id());
+  }
+  if (++it == k.list->end()) return;
+  if (walking) {
+    s.loadPrefetch(it->id());
+  } else {
+    __builtin_prefetch(&*it);
+  }
+  if (++it == k.list->end()) return;
+  __builtin_prefetch(&*it);
+}
+
+void tms_LinkWalkAhead(uint64_t child, uint16_t link, uint16_t up) {
+  const Store& s = store();
+  AheadState& a = g_ahead;
+  if (child == 0 || a.store != &s || a.link != link || a.next != child) {
+    // A first step (or a single look-up): the next child's slot only, so
+    // that a caller who does not walk on pays no wait for lines it reads.
+    const std::uint64_t next = nextOf(s.find(child), link);
+    a = AheadState{&s, link, next, 0};
+    if (next) s.loadPrefetch(next);
+    return;
+  }
+  // Going on: the slots of the next two children were asked for by the two
+  // calls before, their extras by the call before; so each read below finds
+  // its line, and each hint reaches one stage further. The next child is
+  // known from the call before (but on the walk's second step).
+  const std::uint64_t next = a.after ? a.after : nextOf(s.find(child), link);
+  a.next = next;
+  a.after = 0;
+  if (!next) return;
+  const Object* o1 = s.find(next);
+  if (!o1) return;
+  if (up != TMS_LINK_KIND_NONE)
+    if (const LinkNode* u = o1->node(up); u && u->parent) s.loadPrefetch(u->parent);
+  const std::uint64_t next2 = nextOf(o1, link);
+  a.after = next2;
+  if (!next2) return;
+  const Object* o2 = s.find(next2);
+  if (!o2) return;
+  slotLines(o2);
+  if (const void* x = o2->extra()) __builtin_prefetch(x);
+  if (const std::uint64_t next3 = nextOf(o2, link)) s.loadPrefetch(next3);
+}
+
+}  // extern "C"

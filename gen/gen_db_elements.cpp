@@ -14,6 +14,7 @@
 #include <morrin/params/y5_para_element.h>
 #include <morrin/params/para_info.h>
 #include <quassel.h>
+#include <quassel/walk_ahead.h>
 #include <records/action.h>
 #include <records/db_named_object.h>
 #include <records/mapped_objects.h>
@@ -512,8 +513,9 @@ std::uint64_t elementsGet(Call& c, std::int32_t mode, std::uint64_t db, OutY5DbE
     g_walk.steps = steps;
     g_walk.transitions = transitions;
   }
+  // The record was cleared on entry; a pass over a skipped element clears it
+  // again below, so each delivered element costs one clear.
   for (;;) {
-    std::memset(out, 0, sizeof *out);
     if (dbKind == 2) {
       out->dataType = rec::y5_db::elemDataType.get(d);
       out->size = out->dataType == 43 ? static_cast<std::uint8_t>(rec::y5_db::elementSize43.get(d) & 0xFF)
@@ -537,6 +539,10 @@ std::uint64_t elementsGet(Call& c, std::int32_t mode, std::uint64_t db, OutY5DbE
     }
     if (e == TMS_KEY_NOT_FOUND) return c.fail(RES_DB_INCONSISTENT, 301);
     if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return c.callee(r, 302);
+    // The next steps' filter reads each element's record: asked of the store
+    // ahead, while this element is handled.
+    if (!g_walk.loadList && e == TMS_KEY_ITEM)
+      tms_KeyWalkAhead(db, KK_Y5_DB_ELEMENT, element, rec::y5_db_elem::alteration.off);
     if (kindOf(element) != OK_Y5_DB_ELEMENT) return c.fail(RES_DB_INCONSISTENT, 61);
     out->elementId = element;
     bool skip = false;
@@ -550,10 +556,8 @@ std::uint64_t elementsGet(Call& c, std::int32_t mode, std::uint64_t db, OutY5DbE
     if (w) return w;
     if (skip) {
       mode = MODE_NEXT;
-      if (e == TMS_KEY_LAST) {
-        std::memset(out, 0, sizeof *out);
-        return c.end(RES_NO_ITEM, 291);
-      }
+      std::memset(out, 0, sizeof *out);
+      if (e == TMS_KEY_LAST) return c.end(RES_NO_ITEM, 291);
       continue;
     }
     return e == TMS_KEY_LAST ? c.end(RES_LAST_ITEM, 282) : c.end(RES_OK, 281);

@@ -87,9 +87,11 @@ std::uint64_t readParts(std::uint16_t t, std::uint64_t para, SrvY5ParaElement* o
   out->failedPart = SRV_Y5_PARA_PART_PASSED_ON;
   if (std::uint64_t r = srv_RootIdOfPassedOnInVarOrInOutVarGet(t, root, &out->passedOnEnd); eid(r)) return r;
   out->failedPart = SRV_Y5_PARA_PART_END;
-  const void* end = nullptr;
-  if (std::uint32_t e = readRec(t, out->passedOnEnd, OK_PARA, rec::para::flags.end(), &end))
-    return fail(e, F_Y5_PARA_ELEMENT);
+  // Mostly the chain ends at the parameter itself, whose record is at hand.
+  const void* end = p;
+  if (out->passedOnEnd != para)
+    if (std::uint32_t e = readRec(t, out->passedOnEnd, OK_PARA, rec::para::flags.end(), &end))
+      return fail(e, F_Y5_PARA_ELEMENT);
   out->passedOnFlags = rec::para::flags.get(end);
 
   if (out->dataType == kNoValue) {

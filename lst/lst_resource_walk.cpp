@@ -27,6 +27,8 @@
 #include <records/ctrl_module.h>
 #include <records/ctrl_variable.h>
 #include <records/jix_body.h>
+#include <records/para.h>
+#include <records/para_type.h>
 #include <records/prim_expr.h>
 #include <records/seq.h>
 #include <records/step.h>
@@ -271,13 +273,21 @@ std::uint64_t Report::blockParaSelection(bool* done) {
     above.read = true;
   }
   if (!above.functionBlock) return 0;
-  const struct {
-    Filter filter;
-    std::uint16_t at;
-  } further[] = {{srv_SelectFunctionBlockVarENAndENO, 10}, {srv_SelectConnectedCastInAndInoutStructVar, 12}};
-  for (const auto& f : further) {
+  // Its type tells the rest from one read: EN or ENO counts; a structure
+  // input or in/out counts when connected, which the server tells.
+  const void* para = nullptr;
+  if (std::uint64_t r = recordRead(t_, object_, OK_PARA, rec::para::kSize, &para); failed(r))
+    return res_.callee(r, 10);
+  const void* type = nullptr;
+  if (std::uint64_t r = recordRead(t_, rec::para::paraTypeId.get(para), OK_PARA_TYPE, rec::para_type::kSize, &type);
+      failed(r))
+    return res_.callee(r, 10);
+  if (rec::para_type::name.equals(type, "EN") || rec::para_type::name.equals(type, "ENO")) return 0;
+  const std::uint8_t direction = rec::para_type::direction.get(type);
+  if (rec::para_type::dataType.get(type) == 43 && (direction == 1 || direction == 3)) {
     std::int32_t selected = 0;
-    if (std::uint64_t r = selectDirect(f.filter, t_, object_, &selected); failed(r)) return res_.callee(r, f.at);
+    if (std::uint64_t r = selectDirect(srv_SelectConnectedCastInAndInoutStructVar, t_, object_, &selected); failed(r))
+      return res_.callee(r, 12);
     if (selected) return 0;
   }
   *done = true;

@@ -27,6 +27,8 @@
 #include <records/ctrl_module.h>
 #include <records/ctrl_variable.h>
 #include <records/jix_body.h>
+#include <records/para.h>
+#include <records/para_type.h>
 #include <records/prim_expr.h>
 #include <records/seq.h>
 #include <records/step.h>
@@ -102,6 +104,14 @@ std::uint64_t transitionNameOf(std::uint16_t t, std::uint64_t transition, char (
   return 0;
 }
 
+// The block whose parameters the walk is passing, and whether it is a
+// function block: read once, at its first parameter, for all of them.
+struct BlockAbove {
+  std::uint64_t block = 0;
+  bool read = false;
+  bool functionBlock = false;
+};
+
 // The three names of the control variable an operand is assigned to.
 struct ModuleNames {
   char parent[65] = {}, module[65] = {}, variable[65] = {};
@@ -110,14 +120,16 @@ struct ModuleNames {
 class Report {
  public:
   // kind: the object's kind, as the walk has just looked it up.
-  Report(std::uint16_t t, std::uint64_t object, std::uint16_t kind, LstResourceCallback callback)
-      : res_(kReport), t_(t), object_(object), callback_(callback), kind_(kind) {}
+  // above: the block the object lies in when the walk came through it.
+  Report(std::uint16_t t, std::uint64_t object, std::uint16_t kind, LstResourceCallback callback, BlockAbove* above)
+      : res_(kReport), t_(t), object_(object), callback_(callback), kind_(kind), above_(above) {}
 
   std::uint64_t run();
 
  private:
   std::uint64_t owners(bool* done);
   std::uint64_t selection(bool* done);
+  std::uint64_t blockParaSelection(bool* done);
   std::uint64_t firstAddress();
   std::uint64_t texts();
   std::uint64_t blockTexts();
@@ -134,6 +146,7 @@ class Report {
   std::uint64_t object_;
   LstResourceCallback callback_;
   std::uint16_t kind_;
+  BlockAbove* above_;
   // Cleared only for an object that gets as far as its mapping: most objects
   // the walk passes (the parameters of every block) are turned away before.
   OutResource rec_;
@@ -205,6 +218,7 @@ std::uint64_t Report::owners(bool* done) {
 
 std::uint64_t Report::selection(bool* done) {
   *done = false;
+  if (kind_ == OK_PARA && above_) return blockParaSelection(done);
   if (kind_ == OK_PARA) {
     std::int32_t selected = 0;
     if (std::uint64_t r = selectDirect(srv_SelectFunctionBlockVars, t_, object_, &selected); failed(r))
@@ -237,6 +251,47 @@ std::uint64_t Report::selection(bool* done) {
     if (!delivered(errorId(r))) return res_.callee(r, 8);
   }
   return 0;
+}
+
+// The selection of a parameter of the block above, with what the block's
+// other parameters share read once: a parameter of a function block is a
+// function-block variable (its root is itself, its owner the block), one of
+// any other block is not. It lies right in the block, never in a structure,
+// so it is no force-enable flag of a structure element.
+std::uint64_t Report::blockParaSelection(bool* done) {
+  BlockAbove& above = *above_;
+  if (!above.read) {
+    const void* b = nullptr;
+    if (std::uint64_t r = recordRead(t_, above.block, OK_BLOCK, rec::block::kSize, &b); failed(r))
+      return res_.callee(r, 9);
+    const void* type = nullptr;
+    if (std::uint64_t r =
+            recordRead(t_, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, &type);
+        failed(r))
+      return res_.callee(r, 9);
+    above.functionBlock = rec::block_type::typeKind.get(type) == 1;
+    above.read = true;
+  }
+  if (!above.functionBlock) return 0;
+  // Its type tells the rest from one read: EN or ENO counts; a structure
+  // input or in/out counts when connected, which the server tells.
+  const void* para = nullptr;
+  if (std::uint64_t r = recordRead(t_, object_, OK_PARA, rec::para::kSize, &para); failed(r))
+    return res_.callee(r, 10);
+  const void* type = nullptr;
+  if (std::uint64_t r = recordRead(t_, rec::para::paraTypeId.get(para), OK_PARA_TYPE, rec::para_type::kSize, &type);
+      failed(r))
+    return res_.callee(r, 10);
+  if (rec::para_type::name.equals(type, "EN") || rec::para_type::name.equals(type, "ENO")) return 0;
+  const std::uint8_t direction = rec::para_type::direction.get(type);
+  if (rec::para_type::dataType.get(type) == 43 && (direction == 1 || direction == 3)) {
+    std::int32_t selected = 0;
+    if (std::uint64_t r = selectDirect(srv_SelectConnectedCastInAndInoutStructVar, t_, object_, &selected); failed(r))
+      return res_.callee(r, 12);
+    if (selected) return 0;
+  }
+  *done = true;
+  return res_.at(RES_OK, 13);
 }
 
 // Where the first address of each reported kind stands in its mapping
@@ -612,12 +667,12 @@ std::uint64_t Report::further(int counter, bool* more) {
 
 // ---- The walk ----------------------------------------------------------------------
 
-std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback callback);
+std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback callback, BlockAbove* above = nullptr);
 
 // Walks the children of a parent over a link through a filter (MODE_FIRST,
 // then MODE_NEXT): 0 delivers, 35 ends; any other answer fails at 75.
 std::uint64_t walkFiltered(Result& res, std::uint16_t t, std::uint16_t link, std::uint64_t parent, Filter filter,
-                           LstResourceCallback callback) {
+                           LstResourceCallback callback, BlockAbove* above = nullptr) {
   std::uint8_t cursor[16] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint64_t child = 0;
@@ -625,7 +680,7 @@ std::uint64_t walkFiltered(Result& res, std::uint16_t t, std::uint16_t link, std
     std::uint32_t e = errorId(r);
     if (e == kLinkNone) return res.at(RES_OK, 4095);
     if (e != kLinkChild) return res.callee(r, 75);
-    if (std::uint64_t w = walk(t, child, callback); failed(w)) return w;
+    if (std::uint64_t w = walk(t, child, callback, above); failed(w)) return w;
   }
 }
 
@@ -720,12 +775,12 @@ std::uint64_t walkModuleOperands(Result& res, std::uint16_t t, std::uint64_t ope
   return res.at(RES_OK, 69);
 }
 
-std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback callback) {
+std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback callback, BlockAbove* above) {
   Result res(kWalk);
   const std::uint16_t kind = kindOf(object);
   // 2. The object's own records.
   if (reportedKind(kind)) {
-    Report report(t, object, kind, callback);
+    Report report(t, object, kind, callback, above);
     std::uint64_t r = report.run();
     switch (errorId(r)) {
       case 0: break;
@@ -751,7 +806,11 @@ std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback ca
       return walkFiltered(res, t, LK_RUN_SEQ, object, srv_FilterVirtualObjects, callback);
     }
     case OK_AS_TASK: return walkFiltered(res, t, LK_RUN_SEQ, object, srv_SelectProcGroups, callback);
-    case OK_BLOCK:
+    case OK_BLOCK: {
+      BlockAbove block;
+      block.block = object;
+      return walkFiltered(res, t, LK_CONTENT, object, srv_FilterVirtualObjects, callback, &block);
+    }
     case OK_JIX_BODY: return walkFiltered(res, t, LK_CONTENT, object, srv_FilterVirtualObjects, callback);
     case OK_SFC_BODY:
       if (std::uint64_t r = walkAll(res, t, LK_SEQ_STEP, object, 40, callback); failed(r)) return r;

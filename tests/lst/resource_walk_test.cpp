@@ -8,12 +8,15 @@
 
 #include <morrin.h>
 #include <morrin/client/selection.h>
+#include <quassel.h>
+#include <records/block_type.h>
 #include <talvex/talvex.h>
 
 #include "support/charts.h"
 #include "support/fixture.h"
 #include "support/lst.h"
 #include "support/tasks.h"
+#include "support/y5.h"
 
 namespace resource_walk_test {
 namespace {
@@ -251,6 +254,44 @@ TEST_F(ResourceWalk, BlockWithMoreFurtherDbsThanTheMappingHoldsIsRefused) {
   // The block's first record went out before the count was looked at.
   ASSERT_EQ(g_records.size(), 1u);
   EXPECT_EQ(g_records[0].address.number, 12);
+}
+
+// The parameters of a function block count only as EN or ENO (or connected
+// structures); those of a function count whenever mapped. The walk reads the
+// block's kind once per walk: a type changed between walks changes the next.
+TEST_F(ResourceWalk, BlockParametersCountByTheKindOfTheirBlock) {
+  tvtest::ResourceProgram p = tvtest::makeResourceProgram();
+  const std::uint64_t type =
+      tvtest::makeBlockType(p.y5.plant.cpu, tvtest::uniqueName("T").c_str(), {{"EN"}, {"IN"}}, {{"ENO"}, {"OUT"}});
+  tvtest::mapBlockType(type, OK_Y5_FB, 8);
+  const std::uint64_t block = tvtest::makeBlock(p.c1, type, "K");
+  std::uint16_t number = 60;
+  for (const char* name : {"EN", "IN", "ENO", "OUT"})
+    tvtest::makeDbElement(tvtest::makeY5Db(p.y5.program, number++), tvtest::paraOf(block, name), 2);
+  auto paraNamesOfK = [&] {
+    g_records.clear();
+    EXPECT_EQ(read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, kOwn)).id, RES_OK);
+    std::string names;
+    for (const OutResource& r : g_records)
+      if (r.recordKind == RRK_PARA && std::strcmp(r.body.para.ownerName, "K") == 0) names += r.body.para.name + std::string(" ");
+    return names;
+  };
+  auto setTypeKind = [&](std::uint8_t kind) {
+    tvtest::Tx tx;
+    void* r = nullptr;
+    ASSERT_EQ(tvtest::idOf(tms_ObjectWrite(tx.h(), type, &r)), 0u);
+    talvex::rec::block_type::typeKind.set(r, kind);
+    tx.commit();
+  };
+  const struct {
+    std::uint8_t typeKind;
+    const char* names;
+  } cases[] = {{1, "EN ENO "}, {2, "EN IN ENO OUT "}, {1, "EN ENO "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typeKind);
+    setTypeKind(c.typeKind);
+    EXPECT_EQ(paraNamesOfK(), c.names);
+  }
 }
 
 TEST_F(ResourceWalk, FurtherDbWithoutOwnerIsRefused) {

@@ -15,6 +15,5 @@ set(TALVEX_MORRIN_STILL_UPWARD
   "standin/morrin/runtime/ik_count.cpp -> platform/morrin/client/ods.h"
   "standin/morrin/runtime/ik_count.cpp -> platform/morrin/generation/sysblocks.h"
   "standin/morrin/runtime/ik_count.cpp -> platform/morrin/generation/y5_maint.h"
-  "standin/morrin/sfc/sfc_elements.cpp -> platform/morrin/params/connections.h"
   "standin/morrin/sfc/sfc_elements.cpp -> platform/morrin/params/values.h"
 )

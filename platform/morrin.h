@@ -23,6 +23,7 @@
 #include "morrin/core/filters.h"
 #include "morrin/charts/footers.h"
 #include "morrin/charts/hierarchy.h"
+#include "morrin/core/host_objects.h"
 #include "morrin/runtime/ik_connections.h"
 #include "morrin/blocks/instances.h"
 #include "morrin/params/interface.h"

@@ -7,22 +7,11 @@
 
 #include <talvex/gl_records.h>
 
+#include "../core/host_objects.h"  // SRV_OD_TYPE_*, srv_HostObjectSetGet
+
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-// Host object types of database objects. A CPU and a control module carry the
-// host's own type numbers, a project is an environment, a folder of the plant
-// hierarchy is a Thc object (TOD_TYPE_THC; its descriptor names its project as
-// environment, and one without names a Thc object of the host's own, no
-// database object); every other kind k is
-// SRV_OD_TYPE_BASE + k. A CPU's offline resource has a type of its own. The
-// values other than the CPU's and the control module's are the server's choice.
-#define SRV_OD_TYPE_PROJECT 0x1100001
-#define SRV_OD_TYPE_CPU 0x1101001
-#define SRV_OD_TYPE_CTRL_MODULE 0x1101041
-#define SRV_OD_TYPE_OFFLINE_RESOURCE 0x1101010
-#define SRV_OD_TYPE_BASE 0x1102000
 
 // The descriptor of an object, written into the six integers of an OD (the
 // start of a tagTOD; its seventh is not written): its type and id (an id must
@@ -84,10 +73,6 @@ uint64_t srv_LinkAdd(uint16_t t, uint64_t object, uint64_t source, int32_t linkT
 uint64_t srv_LinkRemove(uint16_t t, uint64_t object, int32_t linkType, const OD* target, int32_t* index);
 uint64_t srv_LinksGet(uint16_t t, int32_t mode, uint64_t object, int32_t linkType, int32_t targetType, void* cursor,
                       int32_t* linkTypeOut, int32_t* index, OD* target);
-
-// The host's object set the database belongs to (0: none). It belongs to the
-// connection, not to the database: no transaction changes it.
-uint64_t srv_HostObjectSetGet(uint16_t t, int32_t* objectSet);
 
 // The folder a project is kept in (the database's data folder) and the name
 // of its file there ("<project name>.tvp"). Both texts take at most

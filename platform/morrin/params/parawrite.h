@@ -22,6 +22,7 @@
 
 #include "../core/conn_types.h"
 #include "../core/connection_reads.h"  // srv_ConnectExist
+#include "../runtime/globalvar.h"  // SRV_GLOBAL_VAR_NEW, srv_GlobalVarNameCheck
 #include "../core/tags.h"  // SRV_TAG_SIZE, SRV_TAG_NOT_FOUND, srv_ObjectId_2_Tag, srv_Tag_2_ObjectId
 
 #ifdef __cplusplus
@@ -30,7 +31,6 @@ extern "C" {
 
 // Server answers of the writers (values chosen by the server); those of
 // connections stand in conn_types.h.
-#define SRV_GLOBAL_VAR_NEW 190u          // global-variable check: no variable of that name yet
 #define SRV_ATTR_NOTHING_SET 111u        // an attribute record with no set field
 #define SRV_ATTR_TOO_LARGE 0x20200u      // a number attribute of 8192 or more
 #define SRV_ATTR_RANGE 0x1000Du          // an attribute value outside its range
@@ -170,13 +170,6 @@ uint64_t srv_CtrlTextualReferencesConnectAll(uint16_t t, uint64_t object, int32_
 uint64_t srv_ParaMultiConnectDelete(uint16_t t, uint64_t sink, uint64_t source, int32_t mode);
 // Deletes the interface assignment between the two (either way round).
 uint64_t srv_ParaInterfaceAssignmentDelete(uint16_t t, uint64_t sink, uint64_t source);
-// The global variable check of a symbol for a sink (a parameter, or a program
-// itself): 0 a variable of that name exists in the sink's program (value gets
-// it), SRV_GLOBAL_VAR_NEW none yet;
-// the name check's codes for a malformed name. name (64 bytes) gets the name,
-// kind the variable's data type.
-uint64_t srv_GlobalVarNameCheck(uint16_t t, uint64_t sink, const char* symbol, int32_t mode, char* name,
-                                int32_t* kind, uint64_t* value);
 // Turns the textual reference feeding sink into a connection when its text
 // names an output of the sink's CPU ("chart\block.parameter", or
 // "block.parameter" on the sink's chart): changed gets 1 and connection the new

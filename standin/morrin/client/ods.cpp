@@ -28,6 +28,7 @@
 namespace {
 
 using talvex::morrin::answer;
+using talvex::morrin::checkTransaction;
 using talvex::morrin::childrenOf;
 using talvex::morrin::cpuOf;
 using talvex::morrin::eid;
@@ -38,7 +39,7 @@ namespace rec = talvex::rec;
 
 enum : std::int32_t {
   F_ID_2_OD = 0xE0500, F_OD_2_ID, F_OD_GET, F_OFFLINE_2_CPU, F_ROOT_CTRL, F_JIX_FROM_CTRL, F_LINK_ADD, F_LINKS_GET,
-  F_OBJECT_SET, F_PROJECT_PATH, F_PROJECT_FILE, F_LINK_REMOVE, F_RESOURCE_OD_GET, F_OD_2_TOD
+  F_PROJECT_PATH = 0xE0509, F_PROJECT_FILE, F_LINK_REMOVE, F_RESOURCE_OD_GET, F_OD_2_TOD
 };
 
 constexpr std::uint16_t kCtrlSubObject = 111;  // a control object below a control variable
@@ -108,11 +109,6 @@ OD readOd(const void* p) {
   OD od;
   std::memcpy(&od, p, sizeof od);
   return od;
-}
-
-std::uint32_t checkTransaction(std::uint16_t t) {
-  std::int32_t mode = 0;
-  return eid(tms_TransactionModeGet(t, &mode));
 }
 
 // The chart an object tied to a control object stands in: a chart itself, a
@@ -191,14 +187,9 @@ std::uint32_t nextLink(std::uint16_t t, std::int32_t mode, std::uint64_t object,
   }
 }
 
-// The host object set of the connection; 1 is the station's own.
-std::int32_t g_hostObjectSet = 1;
-
 }  // namespace
 
 extern "C" {
-
-void morrin_ctl_HostObjectSetSet(std::int32_t objectSet) { g_hostObjectSet = objectSet; }
 
 uint64_t srv_ObjectId_2_OD(uint16_t t, uint64_t id, void* od) {
   MORRIN_INJECT("srv_ObjectId_2_OD", F_ID_2_OD);
@@ -451,15 +442,6 @@ uint64_t srv_LinksGet(uint16_t t, int32_t mode, uint64_t object, int32_t linkTyp
   e = nextLink(t, MODE_NEXT, object, linkType, targetType, ahead, &more, &failure);
   if (e == TMS_KEY_END) return answer(SRV_LINKS_ONE, F_LINKS_GET);
   if (e) return failure;
-  return 0;
-}
-
-uint64_t srv_HostObjectSetGet(uint16_t t, int32_t* objectSet) {
-  MORRIN_INJECT("srv_HostObjectSetGet", F_OBJECT_SET);
-  if (!objectSet) return answer(TMS_BAD_ARGUMENT, F_OBJECT_SET);
-  *objectSet = 0;
-  if (std::uint32_t e = checkTransaction(t)) return answer(e, F_OBJECT_SET);
-  *objectSet = g_hostObjectSet;
   return 0;
 }
 

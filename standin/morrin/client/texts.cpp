@@ -54,11 +54,6 @@ constexpr const char* kLanguageAttr = "host.language";
 
 std::string g_editorLog;
 
-std::uint32_t checkTransaction(std::uint16_t t) {
-  std::int32_t mode = 0;
-  return eid(tms_TransactionModeGet(t, &mode));
-}
-
 std::int32_t getI32(const void* r, std::size_t at) {
   std::int32_t v;
   std::memcpy(&v, static_cast<const char*>(r) + at, sizeof v);

@@ -12,6 +12,8 @@
 #include "morrin/core/inject.h"
 #include "morrin/core/model.h"
 #include "records/connection.h"
+#include "records/para.h"
+#include "records/para_type.h"
 
 namespace talvex::morrin {
 namespace {
@@ -83,6 +85,16 @@ std::uint8_t connectionType(std::uint16_t t, std::uint64_t connection) {
 }
 
 }  // namespace
+
+std::uint32_t pinOf(std::uint16_t t, std::uint64_t id, Pin* pin) {
+  namespace pt = rec::para_type;
+  if (std::uint32_t e = readRec(t, id, OK_PARA, rec::para::kSize, &pin->para)) return e;
+  if (std::uint32_t e = readRec(t, rec::para::paraTypeId.get(pin->para), OK_PARA_TYPE, pt::kSize, &pin->type))
+    return e;
+  pin->direction = pt::direction.get(pin->type);
+  pin->dataType = pt::dataType.get(pin->type);
+  return 0;
+}
 
 std::uint64_t sinksGet(std::int32_t fid, uint16_t t, int32_t mode, uint64_t source, TmsFilter filter, void* state,
                        uint64_t* sink, int32_t* connectionType, int32_t* sinkKind, bool visibleOnly) {

@@ -1,6 +1,7 @@
 // What the connection readers of core share with the connection writers and
 // walks above: the stored text of a textual reference, the walks over one
-// end's connections, and the connection feeding a sink.
+// end's connections, the connection feeding a sink, and a parameter read with
+// its type.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,16 @@ std::uint64_t sourcesGet(std::int32_t fid, uint16_t t, int32_t mode, uint64_t si
 
 // The connection feeding a sink, 0 when none (a failed look-up is noted).
 std::uint64_t feedingOf(std::uint16_t t, std::uint64_t sink);
+
+// A parameter with its type record.
+struct Pin {
+  const void* para = nullptr;
+  const void* type = nullptr;
+  std::uint8_t direction = 0;
+  std::uint16_t dataType = 0;
+};
+// Reads a parameter (and its type) into pin.
+std::uint32_t pinOf(std::uint16_t t, std::uint64_t id, Pin* pin);
 }  // namespace talvex::morrin
 #pragma GCC visibility pop
 

@@ -8,6 +8,7 @@
 
 #include "morrin/core/control.h"
 #include "morrin/core/inject.h"
+#include "morrin/core/model.h"
 #include "morrin/core/scripted.h"
 
 #include "talvex/results.h"
@@ -42,6 +43,11 @@ std::uint64_t answer(std::uint32_t errorId, std::int32_t functionId, std::uint16
     rms_ResultSet(errorId, location, functionId, &r);
   }
   return r;
+}
+
+std::uint32_t checkTransaction(std::uint16_t t) {
+  std::int32_t mode = 0;
+  return eid(tms_TransactionModeGet(t, &mode));
 }
 
 namespace {

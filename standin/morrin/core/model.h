@@ -247,6 +247,14 @@ std::uint32_t recountUnplaced(std::uint16_t t, std::uint64_t body);
 
 }  // namespace talvex::morrin
 
+// Shared inside the server library only: kept out of its exported symbols.
+#pragma GCC visibility push(hidden)
+namespace talvex::morrin {
+// 0 when t is an open transaction, else the store's error id for it.
+std::uint32_t checkTransaction(std::uint16_t t);
+}  // namespace talvex::morrin
+#pragma GCC visibility pop
+
 namespace talvex::morrin {
 
 // Value notations (values.h). toIec converts a value text in any accepted

@@ -5,7 +5,7 @@
 #include "quassel.h"
 #include "morrin/core/attributes.h"
 #include "morrin/declarations/equipment.h"
-#include "morrin/client/ods.h"
+#include "morrin/core/host_objects.h"
 
 #include <cerrno>
 #include <cmath>

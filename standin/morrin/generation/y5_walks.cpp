@@ -11,7 +11,7 @@
 #include "morrin/core/names.h"
 #include "morrin/core/connection_reads.h"
 #include "morrin/core/para_names.h"
-#include "morrin/params/parawrite.h"
+#include "morrin/runtime/globalvar.h"
 #include "morrin/core/paths.h"
 
 #include <cstdio>

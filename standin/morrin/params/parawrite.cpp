@@ -27,6 +27,7 @@
 #include "morrin/control/ctrl_store.h"
 #include "morrin/core/name_index.h"
 #include "morrin/params/pinwrite.h"
+#include "morrin/runtime/globalvar_store.h"
 #include "morrin/runtime/runseq_store.h"
 #include "morrin/sfc/sfc_store.h"
 #include "records/block.h"
@@ -60,8 +61,7 @@ enum : std::int32_t {
   F_MULTI_CONNECT,
   F_CONNECT_DELETE,
   F_ASSIGN_DELETE,
-  F_GLOBAL_CHECK = 0xE0641,
-  F_TEXT_REF_CHANGE,
+  F_TEXT_REF_CHANGE = 0xE0642,
   F_PARAWRITE_MOVE,
   F_IK_EXIST,
   F_GLOBAL_CONNECT_CHECK = 0xE0647,
@@ -244,34 +244,6 @@ std::uint32_t assignCheck(std::uint16_t t, std::uint64_t sink, std::uint64_t sou
   if (from.dataType != to.dataType || (from.dataType == SRV_DT_STRING && from.length != to.length))
     return SRV_CONN_TYPES_DIFFER;
   return 0;
-}
-
-// The global variable of a name in the sink's program, or 0.
-std::uint64_t parawriteProgramOf(std::uint16_t t, std::uint64_t object) {
-  std::uint64_t program = 0;
-  if (eid(dots_RepresentativeIdGet2(t, object, TMS_REPRESENTATIVE_PROGRAM, &program))) return 0;
-  return program;
-}
-
-// The global variable of a symbol in a program.
-std::uint32_t globalCheckIn(std::uint16_t t, std::uint64_t program, const char* symbol, std::uint64_t* variable) {
-  *variable = 0;
-  if (!symbol || strnlen(symbol, 65) > 64) return SRV_NAME_TOO_LONG;
-  if (std::uint32_t e = nameRefusal(symbol, OK_GLOBAL_VAR)) return e;
-  std::uint64_t r = srv_ObjectNameExist(t, symbol, OK_GLOBAL_VAR, program, variable);
-  if (eid(r) == SRV_NAME_FREE) return SRV_GLOBAL_VAR_NEW;
-  if (eid(r) == SRV_NAME_THIRD) return SRV_NAME_REFUSED;
-  return eid(r);
-}
-
-// The global variable of a symbol for a sink: a parameter, whose program is
-// searched.
-std::uint32_t globalCheck(std::uint16_t t, std::uint64_t sink, const char* symbol, std::uint64_t* variable) {
-  *variable = 0;
-  if (kindOf(sink) != OK_PARA) return SRV_CONN_REFUSED;
-  std::uint64_t program = parawriteProgramOf(t, sink);
-  if (!program) return SRV_CONN_REFUSED;
-  return globalCheckIn(t, program, symbol, variable);
 }
 
 // A connection between a parameter and an existing global variable named by
@@ -1066,39 +1038,6 @@ uint64_t srv_ParaInterfaceAssignmentDelete(uint16_t t, uint64_t sink, uint64_t s
       return fail(deleteConnection(t, conn), F_ASSIGN_DELETE);
   }
   return fail(SRV_NO_CONNECTION, F_ASSIGN_DELETE);
-}
-
-uint64_t srv_GlobalVarNameCheck(uint16_t t, uint64_t sink, const char* symbol, int32_t mode, char* name,
-                                int32_t* kind, uint64_t* value) {
-  MORRIN_INJECT("srv_GlobalVarNameCheck", F_GLOBAL_CHECK);
-  (void)mode;
-  if (name) std::memset(name, 0, 64);
-  if (kind) *kind = 0;
-  if (value) *value = 0;
-  std::uint64_t variable = 0;
-  // A program is searched itself; a CPU or a global variable as the scope:
-  // its program.
-  std::uint64_t scope = sink;
-  if (kindOf(sink) == OK_CPU || kindOf(sink) == OK_GLOBAL_VAR) {
-    scope = 0;
-    if (std::uint32_t pe = programOfGet(t, sink, &scope)) return fail(pe, F_GLOBAL_CHECK);
-  }
-  std::uint32_t e = kindOf(scope) == OK_PROGRAM ? globalCheckIn(t, scope, symbol, &variable)
-                                                : globalCheck(t, scope, symbol, &variable);
-  if (e && e != SRV_GLOBAL_VAR_NEW) return fail(e, F_GLOBAL_CHECK);
-  // A variable as the scope does not find itself: its own name is free to it.
-  if (variable && variable == sink) {
-    variable = 0;
-    e = SRV_GLOBAL_VAR_NEW;
-  }
-  if (name) std::snprintf(name, 64, "%s", symbol);
-  if (variable) {
-    const void* r = nullptr;
-    if (kind && readRec(t, variable, OK_GLOBAL_VAR, rec::global_var::kSize, &r) == 0)
-      *kind = rec::global_var::dataType.get(r);
-    if (value) *value = variable;
-  }
-  return fail(e, F_GLOBAL_CHECK);
 }
 
 uint64_t srv_TextualRef2ConnectionChange(uint16_t t, uint64_t sink, uint64_t* connection, uint64_t* source,

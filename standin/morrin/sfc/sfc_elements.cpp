@@ -4,11 +4,12 @@
 // of function types and their pins) with the filters over them.
 #include "quassel.h"
 #include "morrin/core/conn_types.h"
+#include "morrin/core/connection_reads.h"
 #include "morrin/control/ctrl_objects.h"
 #include "morrin/generation/sysblocks.h"
 #include "morrin/sfc/sfc_elements.h"
 #include "morrin/sfc/sfc_logic.h"
-#include "morrin/params/connections.h"
+#include "morrin/runtime/connection_create.h"
 #include "morrin/params/values.h"
 
 #include <algorithm>

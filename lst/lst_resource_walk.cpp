@@ -284,7 +284,7 @@ std::uint64_t Report::blockParaSelection(bool* done) {
     return res_.callee(r, 10);
   if (rec::para_type::name.equals(type, "EN") || rec::para_type::name.equals(type, "ENO")) return 0;
   const std::uint8_t direction = rec::para_type::direction.get(type);
-  if (rec::para_type::dataType.get(type) == 43 && (direction == 1 || direction == 3)) {
+  if (rec::para_type::dataType.get(type) == SRV_DT_STRUCT && (direction == 1 || direction == 3)) {
     std::int32_t selected = 0;
     if (std::uint64_t r = selectDirect(srv_SelectConnectedCastInAndInoutStructVar, t_, object_, &selected); failed(r))
       return res_.callee(r, 12);

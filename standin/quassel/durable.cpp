@@ -17,11 +17,14 @@
 // every later change of them is in a later entry), so the log goes over the
 // image and over the tables alike, however far each holds it.
 //
-// What a close costs follows what changed: it folds the entries written since
-// the last fold into the tables, in one SQLite transaction that also marks in
-// meta how far the tables hold the log (with the image's stamp, so that the
-// mark counts only while that image stands), and leaves the image and the log
-// as they are. Once the log holds more than a share of the image's bytes (at
+// What a close costs follows what changed: while the entries written since
+// the last fold are few (up to 64 KiB, or 1/64 of the image when that is
+// less) it leaves them in the log, as a writer that died leaves its own, and
+// writes nothing but the checkpoint of the WAL; past that it folds them into
+// the tables, in one SQLite transaction that also marks in meta how far the
+// tables hold the log (with the image's stamp, so that the mark counts only
+// while that image stands), and leaves the image and the log as they are.
+// Once the log holds more than a share of the image's bytes (at
 // a close), or more than kFoldBytes and the image (at a commit), or when no
 // image stands, the store is compacted: its image under a new random stamp is
 // written and synced under a temporary name; one SQLite transaction folds the
@@ -36,7 +39,7 @@
 // image); either way the log goes over the rows and every row is checked the
 // same way. An image with meta's stamp but another checksum is refused as
 // damage (no crash leaves one). An open writes nothing of its own: a log left
-// by a writer that died is folded by the next close. Any change of the tables
+// by a writer that died is folded by a later close. Any change of the tables
 // by another writer (an older version of this library, another program) takes
 // the stamp out of meta through triggers, so that an image never stands for
 // tables it does not hold; our folds name the image again in the same
@@ -106,6 +109,16 @@ constexpr std::size_t kFoldBytes = 4 << 20;
 // The close folds the log (under a new image) when its entries hold more
 // than a share of the image's bytes (1/kCloseShare), or when no image stands.
 constexpr std::size_t kCloseShare = 4;
+// Below that, the close folds the entries written since the last fold into
+// the tables only once they hold more than kCloseFoldBytes or more than a
+// share of the image (1/kCloseFoldShare), whichever is less; until then they
+// stay in the log, which every open puts over the image anyway (a small
+// store folds at a small share, as cheap as the store is small). So the
+// fold's own cost (its pages, its sync, their checkpoint) is paid once per
+// so many bytes of changes, not at every close, and a close after a small
+// change writes no more than the checkpoint of that change's pages.
+constexpr std::size_t kCloseFoldBytes = 64 * 1024;
+constexpr std::size_t kCloseFoldShare = 64;
 constexpr std::uint32_t kApplicationId = 0x54565842;  // "TVXB"
 constexpr const char* kVfsName = "talvex-unix";
 
@@ -2022,10 +2035,15 @@ void ProjectFile::close() {
     compact(*store_);
     return;
   }
-  // Otherwise the commits since the last fold go into the tables, and the
-  // image stays with the log over it. A page found damaged on the way, while
-  // the store holds every row, has the file made anew from the store.
+  // Otherwise the commits since the last fold stay in the log, over the
+  // image that stands, while they are few (a later close or the compaction
+  // folds them); once they are more, they go into the tables, and the image
+  // stays with the log over it. Without an image the tables are the base the
+  // log goes over: what the log holds goes into them. A page found damaged
+  // on the way, while the store holds every row, has the file made anew from
+  // the store.
   if (unfoldedBytes_ == 0) return;
+  if (imageStands_ && unfoldedBytes_ <= std::min(kCloseFoldBytes, imageBytes_ / kCloseFoldShare)) return;
   if (fold(nullptr, 0) == TMS_DB_DAMAGED && committed) rebuild(*store_);
 }
 

@@ -3,8 +3,8 @@
 // A commit appends one entry to the file's log (all rows it changed, in one
 // blob). Beside the file an image of the tables holds every row, from which
 // an open loads them in one pass, then puts the log over them. A close folds
-// the commits since the last fold into the tables and keeps the image and the
-// log; once the log grows to a share of the image (at a commit or at the
+// the commits since the last fold into the tables once they are more than a
+// few, and keeps the image and the log; once the log grows to a share of the image (at a commit or at the
 // close) it is folded under a new image and emptied.
 // The folder is locked (an advisory lock) while its database is open, so that
 // one process at a time writes it.
@@ -57,7 +57,8 @@ class ProjectFile : public CommitSink {
   std::uint32_t compact(const Store& store);
   // On close: the log folded under a new image when it is a sizeable share of
   // the image there is, or no image stands; otherwise the commits since the
-  // last fold folded into the tables, the image and the log kept.
+  // last fold left in the log while they are few, else folded into the
+  // tables, the image and the log kept.
   void close();
   // Makes the file anew from the store when its tables were found damaged:
   // the new image (under its temporary name), the new file, the image put in

@@ -1,0 +1,376 @@
+// Closing a project folder: a few commits since the last fold stay in the log
+// over the image, a later close folds them into the tables once they are
+// more, and a writer killed at any write of either close leaves every
+// commit. A damaged page of the tables that no fold touches, behind the
+// image, never locks the folder out, whoever is killed on the way.
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/charts.h"
+#include "support/client.h"
+#include "support/project_files.h"
+
+namespace project_folder_close_test {
+namespace {
+
+namespace fs = std::filesystem;
+using tvtest::bytesOf;
+using tvtest::writeFile;
+
+std::uint32_t id(std::uint64_t r) { return rms_ErrorIdGet(r); }
+
+constexpr std::uint16_t kItemKind = 0x7F01;  // bare objects of these tests
+constexpr std::uint16_t kItemLink = 0x7F02;
+// The library's own file system (registered once a folder was opened).
+constexpr const char* kOurFiles = "talvex-unix";
+// A record of varied bytes this large makes the image large beside one
+// commit's log entry, as in a real plant.
+constexpr std::uint32_t kBulk = 256 * 1024;
+
+// One transaction adding item n under the counter and setting the counter
+// to n; false when anything was refused.
+bool commitItem(std::uint64_t counter, std::uint32_t n) {
+  TvTransaction t = 0;
+  if (id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION))) return false;
+  std::uint64_t item = 0;
+  void* record = nullptr;
+  std::uint64_t r = tms_ObjectCreate(t, kItemKind, 16, counter, &item);
+  if (id(r) == 0) r = tms_ObjectWrite(t, item, &record);
+  if (id(r) == 0) std::memcpy(static_cast<char*>(record) + 8, &n, 4);
+  if (id(r) == 0) r = tms_PcLinkInsert(t, kItemLink, item, 0, counter, 0);
+  if (id(r) == 0) r = tms_ObjectWrite(t, counter, &record);
+  if (id(r) == 0) std::memcpy(static_cast<char*>(record) + 8, &n, 4);
+  if (id(r)) {
+    gl_TransactionAbort(t);
+    return false;
+  }
+  return id(gl_TransactionCommit(t)) == 0;
+}
+bool commitItems(std::uint64_t counter, std::uint32_t from, std::uint32_t to) {
+  for (std::uint32_t n = from; n <= to; ++n)
+    if (!commitItem(counter, n)) return false;
+  return true;
+}
+
+// The numbers of the items under the counter, in link order.
+std::vector<std::uint32_t> items(std::uint64_t counter) {
+  std::vector<std::uint32_t> out;
+  TvTransaction t = 0;
+  EXPECT_EQ(id(tms_TransactionBegin(TV_OWN_TRANSACTION, TM_READ, &t)), 0u);
+  std::uint8_t cursor[16] = {};
+  std::uint64_t child = 0;
+  for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t r = tms_PcLinkNext(t, mode, kItemLink, counter, cursor, &child);
+    if (id(r) != 0 && id(r) != TMS_LINK_LAST) break;
+    const void* record = nullptr;
+    std::uint32_t n = ~0u;
+    if (id(tms_ObjectRead(t, child, &record)) == 0) std::memcpy(&n, static_cast<const char*>(record) + 8, 4);
+    out.push_back(n);
+    if (id(r) == TMS_LINK_LAST) break;
+  }
+  tms_TransactionAbort(t);
+  return out;
+}
+std::vector<std::uint32_t> oneTo(std::uint32_t n) {
+  std::vector<std::uint32_t> v;
+  for (std::uint32_t i = 1; i <= n; ++i) v.push_back(i);
+  return v;
+}
+
+// Writes the bulk object's record anew with bytes drawn from seed.
+bool writeBulk(std::uint64_t bulk, std::uint8_t seed) {
+  TvTransaction t = 0;
+  if (id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION))) return false;
+  void* record = nullptr;
+  if (id(tms_ObjectWrite(t, bulk, &record))) {
+    gl_TransactionAbort(t);
+    return false;
+  }
+  for (std::uint32_t i = 8; i < kBulk; ++i)
+    static_cast<unsigned char*>(record)[i] = static_cast<unsigned char>((i * 131 + seed * 17 + (i >> 9)) % 251 + 1);
+  return id(gl_TransactionCommit(t)) == 0;
+}
+
+// A writer killed during a write of the database's files, at writes spread
+// over what it does after arming (every one when they are few), each time
+// twice: before the write, and with the write cut at a page of the cache.
+// The work runs once unkilled first; after each run check must hold.
+struct KillRun {
+  std::function<bool()> before;  // in the child, before the kill is armed
+  std::function<bool()> work;    // the work during which the kill falls
+  std::function<void()> check;   // in the test, after the child ended
+  std::uint64_t points;          // at most so many writes are tried
+};
+void killAtWrites(const KillRun& k) {
+  auto runChild = [&](std::uint64_t n, int torn, std::uint64_t* writes) {
+    int counted[2];
+    EXPECT_EQ(::pipe(counted), 0);
+    const pid_t child = ::fork();
+    EXPECT_GE(child, 0);
+    if (child == 0) {
+      ::close(counted[0]);
+      if (!k.before()) ::_exit(3);
+      const std::uint64_t start = quassel_ctl_FileWrites();
+      quassel_ctl_KillAtFileWrite(static_cast<int>(n), torn);
+      if (!k.work()) ::_exit(4);
+      const std::uint64_t done = quassel_ctl_FileWrites() - start;
+      ::_exit(::write(counted[1], &done, sizeof done) == sizeof done ? 0 : 5);
+    }
+    ::close(counted[1]);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    if (writes && ::read(counted[0], writes, sizeof *writes) != sizeof *writes) *writes = 0;
+    ::close(counted[0]);
+    if (WIFSIGNALED(status)) EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    else EXPECT_EQ(WEXITSTATUS(status), 0);
+    return WIFSIGNALED(status);
+  };
+  std::uint64_t total = 0;
+  ASSERT_FALSE(runChild(0, 0, &total));
+  ASSERT_NO_FATAL_FAILURE(k.check());
+  ASSERT_GT(total, 0u) << "the work wrote nothing";
+  const std::uint64_t step = std::max<std::uint64_t>(1, total / k.points);
+  for (std::uint64_t n = 1; n <= total; n += step)
+    for (int torn = 0; torn < 2; ++torn) {
+      SCOPED_TRACE("killed at write " + std::to_string(n) + " of " + std::to_string(total) +
+                   (torn ? ", cut at a page" : ""));
+      EXPECT_TRUE(runChild(n, torn, nullptr));
+      ASSERT_NO_FATAL_FAILURE(k.check());
+    }
+}
+
+class FolderClose : public tvtest::ProjectFilesFixture {
+ protected:
+  void open() { ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u); }
+  void close() { ASSERT_EQ(id(gl_TaskDisconnect()), 0u); }
+  std::string image() const { return file_ + ".image"; }
+
+  // The counter and the bulk object, with a plant around them when asked
+  // (a chart of blocks connected through their parameters: rows in every
+  // table), closed: the first close writes the image.
+  void build(bool plant) {
+    open();
+    if (plant) {
+      tvtest::Plant p = tvtest::makePlant(CF_Y5);
+      const std::uint64_t type = tvtest::makeBlockType(p.cpu, "PUMP", {{"IN1"}, {"IN2", SRV_DT_INT}}, {{"OUT"}});
+      const std::uint64_t chart = tvtest::makeChart(p.cpu, "FIC_101", 0, 1, "feed line");
+      const std::uint64_t a = tvtest::makeBlock(chart, type, "P1", 0, 3, 4);
+      const std::uint64_t b = tvtest::makeBlock(chart, type, "P2", 0, 9, 4);
+      tvtest::connect(tvtest::paraOf(a, "OUT"), tvtest::paraOf(b, "IN1"));
+    }
+    TvTransaction t = 0;
+    ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+    ASSERT_EQ(id(tms_ObjectCreate(t, kItemKind, 16, 0, &counter_)), 0u);
+    ASSERT_EQ(id(tms_ObjectCreate(t, kItemKind, kBulk, 0, &bulk_)), 0u);
+    ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+    ASSERT_TRUE(writeBulk(bulk_, 0));
+    close();
+    ASSERT_TRUE(fs::exists(image()));
+    keep();
+  }
+
+  // The answer of a query of one number on the closed folder's file, read
+  // only (-1: it could not be read).
+  long long number(const char* sql) const {
+    sqlite3* db = nullptr;
+    long long n = -1;
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, kOurFiles) == SQLITE_OK)
+      sqlite3_exec(db, sql, [](void* out, int, char** v, char**) {
+        *static_cast<long long*>(out) = v[0] ? std::atoll(v[0]) : -1;
+        return 0;
+      }, &n, nullptr);
+    sqlite3_close(db);
+    return n;
+  }
+  long long tableObjects() const { return number("SELECT count(*) FROM objects"); }
+  long long logEntries() const { return number("SELECT count(*) FROM log"); }
+
+  // The folder's files kept, and set back to what was kept.
+  void keep() {
+    file = bytesOf(file_);
+    img = bytesOf(image());
+  }
+  void restore() const {
+    for (const char* gone : {"-wal", "-shm", ".image.new"}) fs::remove(file_ + gone);
+    writeFile(file_, file);
+    writeFile(image(), img);
+  }
+
+  std::uint64_t counter_ = 0, bulk_ = 0;
+  std::string file, img;
+};
+
+// A close after a few commits leaves them in the log: the tables and the
+// image stay as they were, and the next open puts the log over the image.
+// The closes go on leaving them until the commits since the last fold are
+// more than the bound; then one close folds every one of them into the
+// tables, the image still standing with the whole log over it.
+TEST_F(FolderClose, AFewCommitsStayInTheLogUntilACloseFoldsThemAll) {
+  ASSERT_NO_FATAL_FAILURE(build(false));
+  const long long objects = tableObjects();
+  ASSERT_GT(objects, 0);
+  ASSERT_EQ(logEntries(), 0) << "the first close wrote the image and emptied the log";
+
+  std::uint32_t n = 1;
+  open();
+  ASSERT_TRUE(commitItem(counter_, n));
+  close();
+  EXPECT_EQ(bytesOf(image()), img);
+  EXPECT_EQ(tableObjects(), objects) << "the close left the commit in the log";
+  EXPECT_EQ(logEntries(), 1);
+  open();
+  EXPECT_EQ(items(counter_), oneTo(n)) << "the open puts the log over the image";
+  close();
+
+  int left = 1;
+  bool folded = false;
+  for (int session = 0; session < 64 && !folded; ++session) {
+    open();
+    ASSERT_TRUE(commitItems(counter_, n + 1, n + 8));
+    n += 8;
+    close();
+    ASSERT_EQ(bytesOf(image()), img) << "the image stands: no compaction yet";
+    const long long now = tableObjects();
+    if (now == objects) {
+      ++left;
+      continue;
+    }
+    EXPECT_EQ(now, objects + n) << "the fold takes in every commit since the last";
+    folded = true;
+  }
+  EXPECT_TRUE(folded) << "no close folded the log";
+  EXPECT_GE(left, 2) << "the closes before the fold left their commits";
+  EXPECT_EQ(logEntries(), n) << "the log stays whole over the image until it is compacted";
+  open();
+  EXPECT_EQ(items(counter_), oneTo(n));
+  close();
+}
+
+// A writer killed at any write of a close that leaves its commits in the
+// log, and of one that folds them: every commit is there at the next open.
+// Unkilled, each close did what its case says.
+TEST_F(FolderClose, AWriterKilledWhileItClosesLeavesEveryCommitWhetherTheCloseFoldsOrNot) {
+  ASSERT_NO_FATAL_FAILURE(build(false));
+  const long long objects = tableObjects();
+  struct Case {
+    const char* what;
+    std::uint32_t commits;  // made in the session before its close
+    bool folds;
+  };
+  const Case cases[] = {{"one commit, left in the log", 1, false},
+                        {"commits past the bound, folded into the tables", 48, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    killAtWrites({[&] { return id(gl_TaskConnect(folder_.c_str())) == 0 && commitItems(counter_, 1, c.commits); },
+                  [&] { return id(gl_TaskDisconnect()) == 0; },
+                  [&] {
+                    ASSERT_NO_FATAL_FAILURE(open());
+                    EXPECT_EQ(items(counter_), oneTo(c.commits));
+                    ASSERT_NO_FATAL_FAILURE(close());
+                    restore();
+                  },
+                  40});
+    open();
+    ASSERT_TRUE(commitItems(counter_, 1, c.commits));
+    close();
+    EXPECT_EQ(tableObjects(), objects + (c.folds ? c.commits : 0));
+    EXPECT_EQ(bytesOf(image()), img) << "no compaction";
+    restore();
+  }
+}
+
+// The root page of a table of the file.
+std::uint32_t rootPage(const std::string& file, const char* table) {
+  sqlite3* db = nullptr;
+  long long root = 0;
+  const std::string sql = std::string("SELECT rootpage FROM sqlite_schema WHERE name = '") + table + "'";
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, kOurFiles) == SQLITE_OK)
+    sqlite3_exec(db, sql.c_str(), [](void* out, int, char** v, char**) {
+      *static_cast<long long*>(out) = std::atoll(v[0]);
+      return 0;
+    }, &root, nullptr);
+  sqlite3_close(db);
+  return static_cast<std::uint32_t>(root);
+}
+
+// A page of the tables that no fold touches (the inverse links: the items'
+// commits never change them) is damaged while the image stands. The user
+// works on: a close leaves its commits in the log, a later one folds them
+// past the damage. A later session is killed at any write of its commits and
+// of its close, which compacts (a new image, the log folded under it): each
+// open after it loads every commit that returned, and the folder keeps
+// working (its own close folds or compacts past the damage again). The
+// tables alone (the image gone) are refused and left as they were.
+TEST_F(FolderClose, ATablePageDamagedBehindTheImageNeverLocksTheFolderOut) {
+  ASSERT_NO_FATAL_FAILURE(build(true));
+  const std::uint32_t root = rootPage(file_, "inverses");
+  ASSERT_GT(root, 1u);
+  std::string damaged = bytesOf(file_);
+  damaged[std::size_t(root - 1) * 4096 + 2000] ^= 0x10;
+  writeFile(file_, damaged);
+  const long long objects = tableObjects();
+
+  open();
+  ASSERT_TRUE(commitItem(counter_, 1));
+  close();
+  EXPECT_EQ(tableObjects(), objects) << "left in the log";
+  open();
+  EXPECT_EQ(items(counter_), oneTo(1));
+  ASSERT_TRUE(commitItems(counter_, 2, 48));
+  close();
+  EXPECT_EQ(tableObjects(), objects + 48) << "folded past the damaged page";
+  EXPECT_EQ(bytesOf(image()), img);
+  keep();
+
+  // Killed: the commits up to 64, the bulk record written anew, the close.
+  std::uint32_t lowest = 64;
+  killAtWrites({[&] { return id(gl_TaskConnect(folder_.c_str())) == 0; },
+                [&] { return commitItems(counter_, 49, 64) && writeBulk(bulk_, 7) && id(gl_TaskDisconnect()) == 0; },
+                [&] {
+                  ASSERT_NO_FATAL_FAILURE(open());
+                  const std::vector<std::uint32_t> found = items(counter_);
+                  EXPECT_GE(found.size(), 48u);
+                  EXPECT_EQ(found, oneTo(static_cast<std::uint32_t>(found.size())));
+                  lowest = std::min<std::uint32_t>(lowest, static_cast<std::uint32_t>(found.size()));
+                  const std::string dump = quassel_ctl_Dump();
+                  ASSERT_NO_FATAL_FAILURE(close());
+                  ASSERT_NO_FATAL_FAILURE(open());
+                  EXPECT_EQ(quassel_ctl_Dump(), dump) << "the folder opens again after its own close";
+                  ASSERT_NO_FATAL_FAILURE(close());
+                  restore();
+                },
+                24});
+  EXPECT_LT(lowest, 64u) << "kills fell among the commits";
+
+  // Unkilled: the close compacts past the damage.
+  open();
+  ASSERT_TRUE(commitItems(counter_, 49, 64));
+  ASSERT_TRUE(writeBulk(bulk_, 7));
+  const std::string dump = quassel_ctl_Dump();
+  close();
+  EXPECT_NE(bytesOf(image()), img) << "a new image";
+  EXPECT_EQ(logEntries(), 0);
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
+  close();
+
+  // The tables alone hold the damaged page: refused, the files unchanged.
+  const std::string copy = base_ + "/tables";
+  fs::create_directories(copy);
+  fs::copy_file(file_, copy + "/charts.db");
+  const std::string tables = bytesOf(copy + "/charts.db");
+  EXPECT_EQ(id(gl_TaskConnect(copy.c_str())), TMS_DB_DAMAGED);
+  EXPECT_EQ(bytesOf(copy + "/charts.db"), tables);
+}
+
+}  // namespace
+}  // namespace project_folder_close_test

@@ -3,7 +3,6 @@
 # removed by moving what the file uses to the family where it belongs, or to a
 # published header of the lowest family that uses it; none may be added.
 set(TALVEX_MORRIN_STILL_UPWARD
-  "standin/morrin/control/ctrl_connect.cpp -> platform/morrin/params/parawrite.h"
   "standin/morrin/runtime/comm_config.cpp -> platform/morrin/generation/y5.h"
   "standin/morrin/runtime/comm_config.cpp -> platform/morrin/generation/y5_walks.h"
   "standin/morrin/runtime/ik_comm.cpp -> platform/morrin/generation/y5.h"

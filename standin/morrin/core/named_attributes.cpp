@@ -1,9 +1,8 @@
 // Named attributes of objects: set, read one by one or several at once, and
-// deleted or copied with their object.
+// deleted or copied with their object; the comment of a parameter, kept as one.
 #include "quassel.h"
+#include "morrin/core/attr_texts_keys.h"
 #include "morrin/core/attributes.h"
-#include "morrin/blocks/walk_checks.h"
-#include "morrin/params/attr_texts_keys.h"
 #include "quassel/key_count.h"
 
 #include <cstdlib>
@@ -26,6 +25,7 @@ enum : std::int32_t {
   F_ATTR_TEXT,
   F_ATTR_TEXTS = 0xE034B,
   F_ATTR_TEXTS_WALK = 0xEE720,
+  F_COMM_GET = 0xE0634,
 };
 
 // The attribute object of a name: 0 with *attr (0: the object has none), or
@@ -234,6 +234,16 @@ uint64_t srv_AttrTextsWalkKeysGet(uint16_t t, uint64_t object, const char* const
     }
   }
   return attrTextsWalkKeys(t, object, names, count, texts, present, keysWord, keys);
+}
+
+uint64_t srv_ParaCommGet(uint16_t t, uint64_t para, char* comment) {
+  MORRIN_INJECT("srv_ParaCommGet", F_COMM_GET);
+  if (!comment) return fail(TMS_BAD_ARGUMENT, F_COMM_GET);
+  std::memset(comment, 0, 81);
+  std::uint16_t kind = kindOf(para);
+  if (kind != OK_PARA && kind != OK_PARA_TYPE) return fail(kind == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_COMM_GET);
+  std::uint64_t r = srv_AttrTextGet(t, para, "comment", comment, 81);
+  return eid(r) == SRV_ATTR_ABSENT ? 0 : r;  // no comment: the empty text
 }
 
 }  // extern "C"

@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "../core/attributes.h"
+#include "../core/attributes.h"  // srv_AttrTextsWalkGet
 
 #ifdef __cplusplus
 extern "C" {
@@ -19,12 +19,6 @@ extern "C" {
 // (*invisible 0), never as "none". RES_NOT_FOUND for an object that does not
 // exist, RES_WRONG_KIND for another kind, TMS_BAD_ARGUMENT for a null output.
 uint64_t srv_BlockInvisibleConnectionGet(uint16_t t, uint64_t object, int32_t* invisible);
-
-// srv_AttrTextsGet with the same arguments and answers, whose first look
-// (does the object have any attribute at all) asks for the size of the
-// object's attribute key list instead of stepping into it.
-uint64_t srv_AttrTextsWalkGet(uint16_t t, uint64_t object, const char* const* names, uint32_t count,
-                              char (*texts)[SRV_ATTR_TEXT_SIZE], uint32_t* present);
 
 #ifdef __cplusplus
 }

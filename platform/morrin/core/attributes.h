@@ -67,6 +67,15 @@ uint64_t srv_AttrTextGet(uint16_t t, uint64_t object, const char* name, char* te
 // *present is 0).
 uint64_t srv_AttrTextsGet(uint16_t t, uint64_t object, const char* const* names, uint32_t count,
                           char (*texts)[SRV_ATTR_TEXT_SIZE], uint32_t* present);
+// srv_AttrTextsGet with the same arguments and answers, whose first look
+// (does the object have any attribute at all) asks for the size of the
+// object's attribute key list instead of stepping into it.
+uint64_t srv_AttrTextsWalkGet(uint16_t t, uint64_t object, const char* const* names, uint32_t count,
+                              char (*texts)[SRV_ATTR_TEXT_SIZE], uint32_t* present);
+
+// The comment of a parameter or parameter type, kept as its named attribute
+// "comment" (80 characters; buffer 81 bytes; empty when it has none).
+uint64_t srv_ParaCommGet(uint16_t t, uint64_t para, char* comment);
 
 #ifdef __cplusplus
 }

@@ -7,6 +7,7 @@
 
 #include "../core/connection_reads.h"  // srv_ConnectingSourceGet
 #include "../core/para_names.h"  // srv_ParaIdGet, srv_ParasWithNameGet, srv_ParaNameGet
+#include "../core/values.h"  // srv_ParaValueGet
 #include "../sfc/sfc_tree.h"  // SRV_SIM_MAPPING_SIZE
 
 #ifdef __cplusplus
@@ -23,10 +24,6 @@ extern "C" {
 #define SRV_PARA_SHORT_INFO_COMMENT_AT 74
 uint64_t srv_ParaShortInfoGet(uint16_t t, uint64_t para, void* info);
 
-// The stored (IEC) value text of a parameter or parameter type into buffer
-// (257 bytes); a parameter whose value comes from its type gives the type's.
-// RES_NOT_PARA for other kinds.
-uint64_t srv_ParaValueGet(uint16_t t, uint64_t object, char* buffer);
 // Sets the value of a parameter or parameter type from a text in any accepted
 // notation: srv_ValueSet with no context and flag 0 (a wired input answers
 // SRV_VALUE_NOT_SETTABLE).

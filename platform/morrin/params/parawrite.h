@@ -20,6 +20,7 @@
 
 #include <stdint.h>
 
+#include "../core/attributes.h"  // srv_ParaCommGet
 #include "../core/conn_types.h"
 #include "../core/connection_reads.h"  // srv_ConnectExist
 #include "../runtime/globalvar.h"  // SRV_GLOBAL_VAR_NEW, srv_GlobalVarNameCheck
@@ -64,8 +65,6 @@ uint64_t srv_ParaAttributesGet(uint16_t t, uint64_t para, void* record);
 uint64_t srv_ParaCommSet(uint16_t t, uint64_t para, const char* comment);
 // Removes the comment; SRV_COMMENT_RESET when it has none.
 uint64_t srv_ParaCommReset(uint16_t t, uint64_t para);
-// The comment of a parameter or parameter type (empty when it has none).
-uint64_t srv_ParaCommGet(uint16_t t, uint64_t para, char* comment);
 
 // Gives the parameter its type's value again (the value comes from the type).
 // SRV_VALUE_NOT_SETTABLE for a wired input (unless unrestricted),

@@ -10,7 +10,7 @@
 #include "morrin/blocks/families.h"
 #include "morrin/blocks/types.h"
 #include "morrin/blocks/typewrite.h"
-#include "morrin/params/values.h"
+#include "morrin/core/values.h"
 #include "morrin/core/paths.h"
 
 #include <cstdio>

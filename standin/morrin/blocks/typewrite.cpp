@@ -11,7 +11,7 @@
 #include "morrin/blocks/type_update.h"
 #include "morrin/blocks/types.h"
 #include "morrin/blocks/typewrite.h"
-#include "morrin/params/values.h"
+#include "morrin/core/values.h"
 #include "morrin/core/paths.h"
 
 #include <algorithm>

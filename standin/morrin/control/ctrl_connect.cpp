@@ -6,7 +6,6 @@
 #include "morrin/control/ctrl_attrs.h"
 #include "morrin/control/ctrl_connect.h"
 #include "morrin/control/ctrl_paths.h"
-#include "morrin/params/parawrite.h"
 
 #include <cstring>
 #include <string>
@@ -40,8 +39,7 @@ enum : std::int32_t {
   F_OPTIONAL,
   F_QUOTES,
   F_SIGNAL_CREATE,
-  F_SIGNAL_DELETE,
-  F_TEXT_REFS
+  F_SIGNAL_DELETE
 };
 
 struct Connection {
@@ -412,18 +410,6 @@ uint64_t srv_CtrlSignalConnectorDelete(uint16_t t, uint64_t variable, uint64_t c
     return answer(n.commit(), F_SIGNAL_DELETE);
   }
   return answer(SRV_CTRL_NO_CONNECTION, F_SIGNAL_DELETE);
-}
-
-uint64_t srv_CtrlTextualReferenceConnect(uint16_t t, uint64_t object) {
-  MORRIN_INJECT("srv_CtrlTextualReferenceConnect", F_TEXT_REFS);
-  std::uint16_t kind = OK_NONE;
-  if (std::uint32_t e = kindGet(object, &kind)) return answer(e, F_TEXT_REFS);
-  if (!ctrlRecordSize(kind)) return answer(kind == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_TEXT_REFS);
-  std::uint64_t module = object;
-  for (std::uint64_t up = object; up; up = parentOf(t, LK_CTRL_HIERARCHY, up)) module = up;
-  if (kindOf(module) != OK_CTRL_MODULE) return 0;  // no module above: no references to connect
-  std::int32_t count = 0;
-  return srv_CtrlTextualReferencesConnectAll(t, module, 0, &count);
 }
 
 }  // extern "C"

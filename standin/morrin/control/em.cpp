@@ -10,7 +10,7 @@
 #include "morrin/control/em.h"
 #include "morrin/blocks/blocks.h"
 #include "morrin/blocks/type_items.h"
-#include "morrin/params/values.h"
+#include "morrin/core/values.h"
 
 #include <algorithm>
 #include <strings.h>

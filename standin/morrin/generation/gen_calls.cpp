@@ -4,13 +4,14 @@
 #include "quassel.h"
 #include "morrin/core/attributes.h"
 #include "morrin/core/conn_types.h"
+#include "morrin/core/connection_reads.h"
+#include "morrin/core/para_names.h"
 #include "morrin/core/value_types.h"
+#include "morrin/core/values.h"
 #include "morrin/generation/gen_calls.h"
 #include "morrin/generation/y5.h"
 #include "morrin/generation/y5_walks.h"
-#include "morrin/params/para_info.h"
 #include "morrin/core/para_roots.h"
-#include "morrin/params/values.h"
 
 #include <cstring>
 #include <vector>

@@ -25,8 +25,7 @@ namespace {
 
 enum : std::int32_t {
   F_SHORT_INFO = 0xE1712,
-  F_PARA_INFO_VALUE_GET = 0xE1714,
-  F_PARA_INFO_VALUE_SET,
+  F_PARA_INFO_VALUE_SET = 0xE1715,
   F_VALUE_RESET,
   F_SIM_MAPPING = 0xE1718,
 };
@@ -77,18 +76,6 @@ uint64_t srv_ParaShortInfoGet(uint16_t t, uint64_t para, void* info) {
   if (std::uint64_t r = srv_ParaCommGet(t, para, comment); eid(r)) return fail(eid(r), F_SHORT_INFO);
   std::memcpy(b + SRV_PARA_SHORT_INFO_COMMENT_AT, comment, sizeof comment);
   return 0;
-}
-
-uint64_t srv_ParaValueGet(uint16_t t, uint64_t object, char* buffer) {
-  MORRIN_INJECT("srv_ParaValueGet", F_PARA_INFO_VALUE_GET);
-  if (!buffer) return fail(TMS_BAD_ARGUMENT, F_PARA_INFO_VALUE_GET);
-  const void* type = nullptr;
-  const void* p = nullptr;
-  if (std::uint32_t e = typeRecordOf(t, object, &type, &p)) return fail(e, F_PARA_INFO_VALUE_GET);
-  std::uint64_t from = object;
-  if (p && valueFromType(p)) from = rec::para::paraTypeId.get(p);
-  std::uint64_t r = srv_ValueGet(t, from, buffer, 0, 0);
-  return eid(r) ? fail(eid(r), F_PARA_INFO_VALUE_GET) : 0;
 }
 
 uint64_t srv_ParaValueSet(uint16_t t, uint64_t object, const char* text) {

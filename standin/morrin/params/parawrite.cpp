@@ -6,6 +6,7 @@
 #include "morrin/core/names.h"
 #include "morrin/core/value_types.h"
 #include "morrin/core/versions.h"
+#include "morrin/control/ctrl_connect.h"
 #include "morrin/sfc/sfc_elements.h"
 #include "morrin/params/connections.h"
 #include "morrin/params/generic_para.h"
@@ -49,8 +50,7 @@ enum : std::int32_t {
   F_PARAWRITE_ATTR_GET,
   F_COMM_SET,
   F_COMM_RESET,
-  F_COMM_GET,
-  F_PARAWRITE_VALUE_RESET,
+  F_PARAWRITE_VALUE_RESET = 0xE0635,
   F_BLOCK_ATTR,
   F_GENERIC_ID,
   F_GENERIC_CHECK,
@@ -75,7 +75,8 @@ enum : std::int32_t {
   F_TEXT_REFS_CONNECT,
   F_CTRL_TEXT_REFS_CONNECT,
   F_CONNECT_V811,
-  F_GENERIC_GET
+  F_GENERIC_GET,
+  F_TEXT_REFS = 0xE150B,
 };
 
 namespace ps = rec::para_attr_set;
@@ -632,16 +633,6 @@ uint64_t srv_ParaCommReset(uint16_t t, uint64_t para) {
   return r;
 }
 
-uint64_t srv_ParaCommGet(uint16_t t, uint64_t para, char* comment) {
-  MORRIN_INJECT("srv_ParaCommGet", F_COMM_GET);
-  if (!comment) return fail(TMS_BAD_ARGUMENT, F_COMM_GET);
-  std::memset(comment, 0, 81);
-  std::uint16_t kind = kindOf(para);
-  if (kind != OK_PARA && kind != OK_PARA_TYPE) return fail(kind == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_COMM_GET);
-  std::uint64_t r = srv_AttrTextGet(t, para, "comment", comment, 81);
-  return eid(r) == SRV_ATTR_ABSENT ? 0 : r;  // no comment: the empty text
-}
-
 uint64_t srv_ValueReset(uint16_t t, uint64_t para, int32_t unrestricted) {
   MORRIN_INJECT("srv_ValueReset", F_PARAWRITE_VALUE_RESET);
   if (kindOf(para) == OK_PARA_TYPE) {
@@ -1027,6 +1018,18 @@ uint64_t srv_CtrlTextualReferencesConnectAll(uint16_t t, uint64_t object, int32_
   if (std::uint32_t e = kindGet(object, &kind)) return fail(e, F_CTRL_TEXT_REFS_CONNECT);
   if (kind != OK_CTRL_MODULE) return fail(RES_WRONG_KIND, F_CTRL_TEXT_REFS_CONNECT);
   return fail(connectTextualRefs(t, object, count), F_CTRL_TEXT_REFS_CONNECT);
+}
+
+uint64_t srv_CtrlTextualReferenceConnect(uint16_t t, uint64_t object) {
+  MORRIN_INJECT("srv_CtrlTextualReferenceConnect", F_TEXT_REFS);
+  std::uint16_t kind = OK_NONE;
+  if (std::uint32_t e = kindGet(object, &kind)) return answer(e, F_TEXT_REFS);
+  if (!ctrlRecordSize(kind)) return answer(kind == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND, F_TEXT_REFS);
+  std::uint64_t module = object;
+  for (std::uint64_t up = object; up; up = parentOf(t, LK_CTRL_HIERARCHY, up)) module = up;
+  if (kindOf(module) != OK_CTRL_MODULE) return 0;  // no module above: no references to connect
+  std::int32_t count = 0;
+  return srv_CtrlTextualReferencesConnectAll(t, module, 0, &count);
 }
 
 uint64_t srv_ParaInterfaceAssignmentDelete(uint16_t t, uint64_t sink, uint64_t source) {

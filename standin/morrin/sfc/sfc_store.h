@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "morrin/core/sfc_texts.h"
+
 namespace talvex::morrin {
 
 // The top-level sequence (a sequence whose LK_ELEMENT parent is an SFC body or
@@ -43,14 +45,8 @@ std::uint32_t stepVarTextSet(std::uint16_t t, std::uint64_t step, std::uint32_t 
 // Deletes a logic element with everything below it, the subroutines its
 // operands call included (srv_LEleDeepDelete without the checks).
 std::uint32_t deleteLogicElement(std::uint16_t t, std::uint64_t element);
-// The value text of a constant operand (empty when none) and its replacement.
-std::uint32_t operandValueGet(std::uint16_t t, std::uint64_t operand, std::string* value);
-std::uint32_t operandValueSet(std::uint16_t t, std::uint64_t operand, const std::string& value);
-// The stored OS comment of a comparison: at most count bytes into text (not
-// ended), and its replacement (length bytes, up to 0xFFFF; 0 removes it), the
-// length kept in ComparisonRecord +52 and the text object in +44.
-std::uint32_t comparisonCommentGet(std::uint16_t t, std::uint64_t comparison, std::uint32_t count, char* text);
-std::uint32_t comparisonCommentSet(std::uint16_t t, std::uint64_t comparison, std::uint32_t length, const char* text);
+// The value text of a constant operand and the OS comment of a comparison:
+// core/sfc_texts.h.
 
 // The variable an operand text names from an SFC chart body (an element of
 // it): srv_VarPath2ObjectId's rule (sfc_write.h). RES_NOT_FOUND when none;

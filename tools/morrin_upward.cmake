@@ -9,11 +9,5 @@ set(TALVEX_MORRIN_STILL_UPWARD
   "standin/morrin/control/em.cpp -> platform/morrin/params/values.h"
   "standin/morrin/generation/gen_calls.cpp -> platform/morrin/params/para_info.h"
   "standin/morrin/generation/gen_calls.cpp -> platform/morrin/params/values.h"
-  "standin/morrin/runtime/comm_config.cpp -> platform/morrin/generation/y5.h"
-  "standin/morrin/runtime/comm_config.cpp -> platform/morrin/generation/y5_walks.h"
-  "standin/morrin/runtime/ik_comm.cpp -> platform/morrin/generation/y5.h"
-  "standin/morrin/runtime/ik_count.cpp -> platform/morrin/client/ods.h"
-  "standin/morrin/runtime/ik_count.cpp -> platform/morrin/generation/sysblocks.h"
-  "standin/morrin/runtime/ik_count.cpp -> platform/morrin/generation/y5_maint.h"
   "standin/morrin/sfc/sfc_elements.cpp -> platform/morrin/params/values.h"
 )

@@ -4,10 +4,8 @@
 # published headers (platform/morrin/<family>/) of its own family and of
 # families below it only, and never platform/morrin.h whole; a published
 # header of a family includes published headers of its own family and of
-# families below it only, and no private header. The upward includes that
-# are still to be removed are listed below, one "file -> header" each: a
-# listed include that is gone must leave the list, and any other upward
-# include fails. Also checks the one include style of the server: project
+# families below it only, and no private header; any upward include fails.
+# Also checks the one include style of the server: project
 # headers by their path from the include roots, in quotes
 # ("morrin/core/model.h", "records/block.h"), and no private header that a
 # published header of the same path would hide.
@@ -25,9 +23,6 @@ endif()
 string(REGEX MATCHALL "`[a-z0-9_]+`" _order "${_order_line}")
 list(TRANSFORM _order REPLACE "`" "")
 
-include("${CMAKE_CURRENT_LIST_DIR}/morrin_upward.cmake")
-set(_upward_seen)
-
 # Checks one include of a family's file: _file (from the root) of _family at
 # _level includes the project header _target (from the root).
 macro(_check_level _inc)
@@ -42,12 +37,8 @@ macro(_check_level _inc)
       message("${_file} -> ${_inc}: a published header includes a private one")
       math(EXPR _bad "${_bad} + 1")
     elseif(_to_level GREATER _level)
-      if("${_file} -> ${_inc}" IN_LIST TALVEX_MORRIN_STILL_UPWARD AND _kind STREQUAL "platform")
-        list(APPEND _upward_seen "${_file} -> ${_inc}")
-      else()
-        message("${_file} -> ${_inc}: ${_family} includes ${_to}, which stands above it")
-        math(EXPR _bad "${_bad} + 1")
-      endif()
+      message("${_file} -> ${_inc}: ${_family} includes ${_to}, which stands above it")
+      math(EXPR _bad "${_bad} + 1")
     endif()
   endif()
 endmacro()
@@ -118,16 +109,9 @@ foreach(_family IN LISTS _order)
   endforeach()
 endforeach()
 
-foreach(_known IN LISTS TALVEX_MORRIN_STILL_UPWARD)
-  if(NOT _known IN_LIST _upward_seen)
-    message("${_known}: listed as an upward include that is gone: take it off tools/morrin_upward.cmake")
-    math(EXPR _bad "${_bad} + 1")
-  endif()
-endforeach()
-list(LENGTH _upward_seen _upward_count)
 
 if(_bad)
   message(FATAL_ERROR "${_bad} include(s) break the server's order or include style")
 endif()
 list(JOIN _order " < " _shown)
-message(STATUS "server families in order: ${_shown}; upward includes still to remove: ${_upward_count}")
+message(STATUS "server families in order: ${_shown}")

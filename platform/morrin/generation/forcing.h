@@ -16,7 +16,8 @@ extern "C" {
 // Filter over the pool DBs: takes a pool DB (kind 2) that is in use (its
 // usage state +80 neither 0 nor 3).
 int32_t srv_SelectY5ActivePoolDb(uint16_t t, uint64_t id);
-// The load state set last on an object (srv_StatesSet, y5.h); 0 while none.
+// The load state set last on an object (srv_StatesSet, core/load_states.h); 0
+// while none.
 uint64_t srv_Y5LoadStateGet(uint16_t t, uint64_t object, int32_t* state);
 // Filter over parameters: takes a parameter whose root parameter belongs to a
 // block of a function-block type (BlockTypeRecord +442 = 1).

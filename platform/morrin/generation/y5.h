@@ -8,22 +8,18 @@
 
 #include <talvex/platform/server.h>
 
+#include "../core/load_states.h"  // srv_StatesSet, srv_StatesGet
+#include "../core/y5_blocks.h"    // srv_Y5NumberKeyText, srv_Y5BlockIdGet
+#include "../runtime/ik_comm.h"   // srv_Y5StructLengthGet
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 // ---- Blocks of the Y5 program ------------------------------------------------
 //
-// A Y5 block is an object owned by the program. Its configuration object (a
-// runtime task, runtime group, block type, block, SFC body, parameter, ...;
-// 0 for none) holds it as a child over LK_RESOURCE_OWNER; the program keys it
-// by number: DBs under KK_Y5_DB (pool DBs also under KK_Y5_POOL_DB), FBs under
-// KK_Y5_FB and FCs under KK_Y5_FC, each key text the number in five decimal
-// digits (so that key order is number order) and the key data its number as
-// u16. OBs, SFBs and SFCs are not keyed.
-#define SRV_Y5_NUMBER_KEY_SIZE 6
-// The key text of a block number (text: SRV_Y5_NUMBER_KEY_SIZE bytes).
-void srv_Y5NumberKeyText(uint16_t number, char* text);
+// How the program keys its blocks by number, and the look-up of a block by
+// kind and number (srv_Y5BlockIdGet): core/y5_blocks.h.
 
 // Blocks, DBs and DB elements are made with srv_Y5BlockCreate, srv_Y5DbCreate
 // and srv_Y5DbElementCreate (<talvex/platform/server.h>).
@@ -35,12 +31,6 @@ void srv_Y5NumberKeyText(uint16_t number, char* text);
 // object is left as it is for other objects. Answers: 0; 21 none (a free
 // slot).
 uint64_t srv_ConfigObjectIdGet(uint16_t t, uint64_t resource, uint64_t* object);
-
-// The Y5 block of a kind (OK_Y5_OB, _FC, _FB, _SFB, _SFC or _DB) and number
-// in a program; container: the program or its CPU. block gets 0 when there is
-// none. Answers 0; RES_INVALID_VALUE another kind; RES_WRONG_KIND a container
-// that is neither a program nor a CPU with a program.
-uint64_t srv_Y5BlockIdGet(uint16_t t, int32_t blockKind, uint16_t number, uint64_t container, uint64_t* block);
 
 // The controller resource an object belongs to (the program of its CPU), that
 // CPU and the host descriptor of the CPU's offline resource (srv_ODGet).
@@ -54,21 +44,6 @@ uint64_t srv_RelatedResrcId_CpuId_ResODGet(uint16_t t, uint64_t object, uint64_t
 uint64_t srv_Y5ResourceOfflineContainersGet(uint16_t t, uint64_t cpu, uint32_t* obs, uint32_t* fcs, uint32_t* fbs,
                                             uint32_t* sfbs, uint32_t* sfcs, uint32_t* dbs, uint32_t* poolDbs,
                                             uint32_t* elements);
-
-// ---- Load states ---------------------------------------------------------------
-
-// Sets the load state of an object (3: to be loaded). Kept per object through
-// the store, so an abort restores it. Answers 0; RES_NOT_FOUND.
-uint64_t srv_StatesSet(uint16_t t, uint64_t object, int32_t state);
-// The load state of an object; 0 while none was set.
-uint64_t srv_StatesGet(uint16_t t, uint64_t object, int32_t* state);
-
-// The length in bytes of a structured parameter in its DB: from the first
-// byte of its elements (over LK_CONTENT, at any depth, each with its place
-// from srv_Y5ParaOffsetGet, y5_elements.h) to the end of the last, a bit
-// taking its byte. SRV_NO_Y5_RESOURCE (y5_walks.h) when no element has a
-// place; RES_NOT_PARA for another object.
-uint64_t srv_Y5StructLengthGet(uint16_t t, uint64_t para, uint16_t* size);
 
 // ---- Difference compilation ----------------------------------------------------
 //

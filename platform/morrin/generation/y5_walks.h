@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "../core/y5_blocks.h"  // SRV_NO_Y5_RESOURCE
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -71,7 +73,6 @@ uint64_t srv_CorrespondingY5SfcTypePoolDbDetermine(uint16_t t, uint64_t db, uint
 // caller, 0 the same without the texts (+4, +272, +287, +552); other values
 // RES_INVALID_VALUE.
 #define SRV_Y5_RESOURCE_SIZE 880
-#define SRV_NO_Y5_RESOURCE 99u
 uint64_t srv_Y5ResourceGet(uint16_t t, uint64_t object, void* record, int32_t flag);
 
 // Creates the operand object of a global variable (or of another object that

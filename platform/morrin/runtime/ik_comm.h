@@ -48,6 +48,13 @@ uint64_t srv_IkMappingSet(uint16_t t, uint64_t object, const void* mapping);
 int32_t srv_SelectIKSender(uint16_t t, uint64_t id);
 int32_t srv_SelectIKReceiver(uint16_t t, uint64_t id);
 
+// The length in bytes of a structured parameter in its DB: from the first
+// byte of its elements (over LK_CONTENT, at any depth, each with its place
+// from srv_Y5ParaOffsetGet, generation/y5_elements.h) to the end of the last,
+// a bit taking its byte. SRV_NO_Y5_RESOURCE (core/y5_blocks.h) when no element
+// has a place; RES_NOT_PARA for another object. Defined with the places it
+// spans, in generation/y5_elements.cpp.
+uint64_t srv_Y5StructLengthGet(uint16_t t, uint64_t para, uint16_t* size);
 // The capacity in bytes of a structured parameter's data (dataType 43): its
 // length in the DB (srv_Y5StructLengthGet). Answers 0; RES_INVALID_VALUE for
 // another data type; the length's failures.
@@ -70,11 +77,11 @@ uint64_t srv_Y5ObsIKBehaviorDetermine(uint16_t t, uint64_t program);
 uint64_t srv_Y5IKIsConnectable(uint16_t t, uint64_t para);
 
 // Marks the communication DBs of the program an object belongs to to be
-// generated: their load state becomes 3 (srv_StatesSet, y5.h), so that the
-// next generation and load takes them. master 1 takes the master DBs (DB kind
-// 3), transfer 1 the send and receive DBs (DB kinds 5 to 10 and 12 to 15); 0
-// leaves them. Answers 0; RES_INVALID_VALUE for a value other than 0 and 1;
-// the failures of finding the program.
+// generated: their load state becomes 3 (srv_StatesSet, core/load_states.h),
+// so that the next generation and load takes them. master 1 takes the master
+// DBs (DB kind 3), transfer 1 the send and receive DBs (DB kinds 5 to 10 and
+// 12 to 15); 0 leaves them. Answers 0; RES_INVALID_VALUE for a value other
+// than 0 and 1; the failures of finding the program.
 uint64_t srv_Y5IKMasterDbAndSendDbAndReceiveDbSetToBeGenerated(uint16_t t, uint64_t object, int32_t master,
                                                                int32_t transfer);
 // Updates the communication status blocks (DB kind 11) of the program an

@@ -1,6 +1,6 @@
 // Projects and CPUs: creation with everything a CPU carries (program, property
-// object, resource object, runtime tasks), rename, lists, and the relations
-// between a CPU and its objects.
+// object, resource object, runtime tasks, the program's mapping objects),
+// rename, lists, and the relations between a CPU and its objects.
 #include "quassel.h"
 #include "morrin/core/names.h"
 #include "morrin/core/stamps.h"
@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "talvex/kinds.h"
 #include "talvex/modes.h"
@@ -21,6 +22,7 @@
 #include "records/as_task.h"
 #include "records/cpu.h"
 #include "records/program.h"
+#include "records/program_maps.h"
 #include "records/project.h"
 #include "records/property.h"
 #include "records/resource.h"
@@ -311,6 +313,43 @@ uint64_t srv_ResrcIdFromNeighbourIdGet(uint16_t t, uint64_t object, uint64_t* re
 #undef TRY
 
 namespace talvex::morrin {
+
+std::uint32_t programMapsEnsure(std::uint16_t t, std::uint64_t program, std::uint8_t cpuFamily) {
+  namespace pm = rec::program_maps;
+  const pm::Family family = pm::familyOf(cpuFamily);
+  for (const pm::Map& map : pm::kMaps) {
+    if (map.family != family) continue;
+    std::vector<std::uint64_t> targets;
+    if (!map.perTask) {
+      targets.push_back(program);
+    } else {
+      std::vector<std::uint64_t> entries;
+      if (std::uint32_t e = childrenGet(t, LK_RUN_SEQ, program, &entries)) return e;
+      for (std::uint64_t entry : entries) {
+        std::uint16_t kind = 0;
+        if (std::uint32_t e = kindGet(entry, &kind)) return e;
+        if (kind == OK_AS_TASK) targets.push_back(entry);
+      }
+    }
+    for (std::uint64_t target : targets) {
+      bool present = false;
+      std::vector<std::uint64_t> children;
+      if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, target, &children)) return e;
+      for (std::uint64_t child : children) {
+        std::uint16_t kind = 0;
+        if (std::uint32_t e = kindGet(child, &kind)) return e;
+        present = present || kind == map.kind;
+      }
+      if (present) continue;
+      std::uint64_t id = 0;
+      if (std::uint32_t e = eid(tms_ObjectCreate(t, map.kind, static_cast<std::uint32_t>(map.size), program, &id)))
+        return e;
+      if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_RESOURCE_OWNER, id, 0, target, 0))) return e;
+    }
+  }
+  return 0;
+}
+
 namespace {
 
 // The function ids of the CPU facts, numbered among the charts' (charts/charts.cpp).

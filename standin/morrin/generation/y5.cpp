@@ -1,5 +1,5 @@
-// The Y5 program of a CPU: compiled blocks and DBs keyed by number under the
-// program, held by their configuration objects, and their load states.
+// The Y5 program of a CPU: compiled blocks and DBs made and keyed by number
+// under the program, held by their configuration objects.
 #include "quassel.h"
 #include "morrin/core/attributes.h"
 #include "morrin/generation/y5.h"
@@ -29,41 +29,15 @@ namespace {
 
 enum : std::int32_t {
   F_Y5_BLOCK_CREATE = 0xE3300,
-  F_DB_CREATE,
-  F_Y5_ELEMENT_CREATE,
-  F_STATES_SET,
-  F_STATES_GET,
-  F_Y5_BLOCK_ID,
-  F_RELATED_RESOURCE,
-  F_OFFLINE_CONTAINERS,
-  F_DB_SEQUENCE_SET,
+  F_DB_CREATE = 0xE3301,
+  F_Y5_ELEMENT_CREATE = 0xE3302,
+  F_RELATED_RESOURCE = 0xE3306,
+  F_OFFLINE_CONTAINERS = 0xE3307,
+  F_DB_SEQUENCE_SET = 0xE3308,
   F_CONFIG_OBJECT = 0xE2841,
 };
 
-constexpr char kStateKey[] = "state";
-
 }  // namespace
-
-std::size_t y5RecordSize(std::uint16_t kind) {
-  switch (kind) {
-    case OK_Y5_OB: return rec::y5_ob::kSize;
-    case OK_Y5_FC: return rec::y5_fc::kSize;
-    case OK_Y5_FB: return rec::y5_fb::kSize;
-    case OK_Y5_SFB: return rec::y5_sfb::kSize;
-    case OK_Y5_SFC: return rec::y5_sfc::kSize;
-    case OK_Y5_DB: return rec::y5_db::kSize;
-    default: return 0;
-  }
-}
-
-std::uint16_t y5KeyKind(std::uint16_t kind) {
-  switch (kind) {
-    case OK_Y5_DB: return KK_Y5_DB;
-    case OK_Y5_FB: return KK_Y5_FB;
-    case OK_Y5_FC: return KK_Y5_FC;
-    default: return 0;
-  }
-}
 
 std::uint32_t y5ProgramGet(std::uint16_t t, std::uint64_t object, std::uint64_t* program) {
   *program = 0;
@@ -77,25 +51,6 @@ std::uint32_t y5ProgramGet(std::uint16_t t, std::uint64_t object, std::uint64_t*
   if (std::uint32_t e = eid(srv_ReplicationIdGet(t, object, program))) return e;
   if (std::uint32_t e = kindGet(*program, &kind)) return e;
   return kind == OK_PROGRAM ? 0 : RES_DB_INCONSISTENT;
-}
-
-std::uint32_t y5NumberGet(std::uint16_t t, std::uint64_t block, std::uint16_t* number) {
-  *number = 0;
-  std::uint16_t kind = 0;
-  if (std::uint32_t e = kindGet(block, &kind)) return e;
-  const void* r = nullptr;
-  std::size_t size = y5RecordSize(kind);
-  if (!size) return RES_WRONG_KIND;
-  if (std::uint32_t e = readRec(t, block, kind, size, &r)) return e;
-  switch (kind) {
-    case OK_Y5_OB: *number = rec::y5_ob::number.get(r); break;
-    case OK_Y5_FC: *number = rec::y5_fc::number.get(r); break;
-    case OK_Y5_FB: *number = rec::y5_fb::number.get(r); break;
-    case OK_Y5_SFB: *number = rec::y5_sfb::number.get(r); break;
-    case OK_Y5_SFC: *number = rec::y5_sfc::number.get(r); break;
-    default: *number = rec::y5_db::number.get(r); break;
-  }
-  return 0;
 }
 
 std::uint32_t y5NumberKeySet(std::uint16_t t, std::uint64_t program, std::uint16_t keyKind, std::uint16_t number,
@@ -174,10 +129,6 @@ bool configFits(std::uint64_t configObject) { return !configObject || kindOf(con
 }  // namespace
 
 extern "C" {
-
-void srv_Y5NumberKeyText(uint16_t number, char* text) {
-  if (text) std::snprintf(text, SRV_Y5_NUMBER_KEY_SIZE, "%05u", static_cast<unsigned>(number));
-}
 
 uint64_t srv_Y5BlockCreate(uint16_t t, uint64_t program, uint16_t kind, uint16_t number, uint64_t configObject,
                            uint64_t* block) {
@@ -273,44 +224,6 @@ uint64_t srv_Y5DbElementCreate(uint16_t t, uint64_t db, uint64_t configObject, u
   return 0;
 }
 
-uint64_t srv_Y5BlockIdGet(uint16_t t, int32_t blockKind, uint16_t number, uint64_t container, uint64_t* block) {
-  MORRIN_INJECT("srv_Y5BlockIdGet", F_Y5_BLOCK_ID);
-  if (!block) return fail(TMS_BAD_ARGUMENT, F_Y5_BLOCK_ID);
-  *block = 0;
-  if (blockKind < 0 || blockKind > 0xFFFF || !y5RecordSize(static_cast<std::uint16_t>(blockKind)))
-    return fail(RES_INVALID_VALUE, F_Y5_BLOCK_ID);
-  const std::uint16_t kind = static_cast<std::uint16_t>(blockKind);
-  std::uint64_t program = container;
-  if (kindOf(container) == OK_CPU)
-    if (std::uint64_t r = srv_ReplicationIdGet(t, container, &program); eid(r)) return r;
-  if (kindOf(program) != OK_PROGRAM) return fail(RES_WRONG_KIND, F_Y5_BLOCK_ID);
-  if (std::uint16_t keyKind = y5KeyKind(kind)) {
-    // Keyed by number: DBs, FBs and FCs.
-    char text[SRV_Y5_NUMBER_KEY_SIZE];
-    srv_Y5NumberKeyText(number, text);
-    std::uint64_t id = 0;
-    std::uint32_t e = eid(tms_KeyFind(t, program, keyKind, text, nullptr, &id));
-    if (e == TMS_KEY_NOT_FOUND) return 0;
-    if (e) return fail(e, F_Y5_BLOCK_ID);
-    *block = id;
-    return 0;
-  }
-  // OBs, SFBs and SFCs are few: the program's objects of that kind.
-  std::uint8_t cursor[8] = {};
-  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-    std::uint64_t id = 0;
-    std::uint32_t e = eid(tms_ObjectsGet(t, mode, program, kind, cursor, &id));
-    if (e == SRV_WALK_END) return 0;
-    if (e) return fail(e, F_Y5_BLOCK_ID);
-    std::uint16_t n = 0;
-    if (std::uint32_t g = y5NumberGet(t, id, &n)) return fail(g, F_Y5_BLOCK_ID);
-    if (n == number) {
-      *block = id;
-      return 0;
-    }
-  }
-}
-
 uint64_t srv_RelatedResrcId_CpuId_ResODGet(uint16_t t, uint64_t object, uint64_t* resource, uint64_t* cpu,
                                            void* od) {
   MORRIN_INJECT("srv_RelatedResrcId_CpuId_ResODGet", F_RELATED_RESOURCE);
@@ -368,41 +281,6 @@ uint64_t srv_Y5ResourceOfflineContainersGet(uint16_t t, uint64_t cpu, uint32_t* 
     }
   }
   for (int k = 0; k < 8; ++k) *outs[k] = counts[k];
-  return 0;
-}
-
-uint64_t srv_StatesSet(uint16_t t, uint64_t object, int32_t state) {
-  MORRIN_INJECT("srv_StatesSet", F_STATES_SET);
-  if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_STATES_SET);
-  Nested n(t);
-  if (n.begun()) return fail(n.begun(), F_STATES_SET);
-  std::uint64_t holder = 0;
-  std::uint32_t e = eid(tms_KeyFind(n.t(), object, KK_LOAD_STATE, kStateKey, nullptr, &holder));
-  if (e == TMS_KEY_NOT_FOUND) e = eid(tms_KeySet(n.t(), object, KK_LOAD_STATE, kStateKey, object));
-  std::uint8_t data[TMS_KEY_DATA] = {};
-  std::memcpy(data, &state, sizeof state);
-  if (!e) e = eid(tms_KeyUpdate(n.t(), object, KK_LOAD_STATE, kStateKey, object, data));
-  if (!e && kindOf(object) == rec::network_relation::kKind) {
-    // A network relation keeps its state in its record as well.
-    void* r = nullptr;
-    e = writeRec(n.t(), object, rec::network_relation::kKind, rec::network_relation::kSize, &r);
-    if (!e) rec::network_relation::state.set(r, static_cast<std::uint8_t>(state & 0xFF));
-  }
-  if (!e) e = n.commit();
-  return fail(e, F_STATES_SET);
-}
-
-uint64_t srv_StatesGet(uint16_t t, uint64_t object, int32_t* state) {
-  MORRIN_INJECT("srv_StatesGet", F_STATES_GET);
-  if (!state) return fail(TMS_BAD_ARGUMENT, F_STATES_GET);
-  *state = 0;
-  if (kindOf(object) == OK_NONE) return fail(RES_NOT_FOUND, F_STATES_GET);
-  std::uint8_t data[TMS_KEY_DATA] = {};
-  std::uint64_t holder = 0;
-  std::uint32_t e = eid(tms_KeyFind(t, object, KK_LOAD_STATE, kStateKey, data, &holder));
-  if (e == TMS_KEY_NOT_FOUND) return 0;
-  if (e) return fail(e, F_STATES_GET);
-  std::memcpy(state, data, sizeof *state);
   return 0;
 }
 

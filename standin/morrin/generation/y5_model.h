@@ -6,19 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "morrin/core/y5_block_records.h"
+
 namespace talvex::morrin {
 
-// The record size of a Y5 block kind (OB, FC, FB, SFB, SFC, DB); 0 for others.
-std::size_t y5RecordSize(std::uint16_t kind);
 #pragma GCC visibility push(hidden)  // shared inside the server library only
 // The resource kind (SRV_RESOURCE_FB, _FC, _SFB, _SFC) of a compiled block
 // kind that a block type is mapped onto; 0 for others.
 std::int32_t resourceKindOf(std::uint16_t objectKind);
 #pragma GCC visibility pop
-// The program's key kind of a Y5 block kind (KK_Y5_DB, _FB, _FC); 0 unkeyed.
-std::uint16_t y5KeyKind(std::uint16_t kind);
-// The number of a Y5 block from its record: 0 or the error id of the read.
-std::uint32_t y5NumberGet(std::uint16_t t, std::uint64_t block, std::uint16_t* number);
 // The program an object names (itself or a CPU's replication): 0 or the
 // error id (RES_WRONG_KIND for any other object).
 std::uint32_t y5ProgramGet(std::uint16_t t, std::uint64_t object, std::uint64_t* program);

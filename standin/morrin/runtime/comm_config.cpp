@@ -29,8 +29,7 @@
 #include "morrin/declarations/declarations.h"
 #include "morrin/runtime/ik_comm.h"
 #include "morrin/runtime/ik_connections.h"
-#include "morrin/generation/y5.h"
-#include "morrin/generation/y5_walks.h"
+#include "morrin/core/y5_blocks.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "morrin/declarations/declarations.h"
 #include "morrin/runtime/ik_comm.h"
 #include "morrin/runtime/ik_connections.h"
-#include "morrin/generation/y5.h"
+#include "morrin/core/load_states.h"
 #include "morrin/core/projects.h"
 
 #include <algorithm>

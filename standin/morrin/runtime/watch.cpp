@@ -15,7 +15,6 @@
 #include "records/resource.h"
 #include "records/watch_list.h"
 #include "records/watch_list_element.h"
-#include "records/program_maps.h"
 #include "records/y5_mapping.h"
 
 namespace talvex::morrin {
@@ -132,42 +131,6 @@ std::uint32_t removeList(std::uint16_t t, std::uint64_t list, bool whole) {
 }
 
 }  // namespace
-
-std::uint32_t programMapsEnsure(std::uint16_t t, std::uint64_t program, std::uint8_t cpuFamily) {
-  namespace pm = rec::program_maps;
-  const pm::Family family = pm::familyOf(cpuFamily);
-  for (const pm::Map& map : pm::kMaps) {
-    if (map.family != family) continue;
-    std::vector<std::uint64_t> targets;
-    if (!map.perTask) {
-      targets.push_back(program);
-    } else {
-      std::vector<std::uint64_t> entries;
-      if (std::uint32_t e = childrenGet(t, LK_RUN_SEQ, program, &entries)) return e;
-      for (std::uint64_t entry : entries) {
-        std::uint16_t kind = 0;
-        if (std::uint32_t e = kindGet(entry, &kind)) return e;
-        if (kind == OK_AS_TASK) targets.push_back(entry);
-      }
-    }
-    for (std::uint64_t target : targets) {
-      bool present = false;
-      std::vector<std::uint64_t> children;
-      if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, target, &children)) return e;
-      for (std::uint64_t child : children) {
-        std::uint16_t kind = 0;
-        if (std::uint32_t e = kindGet(child, &kind)) return e;
-        present = present || kind == map.kind;
-      }
-      if (present) continue;
-      std::uint64_t id = 0;
-      if (std::uint32_t e = eid(tms_ObjectCreate(t, map.kind, static_cast<std::uint32_t>(map.size), program, &id)))
-        return e;
-      if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_RESOURCE_OWNER, id, 0, target, 0))) return e;
-    }
-  }
-  return 0;
-}
 
 extern "C" {
 

@@ -51,6 +51,7 @@ struct StaleIds {
   TvObjectId block = 0, para = 0, chart = 0, never = 0;
   TvObjectId task = 0, blockType = 0, step = 0, transition = 0, variable = 0;
   TvObjectId action = 0, condition = 0, selection = 0, enumType = 0;
+  TvObjectId loop = 0, expression = 0, operand = 0, module = 0;
 };
 
 // A control variable below a control module of the CPU, deleted again.
@@ -66,6 +67,19 @@ TvObjectId goneVariable(TvObjectId cpu) {
   }
   EXPECT_EQ(isa_CtrlObjectDelete(variable, 0, kOwn), 0u);
   return variable;
+}
+
+// A control module of the CPU, deleted again.
+TvObjectId goneModule(TvObjectId cpu) {
+  TvObjectId module = 0;
+  {
+    tvtest::Tx tx;
+    char name[SRV_CTRL_NAME_BUFFER] = "GoneModule2";
+    EXPECT_EQ(rms_ErrorIdGet(srv_CtrlModuleCreateV802(tx.h(), 0, cpu, name, &module, 0, 0)), 0u);
+    tx.commit();
+  }
+  EXPECT_EQ(isa_CtrlObjectDelete(module, 0, kOwn), 0u);
+  return module;
 }
 
 // An enumeration type of a project's declarations, deleted again (no export
@@ -109,9 +123,13 @@ const StaleIds& stale() {
     const tvtest::SfcStep logic = tvtest::makeSfcStep(w.cpu, "GoneLogic");
     s.action = logic.action;
     s.condition = tvtest::addCondition(tvtest::addTransition(logic.sequence, logic.step));
+    s.expression = tvtest::addExpression(s.condition, 1, 0);
+    s.operand = tvtest::addConstant(logic.body, tvtest::addStatement(logic.action, 1), SRV_DT_INT, "5");
     s.selection = tvtest::addSelective(logic.sequence, logic.step, 2);
+    s.loop = tvtest::addLoop(logic.sequence, logic.step, 1);
     EXPECT_EQ(gl_ChartDelete(2, logic.chart, kOwn), 0u);
     s.enumType = goneEnumType();
+    s.module = goneModule(w.cpu);
     return s;
   }();
   return ids;
@@ -640,7 +658,7 @@ std::string word(TvResult r) {
   return text;
 }
 
-constexpr std::size_t kKinds = 13;
+constexpr std::size_t kKinds = 17;
 std::array<Asked, kKinds> askedIds() {
   const StaleIds& s = stale();
   return {{{"never made", s.never},
@@ -655,7 +673,11 @@ std::array<Asked, kKinds> askedIds() {
            {"deleted action", s.action},
            {"deleted condition", s.condition},
            {"deleted selective branch", s.selection},
-           {"deleted enumeration type", s.enumType}}};
+           {"deleted enumeration type", s.enumType},
+           {"deleted loop", s.loop},
+           {"deleted boolean expression", s.expression},
+           {"deleted operand", s.operand},
+           {"deleted control module", s.module}}};
 }
 
 // The rows run in slices, so that the test program's shards share them.

@@ -402,6 +402,10 @@ std::uint64_t topoElemRead(std::int32_t fid, View view, const std::uint64_t* ele
     if (!element || !out) code(ctx, RES_INVALID_VALUE, 2);
     std::memset(out, 0, sizeof *out);
     std::uint64_t id = *element;
+    // A deleted element (its kind still known) is refused with the store's
+    // answer: a branch element's kind alone would describe it.
+    const void* record = nullptr;
+    if (kindOfId(id) != OK_NONE) call(ctx, tms_ObjectRead(h, id, &record), 3);
     if (kindOfId(id) == OK_CHART) {
       id = bodyOf(ctx, h, id, 4, 6);
     }
@@ -524,6 +528,10 @@ TALVEX_API TvResult iec_SfcLanguageEleGet(int32_t mode, TvObjectId parent, uint6
           filter = srv_SelectActions;
         } else if (isAnyOf(k, {OK_S_SEQ, OK_T_SEQ, OK_SIMULTANOUS_SEQ, OK_SELECTION_SEQ, OK_LOOP, OK_JUMP,
                                OK_ASSIGNMENT_STATEMENT, OK_COMPARISON, OK_PRIM_EXPR})) {
+          // A deleted parent has no elements to answer "none" for: the
+          // store's answer to a read of it.
+          const void* record = nullptr;
+          call(ctx, tms_ObjectRead(h, p, &record), 3);
           std::uint64_t none = 0;
           ctx.Set(RES_NO_ITEM, 7, &none);
           return;

@@ -32,7 +32,10 @@ typedef struct TmsModelHang {
 } TmsModelHang;
 
 // How a key's text is kept in the record.
-enum { TMS_MODEL_TEXT_PADDED = 0 };  // fixed width, ended by the first NUL or the width
+enum {
+  TMS_MODEL_TEXT_PADDED = 0,     // fixed width, ended by the first NUL or the width
+  TMS_MODEL_TEXT_HEX_WORDS = 1,  // 32-bit words in the machine's order, each as 8 upper-case hex digits
+};
 
 // Every live object of kind whose owner is of ownerKind is named by exactly
 // one entry of keyKind in the key list of the object ownerLevels up its owner
@@ -67,7 +70,8 @@ typedef struct TmsModel {
 // Replaces the model the store checks loaded rows against (copied; null: no
 // model, nothing checked). Answers 0, or TMS_BAD_ARGUMENT (the model kept as
 // it was) for a row list that is null while its count is not, or a key rule
-// of another text form, with no owner level or with no width.
+// of another text form, with no owner level, with no width or (words) with a
+// width that is no multiple of 4.
 uint64_t tms_ModelSet(const TmsModel* model);
 
 #ifdef __cplusplus

@@ -53,6 +53,17 @@ const Object* ownerUp(const Store& s, const Object& o, std::uint16_t levels) {
 bool saysText(const Object& o, const TmsModelKey& k, std::string_view key) {
   if (o.record.size() < std::size_t{k.offset} + k.width) return true;
   const char* at = reinterpret_cast<const char*>(o.record.data()) + k.offset;
+  if (k.textForm == TMS_MODEL_TEXT_HEX_WORDS) {
+    if (key.size() != std::size_t{k.width} * 2) return false;
+    for (std::uint32_t w = 0; w < k.width / 4; ++w) {
+      std::uint32_t v = 0;
+      std::memcpy(&v, at + 4 * w, 4);
+      char hex[9];
+      std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(v));
+      if (key.substr(8 * w, 8) != std::string_view(hex, 8)) return false;
+    }
+    return true;
+  }
   const void* nul = std::memchr(at, 0, k.width);
   return key == std::string_view(at, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - at) : k.width);
 }
@@ -192,7 +203,9 @@ std::uint64_t modelSet(const TmsModel* in) {
   if ((!in->links && in->linkCount) || (!in->hangs && in->hangCount) || (!in->keys && in->keyCount))
     return answer(TMS_BAD_ARGUMENT, F_MODEL_SET);
   for (std::uint32_t i = 0; i < in->keyCount; ++i)
-    if (in->keys[i].textForm != TMS_MODEL_TEXT_PADDED || in->keys[i].ownerLevels == 0 || in->keys[i].width == 0)
+    if ((in->keys[i].textForm != TMS_MODEL_TEXT_PADDED && in->keys[i].textForm != TMS_MODEL_TEXT_HEX_WORDS) ||
+        in->keys[i].ownerLevels == 0 || in->keys[i].width == 0 ||
+        (in->keys[i].textForm == TMS_MODEL_TEXT_HEX_WORDS && in->keys[i].width % 4))
       return answer(TMS_BAD_ARGUMENT, F_MODEL_SET);
   Model m;
   for (std::uint32_t i = 0; i < in->linkCount; ++i)

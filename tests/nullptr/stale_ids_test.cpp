@@ -16,17 +16,26 @@
 #include <type_traits>
 #include <vector>
 
+#include <bostrel.h>
+#include <clemmit.h>
+#include <dorvaun.h>
 #include <morrin.h>
+#include <morrin/client/ods.h>
+#include <morrin/control/library.h>
 #include <quassel.h>
 #include <quassel/deleted.h>
 #include <talvex/talvex.h>
 
 #include "export_args.h"
+#include "host/automation_control.h"
 #include "quassel/control.h"
 #include "support/charts.h"
 #include "support/fixture.h"
 #include "support/null_table.h"
+#include "support/paras.h"
+#include "support/projects.h"
 #include "support/sfc.h"
+#include "support/sfc_logic.h"
 #include "support/tasks.h"
 
 namespace stale_ids_test {
@@ -41,6 +50,8 @@ constexpr std::uint32_t kSkip = 0xFFFFFFFFu;  // the id of that kind is not aske
 struct StaleIds {
   TvObjectId block = 0, para = 0, chart = 0, never = 0;
   TvObjectId task = 0, blockType = 0, step = 0, transition = 0, variable = 0;
+  TvObjectId action = 0, condition = 0, selection = 0, enumType = 0;
+  TvObjectId loop = 0, expression = 0, operand = 0, module = 0;
 };
 
 // A control variable below a control module of the CPU, deleted again.
@@ -56,6 +67,33 @@ TvObjectId goneVariable(TvObjectId cpu) {
   }
   EXPECT_EQ(isa_CtrlObjectDelete(variable, 0, kOwn), 0u);
   return variable;
+}
+
+// A control module of the CPU, deleted again.
+TvObjectId goneModule(TvObjectId cpu) {
+  TvObjectId module = 0;
+  {
+    tvtest::Tx tx;
+    char name[SRV_CTRL_NAME_BUFFER] = "GoneModule2";
+    EXPECT_EQ(rms_ErrorIdGet(srv_CtrlModuleCreateV802(tx.h(), 0, cpu, name, &module, 0, 0)), 0u);
+    tx.commit();
+  }
+  EXPECT_EQ(isa_CtrlObjectDelete(module, 0, kOwn), 0u);
+  return module;
+}
+
+// An enumeration type of a project's declarations, deleted again (no export
+// deletes one: the store does).
+TvObjectId goneEnumType() {
+  tvtest::makeProject("GoneDecl");
+  TvObjectId pool = 0, second = 0, third = 0, folder = 0, type = 0;
+  EXPECT_EQ(gl_GlobalDeclCreate("GoneDecl", &pool, &second, &third, kOwn), 0u);
+  EXPECT_EQ(gl_EnumTypesCreate(pool, &folder, kOwn), 0u);
+  EXPECT_EQ(gl_EnumTypeCreate(folder, "GoneEnum", &type, kOwn), 0u);
+  tvtest::Tx tx;
+  EXPECT_EQ(rms_ErrorIdGet(tms_ObjectDelete(tx.h(), type)), 0u);
+  tx.commit();
+  return type;
 }
 
 const StaleIds& stale() {
@@ -80,6 +118,18 @@ const StaleIds& stale() {
     s.transition = sfc.transition;
     EXPECT_EQ(gl_ChartDelete(2, sfc.chart, kOwn), 0u);
     s.variable = goneVariable(w.cpu);
+    // A step's action, a transition's condition and a selective branch, gone
+    // with their chart.
+    const tvtest::SfcStep logic = tvtest::makeSfcStep(w.cpu, "GoneLogic");
+    s.action = logic.action;
+    s.condition = tvtest::addCondition(tvtest::addTransition(logic.sequence, logic.step));
+    s.expression = tvtest::addExpression(s.condition, 1, 0);
+    s.operand = tvtest::addConstant(logic.body, tvtest::addStatement(logic.action, 1), SRV_DT_INT, "5");
+    s.selection = tvtest::addSelective(logic.sequence, logic.step, 2);
+    s.loop = tvtest::addLoop(logic.sequence, logic.step, 1);
+    EXPECT_EQ(gl_ChartDelete(2, logic.chart, kOwn), 0u);
+    s.enumType = goneEnumType();
+    s.module = goneModule(w.cpu);
     return s;
   }();
   return ids;
@@ -103,6 +153,10 @@ std::size_t gSize;
 intptr_t gMessages;
 CtrlEle gEle;
 OutBlockResrc gResrc;
+OutSfcTopoElement gTopo;
+OutSfcTopoElementV6_0 gTopoV6;
+OutSfcLanguageElement gLanguage;
+std::uint64_t gCursor;
 
 const Case kCases[] = {
     // A control variable that is gone is deleted already: done, nothing
@@ -337,6 +391,11 @@ TEST(StaleIds, AreRefusedAtTheStepThatReadsThem) {
       {"gl_BlocksMoveV7_1 target", gl_BlocksMoveV7_1(w.chart, s.chart, &gMessages, kOwn), 23},
       {"gl_FBehaviourCheck deleted", gl_FBehaviourCheck(s.chart, &gInt, kOwn), 3},
       {"gl_FBehaviourCheckV7_1 never made", gl_FBehaviourCheckV7_1(s.never, &gInt, kOwn), 3},
+      // A deleted selective branch, whose kind alone would describe it.
+      {"iec_SfcTopoElemRead deleted branch", iec_SfcTopoElemRead(&s.selection, &gTopo, kOwn), 3},
+      {"iec_SfcTopoElemReadV6_0 deleted branch", iec_SfcTopoElemReadV6_0(&s.selection, &gTopoV6, kOwn), 3},
+      {"iec_SfcLanguageEleGet deleted branch",
+       iec_SfcLanguageEleGet(MODE_FIRST, s.selection, &gCursor, &gId, &gLanguage, kOwn), 3},
   };
   for (const At& a : cases) {
     EXPECT_NE(rms_ErrorIdGet(a.result), 0u) << a.function;
@@ -374,6 +433,32 @@ TestObjects makeTestObjects(const W& w) {
   return o;
 }
 
+// The SFC logic and control objects the world has none of, which the rows of
+// SFC and control exports name besides the id they ask (an action, a
+// boolean expression, a chart's main sequence, a control module): made in the
+// row's child, as the test objects are.
+struct LogicObjects {
+  TvObjectId action = 0, expression = 0, sequence = 0, module = 0;
+};
+
+LogicObjects makeLogicObjects(const W& w) {
+  LogicObjects o;
+  const tvtest::SfcStep sfc = tvtest::makeSfcStep(w.cpu, "StaleLogic");
+  o.action = sfc.action;
+  o.sequence = sfc.sequence;
+  o.expression = tvtest::addExpression(tvtest::addCondition(tvtest::addTransition(sfc.sequence, sfc.step)), 1, 0);
+  tvtest::Tx tx;
+  char name[SRV_CTRL_NAME_BUFFER] = "StaleModule";
+  if (rms_ErrorIdGet(srv_CtrlModuleCreateV802(tx.h(), 0, w.cpu, name, &o.module, 0, 0)) != 0) std::abort();
+  tx.commit();
+  return o;
+}
+
+// The rows that get them: SFC and control exports.
+bool takesLogic(const char* function) {
+  return std::strncmp(function, "sfc_", 4) == 0 || std::strncmp(function, "isa_", 4) == 0;
+}
+
 struct StaleCall {
   tvtest::HandleCall args;
   TvObjectId id;
@@ -383,6 +468,7 @@ struct StaleCall {
   // a mode): as 0, mode 0.
   int variant;
   TestObjects tests;
+  LogicObjects logic;
 };
 
 // An id of a record besides the one a row asks: the world's object by the
@@ -418,6 +504,17 @@ decltype(auto) staleArg(const StaleCall& c, const char* name) {
       if (tvtest::named(name, "position")) return D{};
     }
     if (tvtest::named(name, "scope") && c.tests.scope) return D{c.tests.scope};
+    if (c.logic.action) {
+      const struct {
+        const char* word;
+        TvObjectId object;
+      } logic[] = {{"action", c.logic.action},
+                   {"expression", c.logic.expression},
+                   {"sequence", c.logic.sequence},
+                   {"ctrlobject", c.logic.module}};
+      for (const auto& l : logic)
+        if (tvtest::named(name, l.word)) return D{l.object};
+    }
     if (tvtest::named(name, "breakpoint") && c.tests.breakpoint) return D{c.tests.breakpoint};
   } else if constexpr (!std::is_reference_v<T> && (std::is_arithmetic_v<D> || std::is_enum_v<D>)) {
     if ((c.variant == 1 || c.variant == 2) && !tvtest::named(name, "mode")) return D{};
@@ -561,7 +658,7 @@ std::string word(TvResult r) {
   return text;
 }
 
-constexpr std::size_t kKinds = 9;
+constexpr std::size_t kKinds = 17;
 std::array<Asked, kKinds> askedIds() {
   const StaleIds& s = stale();
   return {{{"never made", s.never},
@@ -572,7 +669,15 @@ std::array<Asked, kKinds> askedIds() {
            {"deleted block type", s.blockType},
            {"deleted SFC step", s.step},
            {"deleted transition", s.transition},
-           {"deleted control variable", s.variable}}};
+           {"deleted control variable", s.variable},
+           {"deleted action", s.action},
+           {"deleted condition", s.condition},
+           {"deleted selective branch", s.selection},
+           {"deleted enumeration type", s.enumType},
+           {"deleted loop", s.loop},
+           {"deleted boolean expression", s.expression},
+           {"deleted operand", s.operand},
+           {"deleted control module", s.module}}};
 }
 
 // The rows run in slices, so that the test program's shards share them.
@@ -617,9 +722,10 @@ TEST_P(Scan, EveryExportRefusesADeletedIdAsOneNeverMade) {
         [&](void* out) {
           Outcome* mine = static_cast<Outcome*>(out);
           const TestObjects tests = std::strncmp(row.function, "tst_", 4) == 0 ? makeTestObjects(w) : TestObjects{};
+          const LogicObjects logic = takesLogic(row.function) ? makeLogicObjects(w) : LogicObjects{};
           QuasselDigest before = quassel_ctl_DumpDigest();
           for (std::size_t k = 0; k < kKinds; ++k) {
-            mine[k].result = row.call(StaleCall{tvtest::HandleCall{w, kOwn}, asked[k].id, variant, tests});
+            mine[k].result = row.call(StaleCall{tvtest::HandleCall{w, kOwn}, asked[k].id, variant, tests, logic});
             const QuasselDigest after = quassel_ctl_DumpDigest();
             mine[k].changed = !(after == before);
             before = after;
@@ -645,6 +751,218 @@ TEST_P(Scan, EveryExportRefusesADeletedIdAsOneNeverMade) {
           << name << " calls a " << asked[k].kind << " id an inconsistency";
       if (refused(o[k].result)) {
         EXPECT_FALSE(o[k].changed) << name << " with a " << asked[k].kind << " id changed the store";
+      }
+    }
+  }
+}
+
+// Ids the scan's world cannot reach: each row builds what its export needs
+// to get as far as the id (a live action or expression and an operand text
+// that resolves, a selection made in a task), so that the id is what decides.
+// The live object the id stands for is asked first and must be taken; then
+// the id never made and each deleted one, in a child each, as the scan does.
+struct Reach {
+  TvObjectId live = 0;  // an object the export takes in the id's place
+  TvObjectId a = 0, b = 0, c = 0;
+  std::string chartText, block;
+};
+
+// A chart of the world's CPU with a block whose output OUT is an integer, an
+// SFC step with an action (a), a transition (c) whose condition holds an
+// expression (b): named for the operand texts.
+Reach sfcLogic(const W& w, const char* name) {
+  Reach r;
+  r.live = tvtest::makeBlockType(w.cpu, (std::string(name) + "T").c_str(), {}, {{"OUT", SRV_DT_INT}});
+  const TvObjectId chart = tvtest::makeChart(w.cpu, name);
+  r.block = "B1";
+  tvtest::makeBlock(chart, r.live, r.block.c_str());
+  const std::string text = tvtest::variableText(chart, "B1", "OUT");
+  r.chartText = text.substr(0, text.rfind('\\'));
+  const tvtest::SfcStep sfc = tvtest::makeSfcStep(w.cpu, (std::string(name) + "S").c_str());
+  r.a = sfc.action;
+  r.c = tvtest::addTransition(sfc.sequence, sfc.step);
+  r.b = tvtest::addExpression(tvtest::addCondition(r.c), 1, 0);
+  return r;
+}
+
+// A pair whose left operand is the block's output (its type the id asked)
+// and whose right one a constant.
+SfcOperandPair blockOperandPair(const Reach& r, TvObjectId type, std::int32_t code) {
+  SfcOperandPair p;
+  std::memset(&p, 0, sizeof p);
+  p.left.kind = 0;
+  std::strncpy(p.left.text, r.chartText.c_str(), 256);
+  std::strncpy(p.left.text + 257, r.block.c_str(), 22);
+  std::strcpy(p.left.text + 280, "OUT");
+  p.left.dataType = SRV_DT_INT;
+  p.left.blockType = type;
+  p.right.kind = 4;
+  std::strcpy(p.right.text, "5");
+  p.right.dataType = SRV_DT_INT;
+  p.code = code;
+  return p;
+}
+
+// Two tasks of the world's CPU: the first runs two blocks of a chart, the
+// second one (a position to move to), and the first block is selected.
+Reach selectedInTask(const W& w) {
+  Reach r;
+  const TvObjectId chart = tvtest::makeChart(w.cpu, "MOVES");
+  const TvObjectId a = tvtest::makeBlock(chart, w.blockType, "MA");
+  const TvObjectId b = tvtest::makeBlock(chart, w.blockType, "MB");
+  const TvObjectId p = tvtest::makeBlock(chart, w.blockType, "MP");
+  r.a = tvtest::taskOfCpu(w.cpu, "TIMED_500MS");
+  r.b = tvtest::taskOfCpu(w.cpu, "TIMED_1S");
+  tvtest::runBlock(r.a, a);
+  tvtest::runBlock(r.a, b);
+  tvtest::runBlock(r.b, p);
+  r.live = p;
+  if (gl_AsTaskObjectSelect(1, r.a, a, kOwn) != 0) std::abort();
+  return r;
+}
+
+// As selectedInTask, the second task running a group that runs the block
+// to insert after.
+Reach selectedInGroup(const W& w) {
+  Reach r = selectedInTask(w);
+  r.c = tvtest::makeRunGroup(r.b, "REACH_G");
+  const TvObjectId chart = tvtest::makeChart(w.cpu, "MOVES_G");
+  r.live = tvtest::makeBlock(chart, w.blockType, "MG");
+  tvtest::runBlock(r.c, r.live);
+  return r;
+}
+
+// The host model of the world's project with its project library: the
+// CPU, the project's environment, the plant holding it and a library
+// environment marked as the project's.
+Reach projectLibrary(const W& w) {
+  Reach r;
+  r.live = w.cpu;
+  tagTOD cpu{};
+  {
+    tvtest::Tx tx(TM_READ);
+    if (rms_ErrorIdGet(srv_ObjectId_2_OD(tx.h(), w.cpu, &cpu)) != 0) std::abort();
+  }
+  const std::int32_t cpuOd[6] = {cpu.objectType, cpu.objectId, cpu.unitType, cpu.unitId, cpu.environmentType,
+                                 cpu.environmentId};
+  const std::int32_t projectOd[6] = {cpu.environmentType, cpu.environmentId, 0, 0, cpu.environmentType,
+                                     cpu.environmentId};
+  const std::int32_t plantOd[6] = {AUT_TYPE_PLANT, 0x7E01, 0, 0, 0, 0};
+  const std::int32_t libraryOd[6] = {AUT_TYPE_LIBRARY, 0x7E02, 0, 0, AUT_TYPE_LIBRARY, 0x7E02};
+  for (const std::int32_t* od : {cpuOd, projectOd, plantOd, libraryOd})
+    if (host_ctl_ObjectPut(1, od, "Reach") != 0) std::abort();
+  auto get = [](const std::int32_t* od) { return AUTGetObject(od[0], od[1], od[2], od[3], od[4], od[5]); };
+  AUTOBJECT plant = get(plantOd), project = get(projectOd), library = get(libraryOd);
+  AUTSetLongAttribute(library, AUT_ATTR_PROJECT_LIBRARY, 1);
+  AUTSetStringAttribute(library, AUT_ATTR_LIBRARY_TEXT, "library");
+  if (AUTAddLink(plant, AUT_LINK_PLANT_ENVIRONMENT, project) != 0 ||
+      AUTAddLink(plant, AUT_LINK_PLANT_ENVIRONMENT, library) != 0)
+    std::abort();
+  for (AUTOBJECT o : {plant, project, library}) AUTReleaseObject(o);
+  return r;
+}
+
+struct ReachRow {
+  const char* function;
+  Reach (*build)(const W&);
+  TvResult (*call)(const Reach&, TvObjectId);
+};
+
+const ReachRow kReachRows[] = {
+    {"sfc_AssignmentStatementInsert(pair.left.blockType)", [](const W& w) { return sfcLogic(w, "REACH_A"); },
+     [](const Reach& r, TvObjectId id) {
+       SfcOperandPair p = blockOperandPair(r, id, 0);
+       TvObjectId after = 0;
+       return sfc_AssignmentStatementInsert(r.a, r.a, &p, &after, kOwn);
+     }},
+    {"sfc_ComparisonInsert(pair.left.blockType)", [](const W& w) { return sfcLogic(w, "REACH_C"); },
+     [](const Reach& r, TvObjectId id) {
+       SfcOperandPair p = blockOperandPair(r, id, 2);
+       TvObjectId after = 0;
+       return sfc_ComparisonInsert(r.b, r.b, &p, &after, kOwn);
+     }},
+    // The operand of a comparison in a caller's tree of logic elements.
+    {"sfc_TransitionConditionUpdate(tree.child.child.u.comparison.left.blockType)",
+     [](const W& w) { return sfcLogic(w, "REACH_T"); },
+     [](const Reach& r, TvObjectId id) {
+       LEleNode n[3];
+       std::memset(n, 0, sizeof n);
+       n[0].kind = LEK_CONDITION;
+       n[0].child = &n[1];
+       n[1].kind = LEK_BOOLEAN_EXPRESSION;
+       n[1].u.boolean.first = 1;
+       n[1].child = &n[2];
+       n[2].kind = LEK_COMPARISON;
+       const SfcOperandPair p = blockOperandPair(r, id, 2);
+       n[2].u.comparison.left = p.left;
+       n[2].u.comparison.right = p.right;
+       n[2].u.comparison.op = 2;
+       return sfc_TransitionConditionUpdate(r.c, 1, n, kOwn);
+     }},
+    // Mode 0 names the library of the start's project.
+    {"jix_CtrlModulesInLibraryGet(start.objectId)", projectLibrary,
+     [](const Reach&, TvObjectId id) {
+       CtrlModuleVector out;
+       CtrlModuleInfo start;
+       std::memset(&start, 0, sizeof start);
+       start.objectId = id;
+       return jix_CtrlModulesInLibraryGet(start, 0, &out, kOwn);
+     }},
+    {"gl_ProcSeqElemMove(first)", selectedInTask,
+     [](const Reach& r, TvObjectId id) {
+       std::int32_t mode = 1;
+       return gl_ProcSeqElemMove(r.a, r.b, id, 0, &mode, kOwn);
+     }},
+    {"gl_ProcSeqElemCopy(first)", selectedInTask,
+     [](const Reach& r, TvObjectId id) {
+       std::int32_t mode = 1;
+       return gl_ProcSeqElemCopy(r.a, r.b, id, 0, &mode, kOwn);
+     }},
+    // Into a group of the target, after an entry of the group.
+    {"gl_ProcSeqElemMove(second)", selectedInGroup,
+     [](const Reach& r, TvObjectId id) {
+       std::int32_t mode = 2;
+       return gl_ProcSeqElemMove(r.a, r.b, r.c, id, &mode, kOwn);
+     }},
+    {"gl_ProcSeqElemCopy(second)", selectedInGroup,
+     [](const Reach& r, TvObjectId id) {
+       std::int32_t mode = 2;
+       return gl_ProcSeqElemCopy(r.a, r.b, r.c, id, &mode, kOwn);
+     }},
+};
+
+TEST(StaleIds, IdsTheWorldDoesNotReachAreRefusedAsNeverMade) {
+  const W& w = tvtest::nullWorld();
+  ASSERT_NE(w.list, 0u) << "the world could not be built";
+  const std::array<Asked, kKinds> asked = askedIds();
+  for (const ReachRow& row : kReachRows) {
+    struct Outcome {
+      TvResult live;
+      TvResult result[kKinds];
+      bool changed[kKinds];
+    } o = {};
+    const std::string fault = tvtest::inChild(
+        [&](void* out) {
+          Outcome* mine = static_cast<Outcome*>(out);
+          const Reach r = row.build(w);
+          for (std::size_t k = 0; k < kKinds; ++k) {
+            const QuasselDigest before = quassel_ctl_DumpDigest();
+            mine->result[k] = row.call(r, asked[k].id);
+            mine->changed[k] = !(quassel_ctl_DumpDigest() == before);
+          }
+          mine->live = row.call(r, r.live);
+        },
+        &o, sizeof o);
+    ASSERT_EQ(fault, "") << row.function;
+    EXPECT_EQ(rms_ErrorIdGet(o.live), 0u) << row.function << " does not get as far as the id: " << word(o.live);
+    EXPECT_TRUE(refused(o.result[0])) << row.function << " answers " << word(o.result[0]) << " for an id never made";
+    for (std::size_t k = 0; k < kKinds; ++k) {
+      EXPECT_EQ(refused(o.result[k]), refused(o.result[0]))
+          << row.function << " answers " << word(o.result[k]) << " for a " << asked[k].kind << " but "
+          << word(o.result[0]) << " for an id never made";
+      EXPECT_NE(rms_ErrorIdGet(o.result[k]), RES_DB_INCONSISTENT) << row.function << ", " << asked[k].kind;
+      if (refused(o.result[k])) {
+        EXPECT_FALSE(o.changed[k]) << row.function << " with a " << asked[k].kind;
       }
     }
   }

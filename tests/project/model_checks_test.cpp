@@ -15,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -22,12 +23,15 @@
 #include <records/block_type.h>
 #include <records/chart.h>
 #include <records/cpu.h>
+#include <records/ctrl_module.h>
 #include <records/enum_type.h>
 #include <records/equip_prop.h>
 #include <records/equip_prop_type.h>
+#include <records/equip_props_folder.h>
 #include <records/proc_group.h>
 #include <records/unit.h>
 
+#include <morrin.h>
 #include <morrin/core/versions.h>
 
 #include "host/automation_control.h"
@@ -489,6 +493,26 @@ TEST_F(ModelChecks, DamageToDeclarationsInterfacesSfcLogicAndControlObjectsIsRef
   const std::uint64_t comparison = tvtest::addComparison(expression, 1, 0);
   tvtest::addConstant(sfc.body, comparison, SRV_DT_INT, "7");
   tvtest::addInvocation(sfc.body, sfc.sequence, comparison, "SR1", library.modules.at("ADD"));
+  tvtest::addInvocation(sfc.body, sfc.sequence, comparison, "SR2", library.modules.at("ADD"));
+  // A selective branch after the step; the trigger parameter of the named
+  // sequence, its structure's element types below the body's; a control
+  // module of the CPU with a message and an assignment below it.
+  tvtest::addSelective(sfc.sequence, sfc.step, 2);
+  std::uint64_t module = 0;
+  {
+    tvtest::Tx tx;
+    std::uint64_t made = 0;
+    ASSERT_EQ(id(srv_SeqTriggerParaCreate(tx.h(), sfc.sequence, &made)), 0u);
+    char name[SRV_CTRL_NAME_BUFFER] = "UNIT_1";
+    ASSERT_EQ(id(srv_CtrlModuleCreateV802(tx.h(), 0, cpu1_, name, &module, 0, 0)), 0u);
+    for (const char* text : {"MSG_A", "MSG_B"}) {
+      char message[SRV_CTRL_NAME_BUFFER] = {};
+      std::strcpy(message, text);
+      ASSERT_EQ(id(srv_MessageCreate(tx.h(), module, message, &made)), 0u);
+      ASSERT_EQ(id(srv_CtrlModuleAssignmentCreate(tx.h(), module, &made, 0)), 0u);
+    }
+    tx.commit();
+  }
   ASSERT_FALSE(HasFailure());
   ASSERT_EQ(quassel_ctl_ModelFaults(), std::string());
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
@@ -498,6 +522,7 @@ TEST_F(ModelChecks, DamageToDeclarationsInterfacesSfcLogicAndControlObjectsIsRef
   namespace un = talvex::rec::unit;
   namespace ept = talvex::rec::equip_prop_type;
   namespace ep = talvex::rec::equip_prop;
+  namespace cm = talvex::rec::ctrl_module;
   const struct {
     const char* what;
     std::uint16_t kind, ownerKind, link;  // the list it hangs in
@@ -524,7 +549,13 @@ TEST_F(ModelChecks, DamageToDeclarationsInterfacesSfcLogicAndControlObjectsIsRef
       {"a boolean expression", OK_BOOLEAN_EXPRESSION, OK_CONDITION, LK_ELEMENT, 0, 0, 0},
       {"a comparison", OK_COMPARISON, OK_BOOLEAN_EXPRESSION, LK_ELEMENT, 0, 0, 0},
       {"a comparison's operand", OK_PRIM_EXPR, OK_COMPARISON, LK_ELEMENT, 0, 0, 0},
-      {"a subroutine", OK_CTRL_MODULE, OK_SEQ, LK_CTRL_HIERARCHY, 0, 0, 0},
+      {"a subroutine", OK_CTRL_MODULE, OK_SEQ, LK_CTRL_HIERARCHY, KK_SUBROUTINE_NAME, cm::name.off,
+       cm::name.width},
+      {"a selective branch", OK_SELECTION_SEQ, OK_SEQ, LK_ELEMENT, 0, 0, 0},
+      {"a selective branch's transition sequence", OK_T_SEQ, OK_SELECTION_SEQ, LK_ELEMENT, 0, 0, 0},
+      {"an element type of a trigger's structure", OK_PARA_TYPE, OK_PARA_TYPE, LK_CONTENT, 0, 0, 0},
+      {"a message", OK_MESSAGE, OK_CTRL_MODULE, LK_CTRL_HIERARCHY, 0, 0, 0},
+      {"an assignment", OK_CTRL_MODULE_ASSIGNMENT, OK_CTRL_MODULE, LK_CTRL_HIERARCHY, 0, 0, 0},
       {"a copy of a function type", OK_CTRL_MODULE, OK_CTRL_MODULE, LK_CTRL_HIERARCHY, 0, 0, 0},
       {"a pin of the copy", OK_CTRL_VARIABLE, OK_CTRL_MODULE, LK_CTRL_HIERARCHY, 0, 0, 0},
       {"a pin's operand", OK_PRIM_EXPR, OK_CTRL_VARIABLE, LK_CTRL_TIE, 0, 0, 0},
@@ -562,6 +593,31 @@ TEST_F(ModelChecks, DamageToDeclarationsInterfacesSfcLogicAndControlObjectsIsRef
       });
     }
   }
+  // The properties folder is found under its project by two descriptors
+  // its record keeps: each key row deleted, its text changed, the record's
+  // descriptor changed alone.
+  namespace ef = talvex::rec::equip_props_folder;
+  for (const auto& [what, keyKind, off] : {std::tuple{"its host object's descriptor", KK_EQUIP_PROPS_FOLDER_OD, ef::kOwnOd},
+                                           std::tuple{"its plant object's descriptor", KK_EQUIP_PROPS_OF_PLANT, ef::kPlantOd}}) {
+    SCOPED_TRACE(what);
+    const std::string keyRow = "kind = " + n(keyKind) + " AND id = " + n(props);
+    ASSERT_EQ(queryNumber(file_, "SELECT count(*) FROM keys WHERE owner = " + n(project_) + " AND " + keyRow), 1);
+    {
+      SCOPED_TRACE("its key row deleted");
+      expectRefused(good, [&] { sqliteExec(file_, "DELETE FROM keys WHERE " + keyRow); });
+    }
+    {
+      SCOPED_TRACE("its key's text changed");
+      expectRefused(good, [&] {
+        sqliteExec(file_, "UPDATE keys SET key = CAST('FFFFFFFE' || substr(CAST(key AS TEXT), 9) AS BLOB) WHERE " +
+                              keyRow);
+      });
+    }
+    {
+      SCOPED_TRACE("the descriptor changed in its record only");
+      expectRefused(good, [&] { renameInRecord(file_, props, off, 4, "\x7F"); });
+    }
+  }
   // Each link kind given a child it never holds, the child taken out of its
   // own list over that kind (or holding no row of it before).
   const auto firstKind = [&](std::uint16_t kind) {
@@ -588,6 +644,10 @@ TEST_F(ModelChecks, DamageToDeclarationsInterfacesSfcLogicAndControlObjectsIsRef
       {"a unit put among a step's actions", LK_ELEMENT, unit, firstKind(OK_STEP)},
       {"an enumeration value put among a property type's properties", LK_EQUIP_PROP_TYPE, value,
        firstKind(OK_EQUIP_PROP_TYPE)},
+      // A control module or variable holds control objects, a sequence its
+      // subroutines.
+      {"a unit put in a module's control hierarchy", LK_CTRL_HIERARCHY, unit, module},
+      {"a message put among a sequence's subroutines", LK_CTRL_HIERARCHY, firstKind(OK_MESSAGE), sfc.sequence},
   };
   for (const auto& m : moves) {
     SCOPED_TRACE(m.what);
@@ -656,7 +716,7 @@ TEST_F(ModelChecks, AModelThatCannotBeCheckedIsRefusedAndTheServersStays) {
                        static_cast<std::uint32_t>(cpu::name.off), width};
   };
   const TmsModelKey otherForm = key(1, 7, 24), noLevel = key(0, TMS_MODEL_TEXT_PADDED, 24),
-                    noWidth = key(1, TMS_MODEL_TEXT_PADDED, 0);
+                    noWidth = key(1, TMS_MODEL_TEXT_PADDED, 0), brokenWord = key(1, TMS_MODEL_TEXT_HEX_WORDS, 22);
   const struct {
     const char* what;
     TmsModel model;
@@ -667,6 +727,7 @@ TEST_F(ModelChecks, AModelThatCannotBeCheckedIsRefusedAndTheServersStays) {
       {"a text form it does not know", {nullptr, 0, nullptr, 0, &otherForm, 1}},
       {"a key under the object itself", {nullptr, 0, nullptr, 0, &noLevel, 1}},
       {"a key of no width", {nullptr, 0, nullptr, 0, &noWidth, 1}},
+      {"a key of words with a word cut short", {nullptr, 0, nullptr, 0, &brokenWord, 1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

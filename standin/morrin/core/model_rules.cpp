@@ -15,13 +15,28 @@
 // list may hold is listed whole. An SFC step, transition, branch, loop, jump,
 // named sequence, trigger, action, condition, logic element or operand stands
 // in the element tree, what each element may hold there is listed whole, and
-// a top sequence's step and transition lists hold only steps and transitions. A control module or variable made below
-// another hangs in its control hierarchy. A declaration folder hangs under
+// a top sequence's step and transition lists hold only steps and transitions
+// (a selective branch, its transition sequences and the other branches made
+// in a branch's sequence included). A trigger's structure holds its element
+// types. A control module, variable, message or assignment made below a
+// module or variable hangs in its control hierarchy, which holds only those
+// (and a variable's sub-objects); a subroutine hangs in its sequence's and
+// is named by its key there. A declaration folder hangs under
 // the declaration pool, an enumeration type, unit or equipment property type
 // in its folder's content and is named by its key under the pool, an
 // enumeration value under its type, an equipment property in its folder,
-// named by its key there. Handed to the store when the server's library is
-// loaded, before any database is opened.
+// named by its key there; a plant object's properties folder is named under
+// its project by the two descriptors its record keeps.
+//
+// Left without a rule, as the server does not always keep one: a control
+// module under a CPU is keyed by none of the server's creators, while a
+// project library's modules are keyed under its program by their name or
+// by their function name (two fields of the record); a copy of a function
+// type is unkeyed, and a control variable never keyed; an enumeration
+// value has no key (its name is unique among its type's values); the
+// server makes no parameter owned by a chart, a program or the project; the
+// outer structure type of a trigger hangs in no list. Handed to the store
+// when the server's library is loaded, before any database is opened.
 #include "quassel/model_checks.h"
 
 #include "talvex/kinds.h"
@@ -30,9 +45,11 @@
 #include "records/block_type.h"
 #include "records/chart.h"
 #include "records/cpu.h"
+#include "records/ctrl_module.h"
 #include "records/enum_type.h"
 #include "records/equip_prop.h"
 #include "records/equip_prop_type.h"
+#include "records/equip_props_folder.h"
 #include "records/proc_group.h"
 #include "records/unit.h"
 
@@ -47,6 +64,9 @@ constexpr std::uint16_t kToProgram = 1;
 constexpr std::uint16_t kChartToCpu = 2;
 constexpr std::uint16_t kChartToProject = 3;
 constexpr std::uint16_t kToOwner = 1;
+
+// The kind of a control variable's sub-objects (no name of its own).
+constexpr std::uint16_t kCtrlSubObject = 111;
 
 constexpr TmsModelLink kLinks[] = {
     {LK_PROJECT_CPU, OK_PROJECT, OK_CPU},
@@ -146,6 +166,23 @@ constexpr TmsModelLink kLinks[] = {
     {LK_ELEMENT, OK_JUMP, OK_PRIM_EXPR},
     {LK_ELEMENT, OK_SEQ_TRIGGER, OK_PRIM_EXPR},
     {LK_ELEMENT, OK_SEQ, OK_PRIM_EXPR},
+    // The control hierarchy: a control module or variable holds modules,
+    // variables, messages and assignments made below it (and copies of
+    // function types with their pins); a variable its sub-objects, which
+    // hold others; a sequence its subroutines.
+    {LK_CTRL_HIERARCHY, OK_CTRL_MODULE, OK_CTRL_MODULE},
+    {LK_CTRL_HIERARCHY, OK_CTRL_MODULE, OK_CTRL_VARIABLE},
+    {LK_CTRL_HIERARCHY, OK_CTRL_MODULE, OK_MESSAGE},
+    {LK_CTRL_HIERARCHY, OK_CTRL_MODULE, OK_CTRL_MODULE_ASSIGNMENT},
+    {LK_CTRL_HIERARCHY, OK_CTRL_VARIABLE, OK_CTRL_MODULE},
+    {LK_CTRL_HIERARCHY, OK_CTRL_VARIABLE, OK_CTRL_VARIABLE},
+    {LK_CTRL_HIERARCHY, OK_CTRL_VARIABLE, OK_MESSAGE},
+    {LK_CTRL_HIERARCHY, OK_CTRL_VARIABLE, OK_CTRL_MODULE_ASSIGNMENT},
+    {LK_CTRL_HIERARCHY, OK_CTRL_VARIABLE, kCtrlSubObject},
+    {LK_CTRL_HIERARCHY, kCtrlSubObject, kCtrlSubObject},
+    {LK_CTRL_HIERARCHY, OK_SEQ, OK_CTRL_MODULE},
+    {LK_CTRL_HIERARCHY, OK_S_SEQ, OK_CTRL_MODULE},
+    {LK_CTRL_HIERARCHY, OK_T_SEQ, OK_CTRL_MODULE},
     // The declaration pool holds its folders; an enumeration type its
     // values; a properties folder its properties, each also listed under its
     // property type.
@@ -186,7 +223,18 @@ constexpr TmsModelHang kHangs[] = {
     {OK_T_SEQ, OK_LOOP, LK_ELEMENT, 0},
     {OK_T_SEQ, OK_JUMP, LK_ELEMENT, 0},
     {OK_SIMULTANOUS_SEQ, OK_SEQ, LK_ELEMENT, 0},
+    {OK_SIMULTANOUS_SEQ, OK_S_SEQ, LK_ELEMENT, 0},
+    {OK_SIMULTANOUS_SEQ, OK_T_SEQ, LK_ELEMENT, 0},
+    {OK_SELECTION_SEQ, OK_SEQ, LK_ELEMENT, 0},
+    {OK_SELECTION_SEQ, OK_S_SEQ, LK_ELEMENT, 0},
+    {OK_SELECTION_SEQ, OK_T_SEQ, LK_ELEMENT, 0},
+    {OK_S_SEQ, OK_SELECTION_SEQ, LK_ELEMENT, 0},
+    {OK_T_SEQ, OK_SELECTION_SEQ, LK_ELEMENT, 0},
+    {OK_T_SEQ, OK_SIMULTANOUS_SEQ, LK_ELEMENT, 0},
     {OK_LOOP, OK_SEQ, LK_ELEMENT, 0},
+    {OK_LOOP, OK_S_SEQ, LK_ELEMENT, 0},
+    {OK_LOOP, OK_T_SEQ, LK_ELEMENT, 0},
+    {OK_JUMP, OK_T_SEQ, LK_ELEMENT, 0},
     {OK_JUMP, OK_S_SEQ, LK_ELEMENT, 0},
     {OK_JUMP, OK_SEQ, LK_ELEMENT, 0},
     {OK_SEQ, OK_SFC_BODY, LK_ELEMENT, 0},
@@ -213,11 +261,19 @@ constexpr TmsModelHang kHangs[] = {
     {OK_PARA, OK_JIX_BODY, LK_CONTENT, 0},
     {OK_PARA, OK_SFC_BODY, LK_CONTENT, 0},
     {OK_PARA, OK_PARA, LK_CONTENT, 0},
+    // The element types of a sequence trigger's structure.
+    {OK_PARA_TYPE, OK_PARA_TYPE, LK_CONTENT, OK_PARA_TYPE},
     // A control module or variable made below another hangs in its control
     // hierarchy, as does a subroutine under its named sequence.
     {OK_CTRL_MODULE, OK_CTRL_MODULE, LK_CTRL_HIERARCHY, OK_CTRL_MODULE},
     {OK_CTRL_MODULE, OK_CTRL_VARIABLE, LK_CTRL_HIERARCHY, OK_CTRL_VARIABLE},
     {OK_CTRL_MODULE, OK_SEQ, LK_CTRL_HIERARCHY, OK_SEQ},
+    {OK_CTRL_MODULE, OK_S_SEQ, LK_CTRL_HIERARCHY, OK_S_SEQ},
+    {OK_CTRL_MODULE, OK_T_SEQ, LK_CTRL_HIERARCHY, OK_T_SEQ},
+    {OK_MESSAGE, OK_CTRL_MODULE, LK_CTRL_HIERARCHY, OK_CTRL_MODULE},
+    {OK_MESSAGE, OK_CTRL_VARIABLE, LK_CTRL_HIERARCHY, OK_CTRL_VARIABLE},
+    {OK_CTRL_MODULE_ASSIGNMENT, OK_CTRL_MODULE, LK_CTRL_HIERARCHY, OK_CTRL_MODULE},
+    {OK_CTRL_MODULE_ASSIGNMENT, OK_CTRL_VARIABLE, LK_CTRL_HIERARCHY, OK_CTRL_VARIABLE},
     {OK_CTRL_VARIABLE, OK_CTRL_MODULE, LK_CTRL_HIERARCHY, OK_CTRL_MODULE},
     {OK_CTRL_VARIABLE, OK_CTRL_VARIABLE, LK_CTRL_HIERARCHY, OK_CTRL_VARIABLE},
     // Declarations: each folder under the pool, each enumeration type, unit
@@ -238,6 +294,13 @@ constexpr TmsModelKey nameKey(std::uint16_t kind, std::uint16_t ownerKind, std::
                               std::uint16_t keyOwnerKind, std::uint16_t levels, std::size_t off, std::size_t width) {
   return {kind, ownerKind, keyKind, keyOwnerKind, levels, TMS_MODEL_TEXT_PADDED, static_cast<std::uint32_t>(off),
           static_cast<std::uint32_t>(width)};
+}
+
+// A descriptor key of an object of the project: the six words of the
+// descriptor its record keeps at off, in hexadecimal.
+constexpr TmsModelKey odKey(std::uint16_t kind, std::uint16_t keyKind, std::size_t off) {
+  return {kind, OK_PROJECT, keyKind, OK_PROJECT, kToOwner, TMS_MODEL_TEXT_HEX_WORDS, static_cast<std::uint32_t>(off),
+          6 * 4};
 }
 
 constexpr TmsModelKey kKeys[] = {
@@ -261,6 +324,18 @@ constexpr TmsModelKey kKeys[] = {
             rec::equip_prop_type::name.off, rec::equip_prop_type::name.width),
     nameKey(OK_EQUIP_PROP, OK_EQUIP_PROPS_FOLDER, KK_EQUIP_PROP, OK_EQUIP_PROPS_FOLDER, kToOwner,
             rec::equip_prop::name.off, rec::equip_prop::name.width),
+    // A subroutine is named by its key under the sequence that holds it.
+    nameKey(OK_CTRL_MODULE, OK_SEQ, KK_SUBROUTINE_NAME, OK_SEQ, kToOwner, rec::ctrl_module::name.off,
+            rec::ctrl_module::name.width),
+    nameKey(OK_CTRL_MODULE, OK_S_SEQ, KK_SUBROUTINE_NAME, OK_S_SEQ, kToOwner, rec::ctrl_module::name.off,
+            rec::ctrl_module::name.width),
+    nameKey(OK_CTRL_MODULE, OK_T_SEQ, KK_SUBROUTINE_NAME, OK_T_SEQ, kToOwner, rec::ctrl_module::name.off,
+            rec::ctrl_module::name.width),
+    // A plant object's properties folder is found under its project by the
+    // descriptor of its host object and by its plant object's, each kept in
+    // its record.
+    odKey(OK_EQUIP_PROPS_FOLDER, KK_EQUIP_PROPS_FOLDER_OD, rec::equip_props_folder::kOwnOd),
+    odKey(OK_EQUIP_PROPS_FOLDER, KK_EQUIP_PROPS_OF_PLANT, rec::equip_props_folder::kPlantOd),
 };
 
 constexpr TmsModel kModel = {kLinks, sizeof kLinks / sizeof *kLinks, kHangs, sizeof kHangs / sizeof *kHangs,

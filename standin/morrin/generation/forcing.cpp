@@ -39,11 +39,19 @@ const void* paraTypeRecordOf(std::uint16_t t, std::uint64_t para) {
   return type;
 }
 
-// Whether a parameter is fed by a connection or feeds one.
+// Whether a parameter is fed by a connection or feeds one; a failed look-up
+// is noted (the filter then fails with it), never read as "not connected".
 bool paraConnected(std::uint16_t t, std::uint64_t para) {
   std::uint64_t feeding = 0;
-  if (eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding)) == 0 && feeding) return true;
-  return eid(tms_PcLinkChildCheck(t, LK_CONNECTION, para)) == 0;
+  std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding));
+  if (e == 0 && feeding) return true;
+  if (e && !isNone(e)) {
+    noteFailure(e);
+    return false;
+  }
+  e = eid(tms_PcLinkChildCheck(t, LK_CONNECTION, para));
+  if (e && !isNone(e)) noteFailure(e);
+  return e == 0;
 }
 
 }  // namespace

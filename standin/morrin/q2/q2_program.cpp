@@ -86,17 +86,22 @@ void put(SrvMappingResults* m, std::size_t offset, Field value) {
 
 std::uint32_t mapOfKind(std::uint16_t t, std::uint64_t object, std::uint16_t kind, std::uint64_t* map) {
   *map = 0;
-  std::vector<std::uint64_t> children;
-  if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &children)) return e;
-  for (std::uint64_t child : children) {
+  // Stepped here, not listed: the map is one of a few children, most often
+  // looked for where there is none.
+  std::uint8_t cursor[16] = {};
+  std::uint64_t child = 0;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    const std::uint32_t e = eid(tms_PcLinkNext(t, mode, LK_RESOURCE_OWNER, object, cursor, &child));
+    if (e == TMS_LINK_NONE || e == RES_NOT_FOUND) return 0;
+    if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return e;
     std::uint16_t k = 0;
-    if (std::uint32_t e = kindGet(child, &k)) return e;
+    if (std::uint32_t x = kindGet(child, &k)) return x;
     if (k == kind) {
       *map = child;
       return 0;
     }
+    if (e == TMS_LINK_LAST) return 0;
   }
-  return 0;
 }
 
 std::uint32_t q2MappingFill(std::uint16_t t, std::uint64_t object, SrvMappingResults* m, bool* filled) {
@@ -144,10 +149,12 @@ std::uint32_t q2MappingFill(std::uint16_t t, std::uint64_t object, SrvMappingRes
       break;
     case OK_BLOCK: {
       // The map of the block's first run-sequence element.
-      std::vector<std::uint64_t> elements;
-      if (std::uint32_t e = childrenGet(t, LK_PROC_SEQ_ELEM, object, &elements)) return e;
-      if (elements.empty()) return 0;
-      if (std::uint32_t e = mapOfKind(t, elements.front(), OK_Q2_BLOCK_MAP, &map)) return e;
+      std::uint8_t cursor[16] = {};
+      std::uint64_t first = 0;
+      const std::uint32_t e = eid(tms_PcLinkNext(t, MODE_FIRST, LK_PROC_SEQ_ELEM, object, cursor, &first));
+      if (e == TMS_LINK_NONE || e == RES_NOT_FOUND) return 0;
+      if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return e;
+      if (std::uint32_t x = mapOfKind(t, first, OK_Q2_BLOCK_MAP, &map)) return x;
       if (!map) return 0;
       break;
     }

@@ -21,6 +21,7 @@
 #include <morrin/sfc/sfc_tree.h>
 #include <morrin/blocks/types.h>
 #include <quassel.h>
+#include <quassel/change_stamp.h>
 #include <records/action.h>
 #include <records/block.h>
 #include <records/block_type.h>
@@ -60,6 +61,24 @@ struct ResourceWalkContext {
   char name[SRV_LOGICAL_PATH_NAME_SIZE] = {};
 };
 alignas(8) thread_local ResourceWalkContext g_context;
+// Counts the settings of g_context: a fact kept under one count was derived
+// from the context as it stands.
+thread_local std::uint64_t g_contextCount = 0;
+
+// Where a block or parameter record says its chart body is: the id the body
+// replicates and the context path followed by the body's symbolic address.
+// Kept for the last body while the store (its change stamp), the transaction
+// and the context stand as they were: a block and the parameters reported
+// with it, and the blocks after it, share their body.
+struct BodyPlace {
+  std::uint64_t stamp = 0;
+  std::uint64_t contextCount = 0;
+  std::uint64_t body = 0;  // 0: nothing kept
+  std::uint16_t t = 0;
+  std::uint64_t chart = 0;
+  char path[257] = {};
+};
+thread_local BodyPlace g_bodyPlace;
 
 bool reportedKind(std::uint16_t k) {
   switch (k) {
@@ -136,6 +155,8 @@ class Report {
   std::uint64_t paraTexts();
   std::uint64_t operandTexts();
   std::uint64_t assignedNames(std::uint64_t operand, ModuleNames* names);
+  std::uint64_t bodyPlace(std::uint64_t body, std::uint64_t* chart, char (&path)[257], std::uint16_t chartAt,
+                          std::uint16_t addressAt);
   std::uint64_t pathAfterParent(std::uint64_t topo, std::uint16_t link, char (&path)[257], std::uint16_t nameAt,
                                 std::uint16_t noParentAt, std::uint16_t failedAt);
   // A further record for the counter: false when there is none.
@@ -200,6 +221,7 @@ std::uint64_t Report::owners(bool* done) {
   std::int32_t form = 2;
   char work[SRV_LOGICAL_PATH_FIRST_SIZE] = {};
   std::uint8_t flag = 0;
+  ++g_contextCount;
   g_context.owner = owner;
   // A function-block chart's path is followed by the symbolic addresses of its
   // bodies, that of an SFC chart or type by its own name: the latter takes
@@ -368,7 +390,7 @@ std::uint64_t Report::blockTexts() {
   std::uint64_t r = parentOver(t_, LK_CONTENT, object_, &body);
   if (errorId(r) == kNoParent) return res_.at(RES_DB_INCONSISTENT, 20);
   if (failed(r)) return res_.callee(r, 21);
-  if (r = srv_ReplicationIdGet(t_, body, &rec_.objectId); failed(r)) return res_.callee(r, 22);
+  if (r = bodyPlace(body, &rec_.objectId, rec_.body.block.path, 22, 25); failed(r)) return r;
   const void* b = nullptr;
   if (r = recordRead(t_, object_, OK_BLOCK, rec::block::kSize, &b); failed(r)) return res_.callee(r, 23);
   rec::block::name.get(b, rec_.body.block.name, sizeof rec_.body.block.name);
@@ -376,9 +398,38 @@ std::uint64_t Report::blockTexts() {
   if (r = recordRead(t_, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, &type); failed(r))
     return res_.callee(r, 24);
   rec::block_type::name.get(type, rec_.body.block.typeName, sizeof rec_.body.block.typeName);
+  return 0;
+}
+
+// The chart id (srv_ReplicationIdGet of body, failing at chartAt) and the
+// path (the context path and body's symbolic address, failing at addressAt)
+// of a record whose fields are still zero.
+std::uint64_t Report::bodyPlace(std::uint64_t body, std::uint64_t* chart, char (&path)[257], std::uint16_t chartAt,
+                                std::uint16_t addressAt) {
+  BodyPlace& kept = g_bodyPlace;
+  std::uint64_t stamp = 0;
+  const bool stamped = !failed(tms_ChangeStampGet(t_, &stamp));
+  if (stamped && kept.body == body && kept.stamp == stamp && kept.t == t_ && kept.contextCount == g_contextCount) {
+    *chart = kept.chart;
+    std::memcpy(path, kept.path, sizeof path);
+    return 0;
+  }
+  kept.body = 0;
+  if (std::uint64_t r = srv_ReplicationIdGet(t_, body, chart); failed(r)) return res_.callee(r, chartAt);
   char address[SRV_SYMBOLIC_ADDRESS_SIZE] = {};
-  if (r = srv_ObjectSymbolicAddressGet(t_, body, address, 0); failed(r)) return res_.callee(r, 25);
-  composePath(rec_.body.block.path, g_context.path, {address});
+  if (std::uint64_t r = srv_ObjectSymbolicAddressGet(t_, body, address, 0); failed(r))
+    return res_.callee(r, addressAt);
+  composePath(path, g_context.path, {address});
+  // Kept only when the reads left the store as it was.
+  std::uint64_t after = 0;
+  if (stamped && !failed(tms_ChangeStampGet(t_, &after)) && after == stamp) {
+    kept.stamp = stamp;
+    kept.contextCount = g_contextCount;
+    kept.t = t_;
+    kept.chart = *chart;
+    std::memcpy(kept.path, path, sizeof path);
+    kept.body = body;
+  }
   return 0;
 }
 
@@ -422,11 +473,7 @@ std::uint64_t Report::paraTexts() {
   } else if (failed(r)) {
     return res_.callee(r, 34);
   }
-  if (r = srv_ReplicationIdGet(t_, body, &rec_.objectId); failed(r)) return res_.callee(r, 35);
-  char address[SRV_SYMBOLIC_ADDRESS_SIZE] = {};
-  if (r = srv_ObjectSymbolicAddressGet(t_, body, address, 0); failed(r)) return res_.callee(r, 36);
-  composePath(p.path, g_context.path, {address});
-  return 0;
+  return bodyPlace(body, &rec_.objectId, p.path, 35, 36);
 }
 
 std::uint64_t Report::assignedNames(std::uint64_t operand, ModuleNames* names) {

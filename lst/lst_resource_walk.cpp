@@ -22,6 +22,7 @@
 #include <morrin/blocks/types.h>
 #include <quassel.h>
 #include <quassel/change_stamp.h>
+#include <quassel/child_facts.h>
 #include <records/action.h>
 #include <records/block.h>
 #include <records/block_type.h>
@@ -129,6 +130,10 @@ struct BlockAbove {
   std::uint64_t block = 0;
   bool read = false;
   bool functionBlock = false;
+  // The facts of the step that delivered the child being reported: its kind
+  // and, for a parameter, its record and its parameter type's (null: read
+  // them).
+  const TmsChildFacts* facts = nullptr;
 };
 
 // The three names of the control variable an operand is assigned to.
@@ -296,14 +301,22 @@ std::uint64_t Report::blockParaSelection(bool* done) {
   }
   if (!above.functionBlock) return 0;
   // Its type tells the rest from one read: EN or ENO counts; a structure
-  // input or in/out counts when connected, which the server tells.
-  const void* para = nullptr;
-  if (std::uint64_t r = recordRead(t_, object_, OK_PARA, rec::para::kSize, &para); failed(r))
-    return res_.callee(r, 10);
-  const void* type = nullptr;
-  if (std::uint64_t r = recordRead(t_, rec::para::paraTypeId.get(para), OK_PARA_TYPE, rec::para_type::kSize, &type);
-      failed(r))
-    return res_.callee(r, 10);
+  // input or in/out counts when connected, which the server tells. The step
+  // that delivered the parameter may have read both records: a read it made
+  // that failed fails here.
+  const TmsChildFacts* f = above.facts;
+  const void* para = f ? f->record : nullptr;
+  if (f && failed(f->recordWord)) return res_.callee(f->recordWord, 10);
+  if (!para)
+    if (std::uint64_t r = recordRead(t_, object_, OK_PARA, rec::para::kSize, &para); failed(r))
+      return res_.callee(r, 10);
+  const void* type = f && f->record ? f->refRecord : nullptr;
+  if (f && f->record && failed(f->refWord)) return res_.callee(f->refWord, 10);
+  if (!type)
+    if (std::uint64_t r =
+            recordRead(t_, rec::para::paraTypeId.get(para), OK_PARA_TYPE, rec::para_type::kSize, &type);
+        failed(r))
+      return res_.callee(r, 10);
   if (rec::para_type::name.equals(type, "EN") || rec::para_type::name.equals(type, "ENO")) return 0;
   const std::uint8_t direction = rec::para_type::direction.get(type);
   if (rec::para_type::dataType.get(type) == SRV_DT_STRUCT && (direction == 1 || direction == 3)) {
@@ -719,7 +732,7 @@ std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback ca
 // Walks the children of a parent over a link through a filter (MODE_FIRST,
 // then MODE_NEXT): 0 delivers, 35 ends; any other answer fails at 75.
 std::uint64_t walkFiltered(Result& res, std::uint16_t t, std::uint16_t link, std::uint64_t parent, Filter filter,
-                           LstResourceCallback callback, BlockAbove* above = nullptr) {
+                           LstResourceCallback callback) {
   std::uint8_t cursor[16] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint64_t child = 0;
@@ -727,7 +740,42 @@ std::uint64_t walkFiltered(Result& res, std::uint16_t t, std::uint16_t link, std
     std::uint32_t e = errorId(r);
     if (e == kLinkNone) return res.at(RES_OK, 4095);
     if (e != kLinkChild) return res.callee(r, 75);
-    if (std::uint64_t w = walk(t, child, callback, above); failed(w)) return w;
+    if (std::uint64_t w = walk(t, child, callback); failed(w)) return w;
+  }
+}
+
+// Walks the children of a block as walkFiltered walks them through
+// srv_FilterVirtualObjects, each step handing over with the child its kind
+// and, for a parameter, its record and its parameter type's, which the
+// selection of a function block's parameter reads.
+std::uint64_t walkBlock(Result& res, std::uint16_t t, std::uint64_t block, LstResourceCallback callback) {
+  static constexpr TmsChildQuery kQuery = [] {
+    TmsChildQuery q{};
+    q.kinds[0] = OK_PARA;
+    q.sizes[0] = rec::para::kSize;
+    q.counted = TMS_FACT_LINK_NONE;
+    q.checked = TMS_FACT_LINK_NONE;
+    q.refOffset = static_cast<std::uint32_t>(rec::para::paraTypeId.off);
+    q.refKind = OK_PARA_TYPE;
+    q.refSize = rec::para_type::kSize;
+    return q;
+  }();
+  BlockAbove above;
+  above.block = block;
+  std::uint8_t cursor[16] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    TmsChildFacts facts;
+    std::uint64_t r =
+        tms_PcLinkNextWithFacts(t, mode, LK_CONTENT, block, srv_FilterVirtualObjects, cursor, &kQuery, &facts);
+    // The last child is answered as such here (165), not as 0: the walk goes
+    // on to the end all the same, for a child the callback may have added.
+    std::uint32_t e = errorId(r);
+    if (e == kLinkNone) return res.at(RES_OK, 4095);
+    if (!delivered(e)) return res.callee(r, 75);
+    above.facts = &facts;
+    std::uint64_t w = walk(t, facts.child, callback, &above);
+    above.facts = nullptr;
+    if (failed(w)) return w;
   }
 }
 
@@ -824,7 +872,7 @@ std::uint64_t walkModuleOperands(Result& res, std::uint16_t t, std::uint64_t ope
 
 std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback callback, BlockAbove* above) {
   Result res(kWalk);
-  const std::uint16_t kind = kindOf(object);
+  const std::uint16_t kind = above && above->facts && above->facts->kind ? above->facts->kind : kindOf(object);
   // 2. The object's own records.
   if (reportedKind(kind)) {
     Report report(t, object, kind, callback, above);
@@ -853,11 +901,7 @@ std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback ca
       return walkFiltered(res, t, LK_RUN_SEQ, object, srv_FilterVirtualObjects, callback);
     }
     case OK_AS_TASK: return walkFiltered(res, t, LK_RUN_SEQ, object, srv_SelectProcGroups, callback);
-    case OK_BLOCK: {
-      BlockAbove block;
-      block.block = object;
-      return walkFiltered(res, t, LK_CONTENT, object, srv_FilterVirtualObjects, callback, &block);
-    }
+    case OK_BLOCK: return walkBlock(res, t, object, callback);
     case OK_JIX_BODY: return walkFiltered(res, t, LK_CONTENT, object, srv_FilterVirtualObjects, callback);
     case OK_SFC_BODY:
       if (std::uint64_t r = walkAll(res, t, LK_SEQ_STEP, object, 40, callback); failed(r)) return r;

@@ -1,6 +1,7 @@
 // The mapping objects of a Q2 program: made where the program lacks them,
 // reported through srv_MappingResultsGet, and the configuration data set back.
 #include "quassel.h"
+#include "quassel/counts.h"
 #include "morrin/core/filters.h"
 #include "talvex/platform/server.h"
 #include "morrin/q2/q2_program.h"
@@ -104,10 +105,32 @@ std::uint32_t mapOfKind(std::uint16_t t, std::uint64_t object, std::uint16_t kin
   }
 }
 
+namespace {
+
+// The kind of Q2 map an object of kind holds (0: none). A store that holds no
+// map of that kind at all (a project of Y5 programs only) spares the look for
+// one; the store counts the objects of each kind as they come and go.
+std::uint16_t q2MapKindOf(std::uint16_t kind) {
+  switch (kind) {
+    case OK_PROGRAM: return OK_Q2_MAPPING_RESULTS;
+    case OK_AS_TASK: return OK_Q2_TASK_MAP;
+    case OK_PROC_SEQ_ELEM: case OK_BLOCK: return OK_Q2_BLOCK_MAP;
+    case OK_PROC_GROUP: case OK_PARA: case OK_GLOBAL_VAR: return OK_KIND_56;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 std::uint32_t q2MappingFill(std::uint16_t t, std::uint64_t object, SrvMappingResults* m, bool* filled) {
   *filled = false;
   std::uint16_t kind = 0;
   if (std::uint32_t e = kindGet(object, &kind)) return e;
+  const std::uint16_t mapKind = q2MapKindOf(kind);
+  if (!mapKind) return 0;
+  std::int32_t maps = 0;
+  if (std::uint32_t e = eid(tms_ObjectsCount(t, 0, mapKind, &maps))) return e;
+  if (maps == 0) return 0;
   std::uint64_t map = 0;
   const void* r = nullptr;
   switch (kind) {

@@ -283,7 +283,7 @@ std::uint64_t describeDb(Call& c, std::uint64_t db, const DbWalkLocs& at, OutY5D
           if (std::uint64_t r = recordRead(c.t(), config, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
             return c.callee(r, at.reportBlock);
           SrvMappingResults m{};
-          if (std::uint64_t r = srv_MappingResultsGet(c.t(), rec::block::blockTypeId.get(b), &m, 0); failed(r))
+          if (std::uint64_t r = gen::typeMappingGet(c.t(), rec::block::blockTypeId.get(b), &m); failed(r))
             return c.callee(r, at.reportMapping);
           out->ownerNumber = m.part.blockType.resourceNumber;
           std::uint16_t resourceKind = kindOf(m.mappedObjectId);

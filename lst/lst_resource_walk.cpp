@@ -21,6 +21,8 @@
 #include <morrin/sfc/sfc_tree.h>
 #include <morrin/blocks/types.h>
 #include <quassel.h>
+#include <quassel/change_stamp.h>
+#include <quassel/child_facts.h>
 #include <records/action.h>
 #include <records/block.h>
 #include <records/block_type.h>
@@ -60,6 +62,24 @@ struct ResourceWalkContext {
   char name[SRV_LOGICAL_PATH_NAME_SIZE] = {};
 };
 alignas(8) thread_local ResourceWalkContext g_context;
+// Counts the settings of g_context: a fact kept under one count was derived
+// from the context as it stands.
+thread_local std::uint64_t g_contextCount = 0;
+
+// Where a block or parameter record says its chart body is: the id the body
+// replicates and the context path followed by the body's symbolic address.
+// Kept for the last body while the store (its change stamp), the transaction
+// and the context stand as they were: a block and the parameters reported
+// with it, and the blocks after it, share their body.
+struct BodyPlace {
+  std::uint64_t stamp = 0;
+  std::uint64_t contextCount = 0;
+  std::uint64_t body = 0;  // 0: nothing kept
+  std::uint16_t t = 0;
+  std::uint64_t chart = 0;
+  char path[257] = {};
+};
+thread_local BodyPlace g_bodyPlace;
 
 bool reportedKind(std::uint16_t k) {
   switch (k) {
@@ -110,6 +130,10 @@ struct BlockAbove {
   std::uint64_t block = 0;
   bool read = false;
   bool functionBlock = false;
+  // The facts of the step that delivered the child being reported: its kind
+  // and, for a parameter, its record and its parameter type's (null: read
+  // them).
+  const TmsChildFacts* facts = nullptr;
 };
 
 // The three names of the control variable an operand is assigned to.
@@ -136,6 +160,8 @@ class Report {
   std::uint64_t paraTexts();
   std::uint64_t operandTexts();
   std::uint64_t assignedNames(std::uint64_t operand, ModuleNames* names);
+  std::uint64_t bodyPlace(std::uint64_t body, std::uint64_t* chart, char (&path)[257], std::uint16_t chartAt,
+                          std::uint16_t addressAt);
   std::uint64_t pathAfterParent(std::uint64_t topo, std::uint16_t link, char (&path)[257], std::uint16_t nameAt,
                                 std::uint16_t noParentAt, std::uint16_t failedAt);
   // A further record for the counter: false when there is none.
@@ -200,6 +226,7 @@ std::uint64_t Report::owners(bool* done) {
   std::int32_t form = 2;
   char work[SRV_LOGICAL_PATH_FIRST_SIZE] = {};
   std::uint8_t flag = 0;
+  ++g_contextCount;
   g_context.owner = owner;
   // A function-block chart's path is followed by the symbolic addresses of its
   // bodies, that of an SFC chart or type by its own name: the latter takes
@@ -274,14 +301,22 @@ std::uint64_t Report::blockParaSelection(bool* done) {
   }
   if (!above.functionBlock) return 0;
   // Its type tells the rest from one read: EN or ENO counts; a structure
-  // input or in/out counts when connected, which the server tells.
-  const void* para = nullptr;
-  if (std::uint64_t r = recordRead(t_, object_, OK_PARA, rec::para::kSize, &para); failed(r))
-    return res_.callee(r, 10);
-  const void* type = nullptr;
-  if (std::uint64_t r = recordRead(t_, rec::para::paraTypeId.get(para), OK_PARA_TYPE, rec::para_type::kSize, &type);
-      failed(r))
-    return res_.callee(r, 10);
+  // input or in/out counts when connected, which the server tells. The step
+  // that delivered the parameter may have read both records: a read it made
+  // that failed fails here.
+  const TmsChildFacts* f = above.facts;
+  const void* para = f ? f->record : nullptr;
+  if (f && failed(f->recordWord)) return res_.callee(f->recordWord, 10);
+  if (!para)
+    if (std::uint64_t r = recordRead(t_, object_, OK_PARA, rec::para::kSize, &para); failed(r))
+      return res_.callee(r, 10);
+  const void* type = f && f->record ? f->refRecord : nullptr;
+  if (f && f->record && failed(f->refWord)) return res_.callee(f->refWord, 10);
+  if (!type)
+    if (std::uint64_t r =
+            recordRead(t_, rec::para::paraTypeId.get(para), OK_PARA_TYPE, rec::para_type::kSize, &type);
+        failed(r))
+      return res_.callee(r, 10);
   if (rec::para_type::name.equals(type, "EN") || rec::para_type::name.equals(type, "ENO")) return 0;
   const std::uint8_t direction = rec::para_type::direction.get(type);
   if (rec::para_type::dataType.get(type) == SRV_DT_STRUCT && (direction == 1 || direction == 3)) {
@@ -368,7 +403,7 @@ std::uint64_t Report::blockTexts() {
   std::uint64_t r = parentOver(t_, LK_CONTENT, object_, &body);
   if (errorId(r) == kNoParent) return res_.at(RES_DB_INCONSISTENT, 20);
   if (failed(r)) return res_.callee(r, 21);
-  if (r = srv_ReplicationIdGet(t_, body, &rec_.objectId); failed(r)) return res_.callee(r, 22);
+  if (r = bodyPlace(body, &rec_.objectId, rec_.body.block.path, 22, 25); failed(r)) return r;
   const void* b = nullptr;
   if (r = recordRead(t_, object_, OK_BLOCK, rec::block::kSize, &b); failed(r)) return res_.callee(r, 23);
   rec::block::name.get(b, rec_.body.block.name, sizeof rec_.body.block.name);
@@ -376,9 +411,38 @@ std::uint64_t Report::blockTexts() {
   if (r = recordRead(t_, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, &type); failed(r))
     return res_.callee(r, 24);
   rec::block_type::name.get(type, rec_.body.block.typeName, sizeof rec_.body.block.typeName);
+  return 0;
+}
+
+// The chart id (srv_ReplicationIdGet of body, failing at chartAt) and the
+// path (the context path and body's symbolic address, failing at addressAt)
+// of a record whose fields are still zero.
+std::uint64_t Report::bodyPlace(std::uint64_t body, std::uint64_t* chart, char (&path)[257], std::uint16_t chartAt,
+                                std::uint16_t addressAt) {
+  BodyPlace& kept = g_bodyPlace;
+  std::uint64_t stamp = 0;
+  const bool stamped = !failed(tms_ChangeStampGet(t_, &stamp));
+  if (stamped && kept.body == body && kept.stamp == stamp && kept.t == t_ && kept.contextCount == g_contextCount) {
+    *chart = kept.chart;
+    std::memcpy(path, kept.path, sizeof path);
+    return 0;
+  }
+  kept.body = 0;
+  if (std::uint64_t r = srv_ReplicationIdGet(t_, body, chart); failed(r)) return res_.callee(r, chartAt);
   char address[SRV_SYMBOLIC_ADDRESS_SIZE] = {};
-  if (r = srv_ObjectSymbolicAddressGet(t_, body, address, 0); failed(r)) return res_.callee(r, 25);
-  composePath(rec_.body.block.path, g_context.path, {address});
+  if (std::uint64_t r = srv_ObjectSymbolicAddressGet(t_, body, address, 0); failed(r))
+    return res_.callee(r, addressAt);
+  composePath(path, g_context.path, {address});
+  // Kept only when the reads left the store as it was.
+  std::uint64_t after = 0;
+  if (stamped && !failed(tms_ChangeStampGet(t_, &after)) && after == stamp) {
+    kept.stamp = stamp;
+    kept.contextCount = g_contextCount;
+    kept.t = t_;
+    kept.chart = *chart;
+    std::memcpy(kept.path, path, sizeof path);
+    kept.body = body;
+  }
   return 0;
 }
 
@@ -422,11 +486,7 @@ std::uint64_t Report::paraTexts() {
   } else if (failed(r)) {
     return res_.callee(r, 34);
   }
-  if (r = srv_ReplicationIdGet(t_, body, &rec_.objectId); failed(r)) return res_.callee(r, 35);
-  char address[SRV_SYMBOLIC_ADDRESS_SIZE] = {};
-  if (r = srv_ObjectSymbolicAddressGet(t_, body, address, 0); failed(r)) return res_.callee(r, 36);
-  composePath(p.path, g_context.path, {address});
-  return 0;
+  return bodyPlace(body, &rec_.objectId, p.path, 35, 36);
 }
 
 std::uint64_t Report::assignedNames(std::uint64_t operand, ModuleNames* names) {
@@ -672,7 +732,7 @@ std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback ca
 // Walks the children of a parent over a link through a filter (MODE_FIRST,
 // then MODE_NEXT): 0 delivers, 35 ends; any other answer fails at 75.
 std::uint64_t walkFiltered(Result& res, std::uint16_t t, std::uint16_t link, std::uint64_t parent, Filter filter,
-                           LstResourceCallback callback, BlockAbove* above = nullptr) {
+                           LstResourceCallback callback) {
   std::uint8_t cursor[16] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint64_t child = 0;
@@ -680,7 +740,42 @@ std::uint64_t walkFiltered(Result& res, std::uint16_t t, std::uint16_t link, std
     std::uint32_t e = errorId(r);
     if (e == kLinkNone) return res.at(RES_OK, 4095);
     if (e != kLinkChild) return res.callee(r, 75);
-    if (std::uint64_t w = walk(t, child, callback, above); failed(w)) return w;
+    if (std::uint64_t w = walk(t, child, callback); failed(w)) return w;
+  }
+}
+
+// Walks the children of a block as walkFiltered walks them through
+// srv_FilterVirtualObjects, each step handing over with the child its kind
+// and, for a parameter, its record and its parameter type's, which the
+// selection of a function block's parameter reads.
+std::uint64_t walkBlock(Result& res, std::uint16_t t, std::uint64_t block, LstResourceCallback callback) {
+  static constexpr TmsChildQuery kQuery = [] {
+    TmsChildQuery q{};
+    q.kinds[0] = OK_PARA;
+    q.sizes[0] = rec::para::kSize;
+    q.counted = TMS_FACT_LINK_NONE;
+    q.checked = TMS_FACT_LINK_NONE;
+    q.refOffset = static_cast<std::uint32_t>(rec::para::paraTypeId.off);
+    q.refKind = OK_PARA_TYPE;
+    q.refSize = rec::para_type::kSize;
+    return q;
+  }();
+  BlockAbove above;
+  above.block = block;
+  std::uint8_t cursor[16] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    TmsChildFacts facts;
+    std::uint64_t r =
+        tms_PcLinkNextWithFacts(t, mode, LK_CONTENT, block, srv_FilterVirtualObjects, cursor, &kQuery, &facts);
+    // The last child is answered as such here (165), not as 0: the walk goes
+    // on to the end all the same, for a child the callback may have added.
+    std::uint32_t e = errorId(r);
+    if (e == kLinkNone) return res.at(RES_OK, 4095);
+    if (!delivered(e)) return res.callee(r, 75);
+    above.facts = &facts;
+    std::uint64_t w = walk(t, facts.child, callback, &above);
+    above.facts = nullptr;
+    if (failed(w)) return w;
   }
 }
 
@@ -777,7 +872,7 @@ std::uint64_t walkModuleOperands(Result& res, std::uint16_t t, std::uint64_t ope
 
 std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback callback, BlockAbove* above) {
   Result res(kWalk);
-  const std::uint16_t kind = kindOf(object);
+  const std::uint16_t kind = above && above->facts && above->facts->kind ? above->facts->kind : kindOf(object);
   // 2. The object's own records.
   if (reportedKind(kind)) {
     Report report(t, object, kind, callback, above);
@@ -806,11 +901,7 @@ std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback ca
       return walkFiltered(res, t, LK_RUN_SEQ, object, srv_FilterVirtualObjects, callback);
     }
     case OK_AS_TASK: return walkFiltered(res, t, LK_RUN_SEQ, object, srv_SelectProcGroups, callback);
-    case OK_BLOCK: {
-      BlockAbove block;
-      block.block = object;
-      return walkFiltered(res, t, LK_CONTENT, object, srv_FilterVirtualObjects, callback, &block);
-    }
+    case OK_BLOCK: return walkBlock(res, t, object, callback);
     case OK_JIX_BODY: return walkFiltered(res, t, LK_CONTENT, object, srv_FilterVirtualObjects, callback);
     case OK_SFC_BODY:
       if (std::uint64_t r = walkAll(res, t, LK_SEQ_STEP, object, 40, callback); failed(r)) return r;

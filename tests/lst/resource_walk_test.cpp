@@ -294,6 +294,59 @@ TEST_F(ResourceWalk, BlockParametersCountByTheKindOfTheirBlock) {
   }
 }
 
+// The records of the objects in one chart body carry the body's path; a
+// rename of the chart, between walks or by the callback during one, shows in
+// every record after it.
+TEST_F(ResourceWalk, PathsFollowARenameOfTheirChart) {
+  tvtest::ResourceProgram p = tvtest::makeResourceProgram();
+  const std::uint64_t nested = tvtest::makeChart(p.y5.plant.cpu, "N", p.c1);
+  const std::uint64_t b3 = tvtest::makeBlock(nested, p.blockType, "B3");
+  const std::uint64_t b4 = tvtest::makeBlock(nested, p.blockType, "B4");
+  tvtest::makeY5Db(p.y5.program, 50, 0, b3);
+  tvtest::makeY5Db(p.y5.program, 51, 0, b4);
+  tvtest::makeDbElement(tvtest::makeY5Db(p.y5.program, 52), tvtest::paraOf(b3, "EN"), 3);
+  // "B3", "B3.EN", "B4" with their paths, in walk order.
+  auto pathsInN = [] {
+    std::vector<std::string> out;
+    for (const OutResource& r : g_records) {
+      if (r.recordKind == RRK_BLOCK && (std::strcmp(r.body.block.name, "B3") == 0 || std::strcmp(r.body.block.name, "B4") == 0))
+        out.push_back(std::string(r.body.block.name) + " " + r.body.block.path);
+      if (r.recordKind == RRK_PARA && std::strcmp(r.body.para.ownerName, "B3") == 0)
+        out.push_back(std::string("B3.") + r.body.para.name + " " + r.body.para.path);
+    }
+    return out;
+  };
+  const std::string c1Path = pathOf(p.c1);
+  ASSERT_EQ(read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, kOwn)).id, RES_OK);
+  EXPECT_EQ(pathsInN(), (std::vector<std::string>{"B3 " + c1Path + "\\N", "B3.EN " + c1Path + "\\N",
+                                                  "B4 " + c1Path + "\\N"}));
+
+  ASSERT_EQ(read(gl_ChartRename(nested, "M", kOwn)).id, RES_OK);
+  g_records.clear();
+  ASSERT_EQ(read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, kOwn)).id, RES_OK);
+  EXPECT_EQ(pathsInN(), (std::vector<std::string>{"B3 " + c1Path + "\\M", "B3.EN " + c1Path + "\\M",
+                                                  "B4 " + c1Path + "\\M"}));
+
+  // In the caller's transaction, the callback renames the chart at B3's
+  // record: its parameter and B4, read after, carry the new name.
+  static TvTransaction s_t = 0;
+  static std::uint64_t s_chart = 0;
+  s_chart = nested;
+  ASSERT_EQ(read(gl_TransactionBegin(&s_t, kOwn)).id, RES_OK);
+  g_records.clear();
+  auto renameAtB3 = [](OutResource* r) {
+    g_records.push_back(*r);
+    if (r->recordKind == RRK_BLOCK && std::strcmp(r->body.block.name, "B3") == 0) {
+      EXPECT_EQ(read(gl_ChartRename(s_chart, "R", s_t)).id, RES_OK);
+    }
+    return 0;
+  };
+  EXPECT_EQ(read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, renameAtB3, s_t)).id, RES_OK);
+  EXPECT_EQ(pathsInN(), (std::vector<std::string>{"B3 " + c1Path + "\\M", "B3.EN " + c1Path + "\\R",
+                                                  "B4 " + c1Path + "\\R"}));
+  EXPECT_EQ(read(gl_TransactionAbort(s_t)).id, RES_OK);
+}
+
 TEST_F(ResourceWalk, FurtherDbWithoutOwnerIsRefused) {
   tvtest::ResourceProgram p = tvtest::makeResourceProgram();
   tvtest::setDbSequence(p.furtherDb, 0);

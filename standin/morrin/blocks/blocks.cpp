@@ -11,6 +11,7 @@
 #include "morrin/generation/y5.h"
 #include "morrin/blocks/blocks.h"
 #include "morrin/blocks/invisible_links.h"
+#include "morrin/blocks/resource_children.h"
 #include "morrin/blocks/types.h"
 #include "morrin/blocks/typewrite.h"
 #include "morrin/blocks/walk_checks.h"
@@ -828,14 +829,13 @@ namespace {
 // or 0.
 std::uint32_t resourceChildGet(std::uint16_t t, std::uint64_t object, std::uint16_t kind, std::uint64_t* child) {
   *child = 0;
-  std::vector<std::uint64_t> children;
-  if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &children)) return e;
-  for (std::uint64_t c : children)
+  return eachResourceChild(t, object, [&](std::uint64_t c, bool* stop) -> std::uint32_t {
     if (kindOf(c) == kind) {
       *child = c;
-      return 0;
+      *stop = true;
     }
-  return 0;
+    return 0;
+  });
 }
 
 // The usage state (origin byte) of a compiled block or DB; 0 for other kinds.
@@ -870,29 +870,31 @@ struct VarPlace {
   std::uint8_t bit = 0;
   std::int32_t dbOrigin = 0;
 };
+// The place of element, an element of db (record d) that is no pool slot.
+std::uint32_t varPlaceSet(std::uint16_t t, std::uint64_t element, std::uint64_t db, const void* d, VarPlace* v) {
+  const void* r = nullptr;
+  if (std::uint32_t e = readRec(t, element, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &r)) return e;
+  v->element = element;
+  v->db = db;
+  v->dbNumber = rec::y5_db::number.get(d);
+  v->dbOrigin = rec::y5_db::origin.get(d);
+  v->byteOffset = rec::y5_db_elem::position.get(r);
+  v->bit = rec::y5_db_elem::bit.get(r);
+  return 0;
+}
 std::uint32_t varPlaceGet(std::uint16_t t, std::uint64_t object, VarPlace* v) {
   *v = VarPlace{};
-  std::vector<std::uint64_t> children;
-  if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &children)) return e;
-  for (std::uint64_t child : children) {
-    if (kindOf(child) != OK_Y5_DB_ELEMENT) continue;
+  return eachResourceChild(t, object, [&](std::uint64_t child, bool* stop) -> std::uint32_t {
+    if (kindOf(child) != OK_Y5_DB_ELEMENT) return 0;
     std::uint64_t db = 0;
     const void* d = nullptr;
-    const void* r = nullptr;
     if (std::uint32_t e = parentGet(t, LK_CONTENT, child, &db)) return e;
-    if (!db) continue;
+    if (!db) return 0;
     if (std::uint32_t e = readRec(t, db, OK_Y5_DB, rec::y5_db::kSize, &d)) return e;
-    if (rec::y5_db::dbKind.get(d) == 2) continue;
-    if (std::uint32_t e = readRec(t, child, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &r)) return e;
-    v->element = child;
-    v->db = db;
-    v->dbNumber = rec::y5_db::number.get(d);
-    v->dbOrigin = rec::y5_db::origin.get(d);
-    v->byteOffset = rec::y5_db_elem::position.get(r);
-    v->bit = rec::y5_db_elem::bit.get(r);
-    return 0;
-  }
-  return 0;
+    if (rec::y5_db::dbKind.get(d) == 2) return 0;
+    *stop = true;
+    return varPlaceSet(t, child, db, d, v);
+  });
 }
 
 // The compiled DBs an object holds (its resource children of kind OK_Y5_DB),
@@ -992,29 +994,34 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
     case OK_PARA: {
       // A parameter: its compiled objects, the data-block elements among its
       // resource children that are no slots of a force pool DB (DB kind 2).
+      // One pass finds both and, on the way, where the first of them lies
+      // (the first such element in a DB: varPlaceGet's answer).
       std::uint64_t found[2] = {};
       int n = 0;
-      std::vector<std::uint64_t> children;
-      if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &children)) return e;
-      for (std::uint64_t child : children) {
-        if (n == 2 || kindOf(child) != OK_Y5_DB_ELEMENT) continue;
+      VarPlace v;
+      std::uint32_t e = eachResourceChild(t, object, [&](std::uint64_t child, bool* stop) -> std::uint32_t {
+        if (kindOf(child) != OK_Y5_DB_ELEMENT) return 0;
         std::uint64_t db = 0;
         const void* r = nullptr;
-        if (std::uint32_t e = parentGet(t, LK_CONTENT, child, &db)) return e;
+        if (std::uint32_t x = parentGet(t, LK_CONTENT, child, &db)) return x;
         if (db) {
-          if (std::uint32_t e = readRec(t, db, OK_Y5_DB, rec::y5_db::kSize, &r)) return e;
-          if (rec::y5_db::dbKind.get(r) == 2) continue;
+          if (std::uint32_t x = readRec(t, db, OK_Y5_DB, rec::y5_db::kSize, &r)) return x;
+          if (rec::y5_db::dbKind.get(r) == 2) return 0;
         }
-        found[n++] = child;
-      }
+        // Past the second, only the place can still be missing.
+        if (n < 2) found[n++] = child;
+        if (db && !v.element)
+          if (std::uint32_t x = varPlaceSet(t, child, db, r, &v)) return x;
+        *stop = n == 2 && v.element;
+        return 0;
+      });
+      if (e) return e;
       if (!n) return 0;
       m->mapped = 1;
       m->mappedObjectId = found[0];
       m->part.para.compiledA = found[0];
       m->part.para.compiledB = found[1];
       // Where the first element lies.
-      VarPlace v;
-      if (std::uint32_t e = varPlaceGet(t, object, &v)) return e;
       if (v.element == found[0]) {
         m->part.para.dbNumber16 = v.dbNumber;
         m->part.para.dbNumber = v.dbNumber;
@@ -1037,25 +1044,21 @@ std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingRes
       // DBs of its sequences (DB kind 1): the count as it is, at most
       // SRV_MAPPING_LIST_MAX ids.
       // One pass over the resource children: the first DB is the instance DB.
-      std::vector<std::uint64_t> children;
-      if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &children)) return e;
-      for (std::uint64_t child : children)
-        if (kindOf(child) == OK_Y5_DB) {
-          id = child;
-          break;
-        }
       std::size_t listed = 0;
-      for (std::uint64_t child : children) {
-        if (kindOf(child) != OK_Y5_DB) continue;
+      std::uint32_t e = eachResourceChild(t, object, [&](std::uint64_t child, bool*) -> std::uint32_t {
+        if (kindOf(child) != OK_Y5_DB) return 0;
+        if (!id) id = child;
         const void* r = nullptr;
-        if (std::uint32_t e = readRec(t, child, OK_Y5_DB, rec::y5_db::kSize, &r)) return e;
-        if (rec::y5_db::dbKind.get(r) != 1) continue;
+        if (std::uint32_t x = readRec(t, child, OK_Y5_DB, rec::y5_db::kSize, &r)) return x;
+        if (rec::y5_db::dbKind.get(r) != 1) return 0;
         if (listed < SRV_MAPPING_LIST_MAX) {
           m->part.instance.dbIds[listed] = child;
-          if (std::uint32_t e = y5NumberGet(t, child, &m->part.instance.dbNumbers[listed])) return e;
+          if (std::uint32_t x = y5NumberGet(t, child, &m->part.instance.dbNumbers[listed])) return x;
         }
         ++listed;
-      }
+        return 0;
+      });
+      if (e) return e;
       if (listed > 0xFFFF) return RES_DB_INCONSISTENT;
       m->part.instance.count = static_cast<std::uint16_t>(listed);
       if (id) {

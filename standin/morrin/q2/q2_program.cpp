@@ -1,6 +1,7 @@
 // The mapping objects of a Q2 program: made where the program lacks them,
 // reported through srv_MappingResultsGet, and the configuration data set back.
 #include "quassel.h"
+#include "quassel/counts.h"
 #include "morrin/core/filters.h"
 #include "talvex/platform/server.h"
 #include "morrin/q2/q2_program.h"
@@ -86,23 +87,50 @@ void put(SrvMappingResults* m, std::size_t offset, Field value) {
 
 std::uint32_t mapOfKind(std::uint16_t t, std::uint64_t object, std::uint16_t kind, std::uint64_t* map) {
   *map = 0;
-  std::vector<std::uint64_t> children;
-  if (std::uint32_t e = childrenGet(t, LK_RESOURCE_OWNER, object, &children)) return e;
-  for (std::uint64_t child : children) {
+  // Stepped here, not listed: the map is one of a few children, most often
+  // looked for where there is none.
+  std::uint8_t cursor[16] = {};
+  std::uint64_t child = 0;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    const std::uint32_t e = eid(tms_PcLinkNext(t, mode, LK_RESOURCE_OWNER, object, cursor, &child));
+    if (e == TMS_LINK_NONE || e == RES_NOT_FOUND) return 0;
+    if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return e;
     std::uint16_t k = 0;
-    if (std::uint32_t e = kindGet(child, &k)) return e;
+    if (std::uint32_t x = kindGet(child, &k)) return x;
     if (k == kind) {
       *map = child;
       return 0;
     }
+    if (e == TMS_LINK_LAST) return 0;
   }
-  return 0;
 }
+
+namespace {
+
+// The kind of Q2 map an object of kind holds (0: none). A store that holds no
+// map of that kind at all (a project of Y5 programs only) spares the look for
+// one; the store counts the objects of each kind as they come and go.
+std::uint16_t q2MapKindOf(std::uint16_t kind) {
+  switch (kind) {
+    case OK_PROGRAM: return OK_Q2_MAPPING_RESULTS;
+    case OK_AS_TASK: return OK_Q2_TASK_MAP;
+    case OK_PROC_SEQ_ELEM: case OK_BLOCK: return OK_Q2_BLOCK_MAP;
+    case OK_PROC_GROUP: case OK_PARA: case OK_GLOBAL_VAR: return OK_KIND_56;
+    default: return 0;
+  }
+}
+
+}  // namespace
 
 std::uint32_t q2MappingFill(std::uint16_t t, std::uint64_t object, SrvMappingResults* m, bool* filled) {
   *filled = false;
   std::uint16_t kind = 0;
   if (std::uint32_t e = kindGet(object, &kind)) return e;
+  const std::uint16_t mapKind = q2MapKindOf(kind);
+  if (!mapKind) return 0;
+  std::int32_t maps = 0;
+  if (std::uint32_t e = eid(tms_ObjectsCount(t, 0, mapKind, &maps))) return e;
+  if (maps == 0) return 0;
   std::uint64_t map = 0;
   const void* r = nullptr;
   switch (kind) {
@@ -144,10 +172,12 @@ std::uint32_t q2MappingFill(std::uint16_t t, std::uint64_t object, SrvMappingRes
       break;
     case OK_BLOCK: {
       // The map of the block's first run-sequence element.
-      std::vector<std::uint64_t> elements;
-      if (std::uint32_t e = childrenGet(t, LK_PROC_SEQ_ELEM, object, &elements)) return e;
-      if (elements.empty()) return 0;
-      if (std::uint32_t e = mapOfKind(t, elements.front(), OK_Q2_BLOCK_MAP, &map)) return e;
+      std::uint8_t cursor[16] = {};
+      std::uint64_t first = 0;
+      const std::uint32_t e = eid(tms_PcLinkNext(t, MODE_FIRST, LK_PROC_SEQ_ELEM, object, cursor, &first));
+      if (e == TMS_LINK_NONE || e == RES_NOT_FOUND) return 0;
+      if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return e;
+      if (std::uint32_t x = mapOfKind(t, first, OK_Q2_BLOCK_MAP, &map)) return x;
       if (!map) return 0;
       break;
     }

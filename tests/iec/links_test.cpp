@@ -248,6 +248,46 @@ TEST_F(IecLinks, TheBlocksOfATypeFollowChangesBetweenSteps) {
   }
 }
 
+// A failed call of the store reaches the caller, at the first step and at a
+// step that asks the store for the blocks after those it gave ahead; the
+// walk then goes on from the block delivered last.
+TEST_F(IecLinks, AFailedStoreCallOfTheBlocksWalkReachesTheCaller) {
+  constexpr std::uint32_t kPlanted = 0x60739;
+  constexpr int kBlocks = 20;  // more than one call of the store gives
+  const std::uint64_t type =
+      tvtest::makeBlockType(plant.cpu, tvtest::uniqueName("F").c_str(), {{"I", SRV_DT_BOOL}}, {}, 2, 0);
+  std::vector<std::uint64_t> expected;
+  for (int i = 0; i < kBlocks; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "F%02d", i);
+    expected.push_back(tvtest::makeBlock(chart, type, name, 0, static_cast<std::uint16_t>(1 + 4 * (i % 10)),
+                                         static_cast<std::uint16_t>(90 + 4 * (i / 10))));
+  }
+  std::uint64_t block = 0;
+  quassel_ctl_FailCall("tms_KeyBatchWithFilter", 1, kPlanted);
+  tvtest::Word w = read(iec_BlocksGet(MODE_FIRST, type, &block, TV_OWN_TRANSACTION));
+  EXPECT_EQ(w.id, kPlanted);
+  EXPECT_EQ(w.location, 19);
+  std::vector<std::uint64_t> delivered;
+  auto step = [&](std::int32_t mode) {
+    w = read(iec_BlocksGet(mode, type, &block, TV_OWN_TRANSACTION));
+    if (w.id == RES_OK || w.id == RES_LAST_ITEM) delivered.push_back(block);
+  };
+  step(MODE_FIRST);
+  while (delivered.size() < 16 && w.id == RES_OK) step(MODE_NEXT);
+  ASSERT_EQ(delivered.size(), 16u);
+  // The next step asks the store for the blocks after those it gave.
+  quassel_ctl_FailCall("tms_KeyBatchWithFilter", 1, kPlanted);
+  step(MODE_NEXT);
+  EXPECT_EQ(w.id, kPlanted);
+  EXPECT_EQ(w.location, 19);
+  quassel_ctl_Reset();
+  do step(MODE_NEXT);
+  while (w.id == RES_OK && delivered.size() <= expected.size());
+  EXPECT_EQ(w.id, RES_LAST_ITEM);
+  EXPECT_EQ(delivered, expected);
+}
+
 TEST_F(IecLinks, TheChartThatHoldsABlockOrNestedChart) {
   countCalls();
   std::uint64_t holder = 0;

@@ -6,6 +6,7 @@
 #include "iea_common.h"
 #include "records/block.h"
 #include "records/para.h"
+#include "thread_address.h"
 
 namespace talvex::iea::listing_paras {
 
@@ -48,6 +49,17 @@ struct BodyPath {
   char text[SRV_PATH_SIZE] = {};
 };
 thread_local BodyPath g_bodyPath;
+
+// What a walk's start reads of the CPU its chart body lies in, kept by the
+// body while the store's change stamp stays what it was then (body 0: none).
+struct StartFacts {
+  std::uint64_t body = 0;
+  std::uint64_t stamp = 0;
+  std::uint16_t t = 0;
+  std::int32_t family = 0;
+  OD od = {};
+};
+thread_local StartFacts g_startFacts;
 
 // Locations of one reader.
 struct ParaLocations {
@@ -122,7 +134,7 @@ std::uint64_t paraPath(std::uint16_t t, std::uint64_t para, ParaCursor& cur, con
     const std::size_t nameLength = strnlen(name, 24);
     std::memcpy(suffix + suffixLength, name, nameLength);
     suffixLength += nameLength;
-    const BodyPath& kept = g_bodyPath;
+    const BodyPath& kept = *threadAddress(g_bodyPath);
     if (kept.body == cur.body && kept.stamp == stamp && kept.t == t && kept.length + suffixLength < SRV_PATH_SIZE) {
       std::memset(path, 0, 257);
       std::memcpy(path, kept.text, kept.length);
@@ -137,7 +149,7 @@ std::uint64_t paraPath(std::uint16_t t, std::uint64_t para, ParaCursor& cur, con
   const std::size_t length = strnlen(full, sizeof full - 1);
   if (direct && length > suffixLength && std::memcmp(full + length - suffixLength, suffix, suffixLength) == 0 &&
       full[length - suffixLength - 1] == '\\') {
-    BodyPath& keep = g_bodyPath;
+    BodyPath& keep = *threadAddress(g_bodyPath);
     keep.body = cur.body;
     keep.stamp = stamp;
     keep.t = t;
@@ -258,26 +270,41 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
       default: break;
     }
     if (!filter) return c.fail(RES_INVALID_VALUE, L.selector);
-    std::uint64_t cpu = 0;
+    // The chart body the container lies in (0: none), which the paths and
+    // the CPU's facts below are kept by.
+    std::uint64_t body = 0;
+    if (kindOf(container) == OK_BLOCK) {
+      std::uint64_t r = tms_PcLinkParentGet(t, LK_CONTENT, container, &body);
+      if (failed(r) && errorId(r) != TMS_NO_PARENT) return c.callee(r, L.path);
+      if (!isAnyOf(kindOf(body), {OK_JIX_BODY, OK_SFC_BODY})) body = 0;
+    } else if (isAnyOf(kindOf(container), {OK_JIX_BODY, OK_SFC_BODY})) {
+      body = container;
+    }
+    // The CPU's family and its OD: the same for every block of a chart, kept
+    // by the chart body while the store's change stamp stays.
+    std::uint64_t stamp = 0;
+    if (std::uint64_t r = tms_ChangeStampGet(t, &stamp); failed(r)) return c.callee(r, L.cpu);
+    StartFacts& kept = *threadAddress(g_startFacts);
     std::int32_t family = 0;
-    if (std::uint64_t r = srv_RelatedCpuIdAndCpuFamilyGet(t, container, &cpu, &family); failed(r))
-      return c.callee(r, L.cpu);
     OD od = {};
-    if (std::uint64_t r = srv_ODGet(t, cpu, &od); failed(r)) return c.callee(r, L.cpuOd);
+    if (body != 0 && kept.body == body && kept.stamp == stamp && kept.t == t) {
+      family = kept.family;
+      od = kept.od;
+    } else {
+      kept.body = 0;
+      std::uint64_t cpu = 0;
+      if (std::uint64_t r = srv_RelatedCpuIdAndCpuFamilyGet(t, container, &cpu, &family); failed(r))
+        return c.callee(r, L.cpu);
+      if (std::uint64_t r = srv_ODGet(t, cpu, &od); failed(r)) return c.callee(r, L.cpuOd);
+      if (body != 0) kept = StartFacts{body, stamp, t, family, od};
+    }
     cur = ParaCursor{};
     cur.container[0] = container;
     cur.mode = MODE_FIRST;
     cur.family = family;
     cur.cpuOd = od;
     cur.start = start;
-    if (kindOf(container) == OK_BLOCK) {
-      std::uint64_t body = 0;
-      std::uint64_t r = tms_PcLinkParentGet(t, LK_CONTENT, container, &body);
-      if (failed(r) && errorId(r) != TMS_NO_PARENT) return c.callee(r, L.path);
-      cur.body = isAnyOf(kindOf(body), {OK_JIX_BODY, OK_SFC_BODY}) ? body : 0;
-    } else if (isAnyOf(kindOf(container), {OK_JIX_BODY, OK_SFC_BODY})) {
-      cur.body = container;
-    }
+    cur.body = body;
     cur.filter = filter;
   } else if (!cur.filter) {
     return c.fail(RES_INVALID_VALUE, L.wrongKind);  // no walk was started

@@ -11,13 +11,14 @@
 #include <morrin/iec/iec.h>
 #include <quassel.h>
 #include <quassel/change_stamp.h>
-#include <quassel/walk_ahead.h>
+#include <quassel/key_batch.h>
 #include <records/block.h>
 #include <records/block_type.h>
 #include <records/para.h>
 
 #include "gl_error.h"
 #include "iec_steps.h"
+#include "thread_address.h"
 
 namespace talvex::iec::links {
 namespace {
@@ -66,24 +67,40 @@ std::uint64_t pathGet(std::uint64_t id, char* path, std::uint16_t t) {
   return c.end(RES_OK, 40);
 }
 
-// The key walk of iec_BlocksGet, kept between its calls, with the name of
-// the block type it read last and the store's change stamp of that read: while
+// The key walk of iec_BlocksGet, kept between its calls: the name of the
+// block type it read last and the store's change stamp of that read (while
 // the stamp stays, the record answers as it did, so a next step takes the
-// name without reading the record again.
+// name without reading the record again), and the blocks the store gave in
+// one call ahead of their steps, each with a key cursor standing on it. A
+// next step delivers the one after the block delivered last from there while
+// the walk is of the same block type, in the same transaction and the store's
+// change stamp is the one of the batch (the store changed nothing, so the
+// store would give that block, and the filter reads only what the store
+// holds); any other step asks the store, going on from the cursor of the
+// block delivered last.
+constexpr std::uint32_t kBatch = 16;
+static_assert(kBatch <= TMS_KEY_BATCH_MAX);
 struct KeyState {
-  std::uint8_t keys[TMS_KEY_CURSOR] = {};
   std::uint64_t type = 0;  // 0: no name kept
   std::uint64_t stamp = 0;
   char name[25] = {};
+  std::uint64_t batchType = 0;   // 0: no batch
+  std::uint64_t batchStamp = 0;
+  std::uint16_t batchT = 0;
+  bool more = false;        // the walk has blocks after the batch
+  std::uint32_t count = 0;  // blocks in the batch
+  std::uint32_t at = 0;     // the one delivered last
+  std::uint64_t ids[kBatch] = {};
+  std::uint16_t kinds[kBatch] = {};
+  alignas(8) std::uint8_t cursors[kBatch][TMS_KEY_CURSOR] = {};  // [at]: the walk's position
 };
 alignas(8) thread_local KeyState g_blocksOfType;
 
 // The name of a block type as its record holds it, read once per change of
-// the store; 0 or the call's ended word.
-std::uint64_t blockTypeName(Call& c, std::uint64_t blockType, KeyState& k) {
-  std::uint64_t stamp = 0;
-  if (std::uint64_t e = tms_ChangeStampGet(c.t(), &stamp); failed(e)) return c.callee(e, 10);
-  if (k.type == blockType && k.stamp == stamp) return 0;
+// the store (*stamp: the store's change stamp); 0 or the call's ended word.
+std::uint64_t blockTypeName(Call& c, std::uint64_t blockType, KeyState& k, std::uint64_t* stamp) {
+  if (std::uint64_t e = tms_ChangeStampGet(c.t(), stamp); failed(e)) return c.callee(e, 10);
+  if (k.type == blockType && k.stamp == *stamp) return 0;
   k.type = 0;
   const void* r = nullptr;
   if (std::uint64_t e = tms_ObjectRead(c.t(), blockType, &r); failed(e)) return c.callee(e, 10);
@@ -91,7 +108,7 @@ std::uint64_t blockTypeName(Call& c, std::uint64_t blockType, KeyState& k) {
     return c.fail(RES_DB_INCONSISTENT, 10);
   rec::block_type::name.get(r, k.name, sizeof k.name);
   k.type = blockType;
-  k.stamp = stamp;
+  k.stamp = *stamp;
   return 0;
 }
 
@@ -100,19 +117,42 @@ std::uint64_t blocksGet(std::int32_t mode, std::uint64_t blockType, std::uint64_
   if (!c.begun()) return c.result();
   if (!block) return c.fail(RES_INVALID_VALUE, kNullAt);
   if (mode == MODE_FIRST && kindOf(blockType) != OK_BLOCK_TYPE) return c.fail(RES_NOT_BLOCK_TYPE, 3);
-  KeyState& k = g_blocksOfType;
-  if (std::uint64_t x = blockTypeName(c, blockType, k)) return x;
-  std::uint64_t w = tms_KeyNextWithFilter(c.t(), mode, blockType, KK_BLOCK_OF_TYPE, k.name, srv_FilterVirtualObjects,
-                                          k.keys, nullptr, block);
-  Got got = keyGot(w);
-  if (got == Got::None) {
-    *block = 0;
-    return c.end(RES_NO_ITEM, 18);
+  KeyState& k = *threadAddress(g_blocksOfType);
+  std::uint64_t stamp = 0;
+  if (std::uint64_t x = blockTypeName(c, blockType, k, &stamp)) return x;
+  Got got;
+  if (mode == MODE_NEXT && k.batchType == blockType && k.batchStamp == stamp && k.batchT == c.t() &&
+      k.at + 1 < k.count) {
+    ++k.at;
+    *block = k.ids[k.at];
+    got = k.at + 1 == k.count && !k.more ? Got::Last : Got::Item;
+  } else {
+    std::uint32_t n = 0;
+    std::uint64_t w = tms_KeyBatchWithFilter(c.t(), mode, blockType, KK_BLOCK_OF_TYPE, k.name,
+                                             srv_FilterVirtualObjects, k.cursors[k.at], k.cursors, k.ids, k.kinds,
+                                             kBatch, &n);
+    got = keyGot(w);
+    if (got == Got::Failed) return c.callee(w, 19);
+    k.batchType = 0;
+    k.at = 0;
+    k.count = n;
+    if (got == Got::None) {
+      *block = 0;
+      return c.end(RES_NO_ITEM, 18);
+    }
+    k.more = got == Got::Item;
+    // Kept for the next steps only when the filter changed nothing.
+    std::uint64_t after = 0;
+    if (std::uint64_t e = tms_ChangeStampGet(c.t(), &after); failed(e)) return c.callee(e, 19);
+    if (after == stamp) {
+      k.batchType = blockType;
+      k.batchStamp = stamp;
+      k.batchT = c.t();
+    }
+    *block = k.ids[0];
+    got = n == 1 && !k.more ? Got::Last : Got::Item;
   }
-  if (got == Got::Failed) return c.callee(w, 19);
-  // The next steps' filter reads each block's marker: asked of the store ahead.
-  if (got != Got::Last) tms_KeyWalkAhead(blockType, KK_BLOCK_OF_TYPE, *block, rec::block::marker.off);
-  if (kindOf(*block) != OK_BLOCK) return c.fail(RES_DB_INCONSISTENT, 15);
+  if (k.kinds[k.at] != OK_BLOCK) return c.fail(RES_DB_INCONSISTENT, 15);
   return got == Got::Last ? c.end(RES_LAST_ITEM, 17) : c.end(RES_OK, 16);
 }
 

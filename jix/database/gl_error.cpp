@@ -1,5 +1,7 @@
 #include "gl_error.h"
 
+#include "thread_address.h"
+
 #include <quassel.h>
 #include <morrin.h>
 
@@ -18,12 +20,7 @@ namespace {
 // stored it. The lock word is 0 (free), 1 (held) or 2 (held, and a thread may
 // be waiting): taking a free lock and giving back one nobody waits for are
 // each a single atomic operation, and only a release that found 2 wakes a
-// waiter.
-// (The thread-locals of the library use the dynamic model: the library may
-// come with a dlopen, and one initial-exec thread-local would make the loader
-// place all of them, the readers' walk state included, in the small static
-// room it keeps for such libraries.)
-thread_local char t_self = 0;  // its address marks the thread
+// waiter. A thread's mark is the address of its FrameThread's byte (below).
 static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
 // Sleeps while *word holds value (the kernel compares, so no wake-up is lost).
 void sleepWhile(std::atomic<int>* word, int value) {
@@ -36,8 +33,7 @@ struct SerialLock {
   std::atomic<int> word{0};
   std::atomic<const char*> owner{nullptr};
   std::uint32_t depth = 0;  // written by the owner only
-  void lock() {
-    const char* me = &t_self;
+  void lock(const char* me) {
     if (owner.load(std::memory_order_relaxed) == me) {
       ++depth;
       return;
@@ -84,26 +80,43 @@ constexpr unsigned kKeptBits = 9;
 constinit KeptWord g_keptWords[1u << kKeptBits];
 }  // namespace
 
-Serial::Serial() { g_serial.lock(); }
+// What the frames keep per thread: a byte whose address marks the thread for
+// the lock, and the innermost running frame's collector. One thread-local, so
+// that a frame reaches both with one look-up.
+// (The thread-locals of the library use the dynamic model: the library may
+// come with a dlopen, and one initial-exec thread-local would make the loader
+// place all of them, the readers' walk state included, in the small static
+// room it keeps for such libraries.)
+struct FrameThread {
+  char self = 0;
+  UnseenFailures* unseen = nullptr;
+};
+
+namespace {
+thread_local FrameThread t_frame;
+inline FrameThread* frameThread() { return threadAddress(t_frame); }
+}  // namespace
+
+Serial::Serial() { g_serial.lock(&frameThread()->self); }
+Serial::Serial(FrameThread* thread) { g_serial.lock(&thread->self); }
 Serial::~Serial() { g_serial.unlock(); }
 
 // A word of 0 is a plain success and needs no reading; any other word is
 // read by the store's reader.
 std::uint32_t errorId(std::uint64_t result) { return result ? rms_ErrorIdGet(result) : 0; }
 
-namespace {
-// The innermost running frame's collector.
-thread_local UnseenFailures* t_unseen = nullptr;
-}  // namespace
-
-UnseenFailures::UnseenFailures() : outer_(t_unseen) { t_unseen = this; }
+UnseenFailures::UnseenFailures() : UnseenFailures(frameThread()) {}
+UnseenFailures::UnseenFailures(FrameThread* thread) : innermost_(&thread->unseen), outer_(thread->unseen) {
+  *innermost_ = this;
+}
 UnseenFailures::~UnseenFailures() {
-  t_unseen = outer_;
+  *innermost_ = outer_;
   if (outer_ && first_ && !outer_->first_) outer_->first_ = first_;
 }
 
 void Call::unseenFailure(std::uint64_t calleeResult) {
-  if (t_unseen && !t_unseen->first_) t_unseen->first_ = calleeResult;
+  UnseenFailures* u = frameThread()->unseen;
+  if (u && !u->first_) u->first_ = calleeResult;
 }
 
 bool recordHolds(std::uint64_t id, std::size_t end) {
@@ -181,7 +194,10 @@ void Call::set(std::uint32_t code, std::uint16_t location) {
 }
 
 Call::Call(std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via, std::uint16_t beginAt)
-    : fid_(fid), via_(via) {
+    : Call(frameThread(), fid, t, mode, via, beginAt) {}
+
+Call::Call(FrameThread* thread, std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via, std::uint16_t beginAt)
+    : serial_(thread), unseen_(thread), fid_(fid), via_(via) {
   result_ = wordOf(RES_OK, 0);
   if (t != 0xFFFF) [[likely]] {
     if (std::uint64_t r = openCheck(t); failed(r)) [[unlikely]] {

@@ -12,6 +12,7 @@
 #include "support/exchange.h"
 #include "support/fixture.h"
 #include "support/paras.h"
+#include "support/projects.h"
 
 namespace listing_test {
 namespace {
@@ -285,6 +286,40 @@ TEST_F(Listing, ParasStructureElementsFollowTheirStructure) {
   auto plugs = walkParas<OutIeaPara>(iea_ParasGet, b1, 2, &end);
   EXPECT_EQ(end, RES_NO_PARA);
   EXPECT_EQ(plugs.size(), 3u);
+}
+
+// The facts of the CPU a walk's block lies in (its family and object
+// descriptor) are those of that block's CPU, also when walks over blocks of
+// two CPUs go in turn.
+TEST_F(Listing, ParasCarryTheFactsOfTheirOwnCpu) {
+  const std::uint64_t other = tvtest::makeCpu(plant.project, "AS_OTHER", CF_IEC);
+  const std::uint64_t otherType = tvtest::makeBlockType(other, "TQ", {{"I", SRV_DT_BOOL}}, {}, 2, 0);
+  const std::uint64_t otherBlock = tvtest::makeBlock(tvtest::makeChart(other, "CQ"), otherType, "BQ");
+  auto odOf = [](std::uint64_t cpu) {
+    tvtest::Tx tx(TM_READ);
+    OD od = {};
+    EXPECT_EQ(read(srv_ODGet(tx.h(), cpu, &od)).id, 0u);
+    return od;
+  };
+  const OD here = odOf(plant.cpu), there = odOf(other);
+  ASSERT_NE(std::memcmp(&here, &there, sizeof here), 0);
+  struct Case {
+    const char* name;
+    std::uint64_t block;
+    const OD* od;
+    std::int32_t familyWithResources;
+  } cases[] = {
+      {"first block", b1, &here, 1},  {"block of the other CPU", otherBlock, &there, 0},
+      {"second block", b2, &here, 1}, {"the other CPU's again", otherBlock, &there, 0},
+  };
+  for (const Case& k : cases) {
+    OutIeaPara out;
+    std::memset(&out, 0, sizeof out);
+    TvObjectId para = 0;
+    ASSERT_EQ(read(iea_ParasGet(MODE_FIRST, k.block, 1, &para, &out, TV_OWN_TRANSACTION)).id, RES_OK) << k.name;
+    EXPECT_EQ(std::memcmp(&out.cpuOd, k.od, sizeof(OD)), 0) << k.name;
+    EXPECT_EQ(out.familyWithResources, k.familyWithResources) << k.name;
+  }
 }
 
 // Each parameter is delivered as the store holds it at that call: its path

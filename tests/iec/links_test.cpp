@@ -1,8 +1,11 @@
 // The IEC view's single-object questions: kinds, the resource path, and the
 // type, task, chart, block or variable an object belongs to.
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/connections.h"
 #include "support/iec.h"
@@ -162,6 +165,127 @@ TEST_F(IecLinks, ANextStepOfTheBlocksOfATypeSeesTheTypeAsItIsNow) {
     }
     tx.abort();
   }
+}
+
+// The store gives the blocks of a type several at a time, and the reader
+// keeps them between its steps while the store is unchanged: a change between
+// two steps is seen by the next one, within what was given ahead and past it.
+TEST_F(IecLinks, TheBlocksOfATypeFollowChangesBetweenSteps) {
+  enum Change { kNone, kDeleteAhead, kDeletePastTheFirstCall, kDeleteDelivered, kAddAhead, kNameAgain };
+  struct Case {
+    const char* name;
+    Change change;
+  } cases[] = {
+      {"unchanged", kNone},
+      {"a block ahead deleted", kDeleteAhead},
+      {"a block far ahead deleted", kDeletePastTheFirstCall},
+      {"the block delivered last deleted", kDeleteDelivered},
+      {"a block added ahead", kAddAhead},
+      {"a block renamed to come later", kNameAgain},
+  };
+  constexpr int kBlocks = 40;  // more than one call of the store gives
+  for (const Case& k : cases) {
+    // A type of the case's own, its blocks K00..K39 (the walk's order is
+    // their names').
+    const std::uint64_t type =
+        tvtest::makeBlockType(plant.cpu, tvtest::uniqueName("W").c_str(), {{"I", SRV_DT_BOOL}}, {}, 2, 0);
+    std::map<std::string, std::uint64_t> blocks;
+    for (int i = 0; i < kBlocks; ++i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "K%02d", i);
+      blocks[name] = tvtest::makeBlock(chart, type, name, 0, static_cast<std::uint16_t>(1 + 4 * (i % 10)),
+                                       static_cast<std::uint16_t>(60 + 4 * (i / 10)));
+    }
+    std::vector<std::uint64_t> delivered;
+    std::uint64_t block = 0;
+    ASSERT_EQ(read(iec_BlocksGet(MODE_FIRST, type, &block, TV_OWN_TRANSACTION)).id, RES_OK) << k.name;
+    delivered.push_back(block);
+    ASSERT_EQ(read(iec_BlocksGet(MODE_NEXT, type, &block, TV_OWN_TRANSACTION)).id, RES_OK) << k.name;
+    delivered.push_back(block);
+    // What the walk delivers from here on, by name.
+    std::map<std::string, std::uint64_t> rest = blocks;
+    rest.erase("K00");
+    rest.erase("K01");
+    auto remove = [&](const char* name) {
+      ASSERT_EQ(read(iec_BlockDelete(blocks.at(name), TV_OWN_TRANSACTION)).id, RES_OK) << k.name;
+      rest.erase(name);
+    };
+    switch (k.change) {
+      case kNone: break;
+      case kDeleteAhead: remove("K05"); break;
+      case kDeletePastTheFirstCall: remove("K30"); break;
+      case kDeleteDelivered:
+        ASSERT_EQ(read(iec_BlockDelete(blocks.at("K01"), TV_OWN_TRANSACTION)).id, RES_OK) << k.name;
+        break;
+      case kAddAhead: rest["K02A"] = tvtest::makeBlock(chart, type, "K02A", 0, 50, 80); break;
+      case kNameAgain: {
+        ASSERT_EQ(read(jix_BlockRename(blocks.at("K03"), "K99", TV_OWN_TRANSACTION)).id, RES_OK) << k.name;
+        rest.erase("K03");
+        rest["K99"] = blocks.at("K03");
+        break;
+      }
+    }
+    tvtest::Word w{};
+    for (int guard = 0; guard < 2 * kBlocks; ++guard) {
+      w = read(iec_BlocksGet(MODE_NEXT, type, &block, TV_OWN_TRANSACTION));
+      if (w.id != RES_OK && w.id != RES_LAST_ITEM) break;
+      delivered.push_back(block);
+      if (w.id == RES_LAST_ITEM) break;
+    }
+    EXPECT_EQ(w.id, RES_LAST_ITEM) << k.name;
+    std::vector<std::uint64_t> expected{blocks.at("K00"), blocks.at("K01")};
+    for (const auto& [name, id] : rest) expected.push_back(id);
+    EXPECT_EQ(delivered, expected) << k.name;
+    EXPECT_EQ(read(iec_BlocksGet(MODE_NEXT, type, &block, TV_OWN_TRANSACTION)).id, RES_NO_ITEM) << k.name;
+    EXPECT_EQ(block, 0u) << k.name;
+    for (const auto& [name, id] : rest) {
+      ASSERT_EQ(read(iec_BlockDelete(id, TV_OWN_TRANSACTION)).id, RES_OK);
+    }
+    if (k.change != kDeleteDelivered) {
+      ASSERT_EQ(read(iec_BlockDelete(blocks.at("K01"), TV_OWN_TRANSACTION)).id, RES_OK);
+    }
+    ASSERT_EQ(read(iec_BlockDelete(blocks.at("K00"), TV_OWN_TRANSACTION)).id, RES_OK);
+  }
+}
+
+// A failed call of the store reaches the caller, at the first step and at a
+// step that asks the store for the blocks after those it gave ahead; the
+// walk then goes on from the block delivered last.
+TEST_F(IecLinks, AFailedStoreCallOfTheBlocksWalkReachesTheCaller) {
+  constexpr std::uint32_t kPlanted = 0x60739;
+  constexpr int kBlocks = 20;  // more than one call of the store gives
+  const std::uint64_t type =
+      tvtest::makeBlockType(plant.cpu, tvtest::uniqueName("F").c_str(), {{"I", SRV_DT_BOOL}}, {}, 2, 0);
+  std::vector<std::uint64_t> expected;
+  for (int i = 0; i < kBlocks; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "F%02d", i);
+    expected.push_back(tvtest::makeBlock(chart, type, name, 0, static_cast<std::uint16_t>(1 + 4 * (i % 10)),
+                                         static_cast<std::uint16_t>(90 + 4 * (i / 10))));
+  }
+  std::uint64_t block = 0;
+  quassel_ctl_FailCall("tms_KeyBatchWithFilter", 1, kPlanted);
+  tvtest::Word w = read(iec_BlocksGet(MODE_FIRST, type, &block, TV_OWN_TRANSACTION));
+  EXPECT_EQ(w.id, kPlanted);
+  EXPECT_EQ(w.location, 19);
+  std::vector<std::uint64_t> delivered;
+  auto step = [&](std::int32_t mode) {
+    w = read(iec_BlocksGet(mode, type, &block, TV_OWN_TRANSACTION));
+    if (w.id == RES_OK || w.id == RES_LAST_ITEM) delivered.push_back(block);
+  };
+  step(MODE_FIRST);
+  while (delivered.size() < 16 && w.id == RES_OK) step(MODE_NEXT);
+  ASSERT_EQ(delivered.size(), 16u);
+  // The next step asks the store for the blocks after those it gave.
+  quassel_ctl_FailCall("tms_KeyBatchWithFilter", 1, kPlanted);
+  step(MODE_NEXT);
+  EXPECT_EQ(w.id, kPlanted);
+  EXPECT_EQ(w.location, 19);
+  quassel_ctl_Reset();
+  do step(MODE_NEXT);
+  while (w.id == RES_OK && delivered.size() <= expected.size());
+  EXPECT_EQ(w.id, RES_LAST_ITEM);
+  EXPECT_EQ(delivered, expected);
 }
 
 TEST_F(IecLinks, TheChartThatHoldsABlockOrNestedChart) {

@@ -21,9 +21,12 @@ enum class Via { Server, Store };
 // exports without a frame hold a Serial of their own). The lock is re-entrant,
 // so a callback that calls back into the library on the same thread goes on;
 // a call from a second thread waits until the first one returns.
+struct FrameThread;
 class Serial {
  public:
   Serial();
+  // The same for a caller that has its thread's frame state at hand.
+  explicit Serial(FrameThread* thread);
   ~Serial();
   Serial(const Serial&) = delete;
   Serial& operator=(const Serial&) = delete;
@@ -50,6 +53,7 @@ constexpr std::int32_t functionId(std::int32_t module, std::int32_t number) { re
 class UnseenFailures {
  public:
   UnseenFailures();
+  explicit UnseenFailures(FrameThread* thread);
   ~UnseenFailures();
   UnseenFailures(const UnseenFailures&) = delete;
   UnseenFailures& operator=(const UnseenFailures&) = delete;
@@ -57,6 +61,7 @@ class UnseenFailures {
 
  private:
   friend class Call;
+  UnseenFailures** innermost_;  // the thread's pointer to its innermost collector
   UnseenFailures* outer_;
   std::uint64_t first_ = 0;
 };
@@ -83,6 +88,13 @@ class Call {
  public:
   Call(std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via, std::uint16_t beginAt = 1);
   ~Call();
+ private:
+  // The constructor's work, with the thread's frame state looked up once for
+  // both the lock and the collector (a thread-local of a shared library costs
+  // a call to reach).
+  Call(FrameThread* thread, std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via, std::uint16_t beginAt);
+
+ public:
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
 

@@ -7,7 +7,10 @@
 // the history can bring them back.
 #include <quassel.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <unordered_set>
 
 #include <talvex/results.h>
@@ -22,12 +25,77 @@ namespace {
 
 // Ids of the objects a step creates or deletes: those a later undo or redo
 // may have to bring back.
+// The key entry a journal entry names (null: it names none).
+template <typename T>
+const KeyChange* keyChangeOf(const T& x) {
+  if constexpr (std::is_base_of_v<KeyChangeRef, T>) return x.change.get();
+  else return nullptr;
+}
+
 template <typename F>
 void forEachHeld(const Step& step, F f) {
   for (const Undo& u : step) {
     if (const auto* c = std::get_if<UndoCreate>(&u)) f(c->id);
     else if (const auto* d = std::get_if<UndoDelete>(&u)) f(d->id);
   }
+}
+
+// The same key entry (owner, kind, text, id).
+bool sameEntry(const KeyChange& a, const KeyChange& b) {
+  return a.id == b.id && a.owner == b.owner && a.kind == b.kind && a.key == b.key;
+}
+
+std::uint64_t entryHash(const KeyChange& c) {
+  return mix64(c.owner ^ (std::uint64_t{c.kind} << 48)) ^ mix64(c.id ^ std::hash<std::string_view>{}(c.key));
+}
+
+// Drops from a committed step the data changes that an undo of the step does
+// not need: once the step has added an entry or changed its data, a later
+// change of its data is undone by the earlier entry anyway (the undo of an
+// addition removes the entry whatever its data, that of a data change puts
+// back the data from before it). A redo is made at the undo from the state
+// the step left, so it puts back the same final data. What the step touched
+// stays the same set of rows and objects, in the same order of first
+// appearance. Then the step gives back the room it does not use.
+void compactStep(Step& step) {
+  if (std::none_of(step.begin(), step.end(), [](const Undo& u) { return std::holds_alternative<UndoKeyData>(u); })) {
+    step.shrink_to_fit();
+    return;
+  }
+  // The entries the step has added or whose data it has changed, since their
+  // last removal in the step: the position of that first change, by hash.
+  struct Seen {
+    std::uint64_t id = 0;  // the entry's hash, its low bit set (0: the slot is empty)
+    std::size_t at = 0;
+  };
+  struct Home {
+    std::uint64_t operator()(const Seen& s) const { return s.id; }
+  };
+  ProbeTable<Seen, Home> seen;
+  auto find = [&](const KeyChange& c, std::uint64_t h) {
+    return seen.find(h, [&](const Seen& s) {
+      return s.id == h && sameEntry(*std::visit([](const auto& x) { return keyChangeOf(x); }, step[s.at]), c);
+    });
+  };
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < step.size(); ++i) {
+    const KeyChange* c = std::visit([](const auto& x) { return keyChangeOf(x); }, step[i]);
+    if (c) {
+      const std::uint64_t h = entryHash(*c) | 1;
+      Seen* earlier = find(*c, h);
+      if (std::holds_alternative<UndoKeyRemove>(step[i])) {
+        if (earlier) seen.erase(earlier);
+      } else if (earlier) {
+        if (std::holds_alternative<UndoKeyData>(step[i])) continue;  // the earlier change undoes it
+      } else {
+        seen.insert({h, kept});
+      }
+    }
+    if (kept != i) step[kept] = std::move(step[i]);
+    ++kept;
+  }
+  step.erase(step.begin() + static_cast<std::ptrdiff_t>(kept), step.end());
+  step.shrink_to_fit();
 }
 
 }  // namespace
@@ -49,6 +117,7 @@ void Store::holdStep(const Step& step, int delta, std::vector<std::uint64_t>& re
 
 void Store::commitStep(Step step) {
   if (step.empty()) return;  // a transaction that changed nothing is no step
+  compactStep(step);
   std::vector<std::uint64_t> released;
   holdStep(step, +1, released);
   undo_.push_back(std::move(step));

@@ -366,5 +366,63 @@ TEST(Object, KeyEntriesAndListsKeepTheirOrderAsExtrasComeAndGo) {
   EXPECT_FALSE(moved.hasKeyed());
 }
 
+// An object named by two key entries and nothing more keeps them in a pair
+// block, not in a whole set of extras: it reads like the extras (same order,
+// first and last), turns into them with the order kept once the object needs
+// anything else, and goes back to no block when either entry goes.
+TEST(Object, ASecondKeyEntryAloneTakesAPairThatBecomesExtrasWhenNeeded) {
+  KeyList list(7, 13);
+  const KeyEntry* k1 = list.insert("A", 1, KeyData{});
+  const KeyEntry* k2 = list.insert("B", 1, KeyData{});
+  const KeyEntry* k3 = list.insert("C", 1, KeyData{});
+  auto more = [](const Object& o) {
+    std::vector<const KeyEntry*> v;
+    for (const KeyEntry* e : o.moreKeyed()) v.push_back(e);
+    return v;
+  };
+  // Which entry goes decides which stays first.
+  for (const KeyEntry* gone : {k1, k2}) {
+    Object o;
+    o.addKeyed(k1);
+    o.addKeyed(k2);
+    EXPECT_EQ(o.extra(), nullptr);  // a pair, not extras
+    EXPECT_NE(o.extraBlock(), nullptr);
+    EXPECT_TRUE(o.hasExtra);
+    EXPECT_EQ(o.keyed(), k1);
+    EXPECT_EQ(o.lastKeyed(), k2);
+    EXPECT_EQ(more(o), (std::vector<const KeyEntry*>{k2}));
+    Object moved(std::move(o));
+    EXPECT_EQ(o.keyed(), k1);  // NOLINT(bugprone-use-after-move): the first entry stays, as without extras
+    EXPECT_FALSE(o.hasExtra);  // NOLINT(bugprone-use-after-move)
+    moved.dropKeyed(k3);  // not one of its entries: nothing changes
+    EXPECT_EQ(moved.lastKeyed(), k2);
+    moved.dropKeyed(gone);
+    EXPECT_FALSE(moved.hasExtra);
+    EXPECT_EQ(moved.extraBlock(), nullptr);
+    EXPECT_EQ(moved.keyed(), gone == k1 ? k2 : k1);
+    EXPECT_TRUE(more(moved).empty());
+  }
+  // A third entry, or anything else, turns the pair into extras in the same order.
+  Object third;
+  third.addKeyed(k1);
+  third.addKeyed(k2);
+  third.addKeyed(k3);
+  ASSERT_NE(third.extra(), nullptr);
+  EXPECT_EQ(third.keyed(), k1);
+  EXPECT_EQ(more(third), (std::vector<const KeyEntry*>{k2, k3}));
+  Object linked;
+  linked.addKeyed(k2);
+  linked.addKeyed(k1);
+  linked.addNode(3).parent = 1;
+  linked.addNode(4).parent = 2;  // a second link kind needs the extras
+  ASSERT_NE(linked.extra(), nullptr);
+  EXPECT_EQ(linked.keyed(), k2);
+  EXPECT_EQ(more(linked), (std::vector<const KeyEntry*>{k1}));
+  EXPECT_EQ(linked.node(4)->parent, 2u);
+  linked.dropKeyed(k2);
+  EXPECT_EQ(linked.keyed(), k1);
+  EXPECT_TRUE(more(linked).empty());
+}
+
 }  // namespace
 }  // namespace compact_store_test

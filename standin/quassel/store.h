@@ -1160,7 +1160,7 @@ class Store {
   // Per owner the objects that were given that owner, kept as candidates: an
   // object that has moved away or died stays listed until a walk passes it,
   // so that each place that sets an owner only adds (ownedNote).
-  std::unordered_map<std::uint64_t, OwnedIds> owned_;
+  OwnedMap owned_;
   bool ownedStale_ = false;  // objects were loaded: rebuilt on the next walk
   void ownedNote(std::uint64_t owner, std::uint64_t id) {
     if (owner && !ownedStale_) owned_[owner].insert(id);

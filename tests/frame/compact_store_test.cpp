@@ -239,9 +239,8 @@ std::vector<std::uint64_t> idsOf(const OwnedIds& ids) {
   return out;
 }
 
-// From a few ids kept in place to many on the heap and back, and moved in
-// both forms.
-TEST(OwnedIds, MovesBetweenInlineAndHeapSlotsKeepingTheIds) {
+// From a few ids to many and back to a few, and moved while small and large.
+TEST(OwnedIds, GrowsShrinksAndMovesKeepingTheIds) {
   OwnedIds ids;
   for (std::uint64_t id : {5u, 3u, 9u}) ids.insert(id);
   EXPECT_EQ(idsOf(ids), (std::vector<std::uint64_t>{3, 5, 9}));
@@ -253,13 +252,13 @@ TEST(OwnedIds, MovesBetweenInlineAndHeapSlotsKeepingTheIds) {
     small.insert(id);
     want.push_back(id);
   }
-  small.insert(4);  // into the middle of a heap array
+  small.insert(4);  // into the middle of a grown array
   want.insert(want.begin() + 1, 4);
   EXPECT_EQ(idsOf(small), want);
   OwnedIds big;
   big = std::move(small);
   EXPECT_EQ(idsOf(big), want);
-  // Down to two ids: squeezed, and back in place.
+  // Down to two ids: squeezed into a smaller block.
   for (std::uint64_t id : want)
     if (id != 9 && id != 40) big.erase(id);
   big.compact();

@@ -703,20 +703,90 @@ struct UndoLinkInsert { std::uint16_t link; std::uint64_t child; };
 struct UndoLinkRemove { std::uint16_t link; std::uint64_t child; std::uint64_t parent; std::uint64_t prev; };
 struct UndoInverseSet { std::uint16_t kind; std::uint64_t a; std::uint64_t b; };
 struct UndoInverseRemove { std::uint16_t kind; std::uint64_t a; std::uint64_t b; };
-// A key entry as a journal entry names it: kept apart (and shared by copies of
-// the entry) so that every journal entry stays small.
+// A key entry as a journal entry names it: one block of the record pool
+// with the entry's text and, when not all zero, its data after the fixed
+// fields, shared by the copies of the journal entry (a count in the block),
+// so that every journal entry stays small and a named entry costs about its
+// text (no heap block for the shared part, none for the text).
 struct KeyChange {
-  std::uint64_t owner;
-  std::uint16_t kind;
-  std::string key;
-  std::uint64_t id;
-  KeyData data;
+  // The text, read as a string_view (or copied into a string) where a text is asked.
+  struct Text {
+    const char* at = nullptr;
+    std::uint32_t size = 0;
+    std::string_view view() const { return {at, size}; }
+    operator std::string_view() const { return view(); }
+    operator std::string() const { return std::string(view()); }
+  };
+  // The data, read as KeyData where data is asked (no bytes kept: all zero).
+  struct Data {
+    const std::uint8_t* at = nullptr;
+    operator KeyData() const {
+      KeyData d{};
+      if (at) std::memcpy(d.data(), at, d.size());
+      return d;
+    }
+  };
+  std::uint64_t owner = 0;
+  std::uint64_t id = 0;
+  Text key;
+  Data data;
+  std::uint16_t kind = 0;
+  std::uint32_t refs = 1;  // the journal entries that name it
+
+  static KeyChange* make(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id,
+                         const KeyData& data) {
+    const bool withData = data != KeyData{};
+    auto* c = new (RecordPool::take(bytesFor(key.size(), withData))) KeyChange;
+    char* text = reinterpret_cast<char*>(c + 1);
+    if (!key.empty()) std::memcpy(text, key.data(), key.size());
+    if (withData) std::memcpy(text + key.size(), data.data(), data.size());
+    c->owner = owner;
+    c->id = id;
+    c->kind = kind;
+    c->key = {text, static_cast<std::uint32_t>(key.size())};
+    c->data.at = withData ? reinterpret_cast<const std::uint8_t*>(text + key.size()) : nullptr;
+    return c;
+  }
+  static void free(KeyChange* c) {
+    RecordPool::give(reinterpret_cast<std::uint8_t*>(c), bytesFor(c->key.size, c->data.at != nullptr));
+  }
+
+ private:
+  static std::size_t bytesFor(std::size_t text, bool withData) {
+    return sizeof(KeyChange) + text + (withData ? sizeof(KeyData) : 0);
+  }
 };
+static_assert(std::is_trivially_destructible_v<KeyChange>, "a key change is given back without a destructor");
 struct KeyChangeRef {
-  KeyChangeRef(std::uint64_t owner, std::uint16_t kind, std::string key, std::uint64_t id, const KeyData& data = {})
-      : change(std::make_shared<const KeyChange>(KeyChange{owner, kind, std::move(key), id, data})) {}
-  const KeyChange* operator->() const { return change.get(); }
-  std::shared_ptr<const KeyChange> change;
+  KeyChangeRef(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id,
+               const KeyData& data = {})
+      : change(KeyChange::make(owner, kind, key, id, data)) {}
+  KeyChangeRef(const KeyChangeRef& o) : change(o.change) {
+    if (change) ++change->refs;
+  }
+  KeyChangeRef(KeyChangeRef&& o) noexcept : change(std::exchange(o.change, nullptr)) {}
+  KeyChangeRef& operator=(const KeyChangeRef& o) {
+    if (o.change) ++o.change->refs;
+    release();
+    change = o.change;
+    return *this;
+  }
+  KeyChangeRef& operator=(KeyChangeRef&& o) noexcept {
+    if (this != &o) {
+      release();
+      change = std::exchange(o.change, nullptr);
+    }
+    return *this;
+  }
+  ~KeyChangeRef() { release(); }
+  const KeyChange* operator->() const { return change; }
+  KeyChange* change;  // null only once moved from
+
+ private:
+  void release() {
+    if (change && --change->refs == 0) KeyChange::free(change);
+    change = nullptr;
+  }
 };
 struct UndoKeyAdd : KeyChangeRef { using KeyChangeRef::KeyChangeRef; };
 struct UndoKeyRemove : KeyChangeRef { using KeyChangeRef::KeyChangeRef; };  // data: the entry's data

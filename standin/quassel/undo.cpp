@@ -28,7 +28,7 @@ namespace {
 // The key entry a journal entry names (null: it names none).
 template <typename T>
 const KeyChange* keyChangeOf(const T& x) {
-  if constexpr (std::is_base_of_v<KeyChangeRef, T>) return x.change.get();
+  if constexpr (std::is_base_of_v<KeyChangeRef, T>) return x.change;
   else return nullptr;
 }
 
@@ -42,11 +42,11 @@ void forEachHeld(const Step& step, F f) {
 
 // The same key entry (owner, kind, text, id).
 bool sameEntry(const KeyChange& a, const KeyChange& b) {
-  return a.id == b.id && a.owner == b.owner && a.kind == b.kind && a.key == b.key;
+  return a.id == b.id && a.owner == b.owner && a.kind == b.kind && a.key.view() == b.key.view();
 }
 
 std::uint64_t entryHash(const KeyChange& c) {
-  return mix64(c.owner ^ (std::uint64_t{c.kind} << 48)) ^ mix64(c.id ^ std::hash<std::string_view>{}(c.key));
+  return mix64(c.owner ^ (std::uint64_t{c.kind} << 48)) ^ mix64(c.id ^ std::hash<std::string_view>{}(c.key.view()));
 }
 
 // Drops from a committed step the data changes that an undo of the step does

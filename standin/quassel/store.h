@@ -703,11 +703,13 @@ struct UndoLinkInsert { std::uint16_t link; std::uint64_t child; };
 struct UndoLinkRemove { std::uint16_t link; std::uint64_t child; std::uint64_t parent; std::uint64_t prev; };
 struct UndoInverseSet { std::uint16_t kind; std::uint64_t a; std::uint64_t b; };
 struct UndoInverseRemove { std::uint16_t kind; std::uint64_t a; std::uint64_t b; };
-// A key entry as a journal entry names it: one block of the record pool
-// with the entry's text and, when not all zero, its data after the fixed
-// fields, shared by the copies of the journal entry (a count in the block),
-// so that every journal entry stays small and a named entry costs about its
-// text (no heap block for the shared part, none for the text).
+// A key entry as a journal entry names it: one heap block with the entry's
+// text and, when not all zero, its data after the fixed fields, shared by the
+// copies of the journal entry (a count in the block), so that every journal
+// entry stays small and a named entry costs about its text (one block, not
+// a shared object, a string and data of their own). A heap block and not a
+// slot of the record pool: the history lets go of many at once when its old
+// steps go, and the heap can use that room for anything.
 struct KeyChange {
   // The text, read as a string_view (or copied into a string) where a text is asked.
   struct Text {
@@ -736,7 +738,7 @@ struct KeyChange {
   static KeyChange* make(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id,
                          const KeyData& data) {
     const bool withData = data != KeyData{};
-    auto* c = new (RecordPool::take(bytesFor(key.size(), withData))) KeyChange;
+    auto* c = new (::operator new(bytesFor(key.size(), withData))) KeyChange;
     char* text = reinterpret_cast<char*>(c + 1);
     if (!key.empty()) std::memcpy(text, key.data(), key.size());
     if (withData) std::memcpy(text + key.size(), data.data(), data.size());
@@ -747,9 +749,7 @@ struct KeyChange {
     c->data.at = withData ? reinterpret_cast<const std::uint8_t*>(text + key.size()) : nullptr;
     return c;
   }
-  static void free(KeyChange* c) {
-    RecordPool::give(reinterpret_cast<std::uint8_t*>(c), bytesFor(c->key.size, c->data.at != nullptr));
-  }
+  static void free(KeyChange* c) { ::operator delete(c); }
 
  private:
   static std::size_t bytesFor(std::size_t text, bool withData) {
@@ -766,9 +766,10 @@ struct KeyChangeRef {
   }
   KeyChangeRef(KeyChangeRef&& o) noexcept : change(std::exchange(o.change, nullptr)) {}
   KeyChangeRef& operator=(const KeyChangeRef& o) {
-    if (o.change) ++o.change->refs;
+    KeyChange* taken = o.change;  // read before release(), which clears o.change when o is this
+    if (taken) ++taken->refs;
     release();
-    change = o.change;
+    change = taken;
     return *this;
   }
   KeyChangeRef& operator=(KeyChangeRef&& o) noexcept {

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
-#include <string_view>
 #include <unordered_set>
 
 #include <talvex/results.h>
@@ -25,13 +23,6 @@ namespace {
 
 // Ids of the objects a step creates or deletes: those a later undo or redo
 // may have to bring back.
-// The key entry a journal entry names (null: it names none).
-template <typename T>
-const KeyChange* keyChangeOf(const T& x) {
-  if constexpr (std::is_base_of_v<KeyChangeRef, T>) return x.change;
-  else return nullptr;
-}
-
 template <typename F>
 void forEachHeld(const Step& step, F f) {
   for (const Undo& u : step) {
@@ -40,13 +31,17 @@ void forEachHeld(const Step& step, F f) {
   }
 }
 
+// The key entry a journal entry names (null: it names none).
+const KeyChange* keyChangeOf(const Undo& u) {
+  if (const auto* a = std::get_if<UndoKeyAdd>(&u)) return a->change;
+  if (const auto* r = std::get_if<UndoKeyRemove>(&u)) return r->change;
+  if (const auto* d = std::get_if<UndoKeyData>(&u)) return d->change;
+  return nullptr;
+}
+
 // The same key entry (owner, kind, text, id).
 bool sameEntry(const KeyChange& a, const KeyChange& b) {
   return a.id == b.id && a.owner == b.owner && a.kind == b.kind && a.key.view() == b.key.view();
-}
-
-std::uint64_t entryHash(const KeyChange& c) {
-  return mix64(c.owner ^ (std::uint64_t{c.kind} << 48)) ^ mix64(c.id ^ std::hash<std::string_view>{}(c.key.view()));
 }
 
 // Drops from a committed step the data changes that an undo of the step does
@@ -58,38 +53,36 @@ std::uint64_t entryHash(const KeyChange& c) {
 // stays the same set of rows and objects, in the same order of first
 // appearance. Then the step gives back the room it does not use.
 void compactStep(Step& step) {
-  if (std::none_of(step.begin(), step.end(), [](const Undo& u) { return std::holds_alternative<UndoKeyData>(u); })) {
+  std::size_t named = 0;
+  bool anyData = false;
+  for (const Undo& u : step) {
+    named += keyChangeOf(u) != nullptr;
+    anyData |= std::holds_alternative<UndoKeyData>(u);
+  }
+  if (!anyData) {
     step.shrink_to_fit();
     return;
   }
-  // The entries the step has added or whose data it has changed, since their
-  // last removal in the step: the position of that first change, by hash.
+  // Per key entry the step names (found by its owner, kind and id, told
+  // apart by the whole entry): the position of an entry naming it, and
+  // whether the step has added it or changed its data since it last removed it.
   struct Seen {
-    std::uint64_t id = 0;  // the entry's hash, its low bit set (0: the slot is empty)
-    std::size_t at = 0;
+    std::uint32_t at = 0;  // the position plus 1 (0: the slot is free)
+    bool changed = false;
   };
-  struct Home {
-    std::uint64_t operator()(const Seen& s) const { return s.id; }
-  };
-  ProbeTable<Seen, Home> seen;
-  auto find = [&](const KeyChange& c, std::uint64_t h) {
-    return seen.find(h, [&](const Seen& s) {
-      return s.id == h && sameEntry(*std::visit([](const auto& x) { return keyChangeOf(x); }, step[s.at]), c);
-    });
-  };
+  std::size_t slots = 16;
+  while (slots < 2 * named) slots *= 2;
+  std::vector<Seen> seen(slots);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < step.size(); ++i) {
-    const KeyChange* c = std::visit([](const auto& x) { return keyChangeOf(x); }, step[i]);
-    if (c) {
-      const std::uint64_t h = entryHash(*c) | 1;
-      Seen* earlier = find(*c, h);
-      if (std::holds_alternative<UndoKeyRemove>(step[i])) {
-        if (earlier) seen.erase(earlier);
-      } else if (earlier) {
-        if (std::holds_alternative<UndoKeyData>(step[i])) continue;  // the earlier change undoes it
-      } else {
-        seen.insert({h, kept});
-      }
+    if (const KeyChange* c = keyChangeOf(step[i])) {
+      std::size_t j = mix64(c->owner ^ (std::uint64_t{c->kind} << 48) ^ (c->id * 0x9E3779B97F4A7C15ull)) & (slots - 1);
+      while (seen[j].at && !sameEntry(*keyChangeOf(step[seen[j].at - 1]), *c)) j = (j + 1) & (slots - 1);
+      Seen& s = seen[j];
+      const bool removal = std::holds_alternative<UndoKeyRemove>(step[i]);
+      if (s.changed && !removal && std::holds_alternative<UndoKeyData>(step[i])) continue;  // undone by the earlier change
+      if (!s.at || removal || !s.changed) s.at = static_cast<std::uint32_t>(kept + 1);
+      s.changed = !removal;
     }
     if (kept != i) step[kept] = std::move(step[i]);
     ++kept;

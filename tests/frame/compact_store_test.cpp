@@ -426,45 +426,42 @@ TEST(Object, ASecondKeyEntryAloneTakesAPairThatBecomesExtrasWhenNeeded) {
 
 // A journal entry's key change keeps its text and data in one block shared
 // by the entry's copies: every copy reads the same, data all zero keeps no
-// bytes and reads zero, and the block goes back to the pool (the next block
-// of its size) only when the last copy goes, not before.
-TEST(KeyChange, ItsBlockIsSharedByCopiesAndGoesWithTheLast) {
+// bytes and reads zero, and the block counts the copies that name it through
+// copies, moves and assignments (it goes when the count comes to 0; the
+// sanitizer build sees a block freed twice or left behind).
+TEST(KeyChange, ItsBlockIsSharedByCopiesAndCountsThem) {
   KeyData data{};
   data[0] = 9;
   data[31] = 4;
   const std::string text = "00000000000000000042";  // longer than a short string keeps in place
   for (const KeyData& kept : {data, KeyData{}}) {
-    const void* block = nullptr;
-    {
-      KeyChangeRef a(7, 13, text, 42, kept);
-      block = a.change;
-      KeyChangeRef b = a;
-      KeyChangeRef c(1, 2, "other", 3);
-      c = b;  // c's own block goes; a's is shared three times
-      KeyChangeRef d(std::move(a));
-      for (const KeyChangeRef* r : {&b, &c, &d}) {
-        ASSERT_EQ(r->change, block);
-        EXPECT_EQ((*r)->owner, 7u);
-        EXPECT_EQ((*r)->kind, 13);
-        EXPECT_EQ((*r)->id, 42u);
-        EXPECT_EQ((*r)->key.view(), text);
-        EXPECT_EQ(static_cast<KeyData>((*r)->data), kept);
-      }
-      EXPECT_EQ(kept == KeyData{}, d->data.at == nullptr);
-      b = KeyChangeRef(5, 6, "x", 8);
-      d = std::move(b);
-      // c still holds the block: a new block of its size is another one.
-      const std::size_t size = sizeof(talvex::quassel::KeyChange) + text.size() + (kept == KeyData{} ? 0 : 32);
-      std::uint8_t* other = RecordPool::take(size);
-      EXPECT_NE(static_cast<const void*>(other), block);
-      RecordPool::give(other, size);
-      EXPECT_EQ(c->key.view(), text);
+    KeyChangeRef a(7, 13, text, 42, kept);
+    const auto* block = a.change;
+    EXPECT_EQ(block->refs, 1u);
+    KeyChangeRef b = a;
+    KeyChangeRef c(1, 2, "other", 3);
+    c = b;  // c's own block goes; a's is shared three times
+    EXPECT_EQ(block->refs, 3u);
+    KeyChangeRef d(std::move(a));  // a move takes the name along
+    EXPECT_EQ(block->refs, 3u);
+    EXPECT_EQ(a.change, nullptr);  // NOLINT(bugprone-use-after-move)
+    for (const KeyChangeRef* r : {&b, &c, &d}) {
+      ASSERT_EQ(r->change, block);
+      EXPECT_EQ((*r)->owner, 7u);
+      EXPECT_EQ((*r)->kind, 13);
+      EXPECT_EQ((*r)->id, 42u);
+      EXPECT_EQ((*r)->key.view(), text);
+      EXPECT_EQ(static_cast<KeyData>((*r)->data), kept);
     }
-    // The last copy went: its block is the next one of its size.
-    const std::size_t size = sizeof(talvex::quassel::KeyChange) + text.size() + (kept == KeyData{} ? 0 : 32);
-    std::uint8_t* again = RecordPool::take(size);
-    EXPECT_EQ(static_cast<const void*>(again), block);
-    RecordPool::give(again, size);
+    EXPECT_EQ(kept == KeyData{}, d->data.at == nullptr);
+    const KeyChangeRef& same = c;
+    c = same;  // assigned to itself: the count stays
+    EXPECT_EQ(block->refs, 3u);
+    b = KeyChangeRef(5, 6, "x", 8);
+    EXPECT_EQ(block->refs, 2u);
+    d = std::move(b);
+    EXPECT_EQ(block->refs, 1u);
+    EXPECT_EQ(c->key.view(), text);
   }
 }
 

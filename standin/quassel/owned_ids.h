@@ -1,7 +1,7 @@
 // The ids of the objects given one owner, as a sorted array in one block of
-// the record pool (no allocation header, and a capacity that grows by half),
-// and the owners' arrays by owner in one open-addressing table of 16-byte
-// slots: no node per owner.
+// the record pool (no allocation header, and a capacity that grows by two,
+// then by half), and the owners' arrays by owner in one open-addressing table
+// of 16-byte slots: no node per owner.
 #pragma once
 
 #include <algorithm>
@@ -140,7 +140,8 @@ class OwnedIds {
   }
   void insertAt(std::size_t i, std::uint64_t id) {
     const std::size_t n = size();
-    if (!block_ || n == block_->cap) reserve(std::max<std::size_t>(2, n + n / 2));
+    // Two more at a time up to 8 (an owner most often holds a handful), then by half.
+    if (!block_ || n == block_->cap) reserve(n < 8 ? n + 2 : n + n / 2);
     std::uint64_t* d = data();
     std::copy_backward(d + i, d + n, d + n + 1);
     d[i] = id;

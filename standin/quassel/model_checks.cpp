@@ -134,8 +134,7 @@ void checkNamedBy(const Store& s, const Model& m, const Object& o, Faults& f) {
       sameText = saysText(o, k, e->key());
     };
     if (const KeyEntry* e = o.keyed()) one(e);
-    if (const ObjectExtra* x = o.extra())
-      for (const KeyEntry* e : x->moreKeyedAs) one(e);
+    for (const KeyEntry* e : o.moreKeyed()) one(e);
     if (found != 1) f.add(found ? "an object named by more than one key" : "an object its key does not name", o.id,
                           o.kind);
     else if (!sameText) f.add("a key whose text is not the name in the record", o.id, o.kind);

@@ -302,7 +302,7 @@ class FewSlots {
 struct ObjectExtra {
   template <typename T>
   using Array = std::vector<T, PoolAllocator<T>>;
-  const KeyEntry* keyed = nullptr;  // the first key entry naming the object
+  const KeyEntry* keyed = nullptr;  // the first key entry naming the object (first, as in KeyedPair)
   FewSlots<ChildSlot, 1> moreChildOf;
   FewSlots<HeadSlot, 2> moreParentOf;
   Array<const KeyEntry*> moreKeyedAs;
@@ -322,6 +322,32 @@ struct ObjectExtra {
   }
 };
 
+// The extras of an object that has nothing more than a second key entry
+// naming it (a block: named under its program and filed under its type): the
+// two entries in 16 bytes instead of a whole ObjectExtra. It turns into one
+// as soon as the object needs anything else. The first entry lies where
+// ObjectExtra keeps it, so that it is read the same way from either.
+struct KeyedPair {
+  const KeyEntry* keyed[2] = {};
+
+  static KeyedPair* make(const KeyEntry* first, const KeyEntry* second) {
+    return new (RecordPool::take(sizeof(KeyedPair))) KeyedPair{{first, second}};
+  }
+  static void free(KeyedPair* p) { RecordPool::give(reinterpret_cast<std::uint8_t*>(p), sizeof(KeyedPair)); }
+};
+static_assert(offsetof(ObjectExtra, keyed) == 0 && offsetof(KeyedPair, keyed) == 0,
+              "the first key entry lies at the start of either kind of extras");
+static_assert(std::is_trivially_destructible_v<KeyedPair>, "a pair is given back without a destructor");
+
+// The key entries naming an object after its first one, in the order they were added.
+struct KeyedRange {
+  const KeyEntry* const* first = nullptr;
+  const KeyEntry* const* last = nullptr;
+  const KeyEntry* const* begin() const { return first; }
+  const KeyEntry* const* end() const { return last; }
+  bool empty() const { return first == last; }
+};
+
 // The fields of an object. Every object of a store has them, so they are
 // packed: the small ones sit in the spare bytes at the end of the record's
 // and the list head's fields ([[no_unique_address]] lets them; an assignment
@@ -335,7 +361,7 @@ struct ObjectFields {
   [[no_unique_address]] RecordBytes record;  // its address stays valid until it is resized or freed
   std::uint16_t kind = 0;
   bool alive = true;
-  bool hasExtra = false;  // keyedOrExtra holds its extras
+  bool hasExtra = false;  // keyedOrExtra holds its extras (an ObjectExtra or a KeyedPair)
   std::uint64_t owner = 0;
   LinkNode childOf;       // parent 0: a child of no link kind
   [[no_unique_address]] ListHead parentOf;  // count 0: children of no link kind
@@ -344,7 +370,8 @@ struct ObjectFields {
   // The first key entry naming it; while it has extras (hasExtra), their
   // address instead, and the first key entry is kept in them. So what few
   // objects have costs the common object no field of its own, and is found
-  // without a look-up.
+  // without a look-up. The address of a KeyedPair has its lowest bit set
+  // (blocks of the pool lie on 16 bytes).
   const void* keyedOrExtra = nullptr;
 };
 
@@ -368,21 +395,35 @@ struct Object : ObjectFields {
   }
   ~Object() { dropExtra(); }
 
-  // What few objects have (null: nothing).
+  // What few objects have (null: nothing, or only a second key entry).
   ObjectExtra* extra() const {
-    return hasExtra ? const_cast<ObjectExtra*>(static_cast<const ObjectExtra*>(keyedOrExtra)) : nullptr;
+    return hasExtra && !pairBit() ? const_cast<ObjectExtra*>(static_cast<const ObjectExtra*>(keyedOrExtra)) : nullptr;
   }
+  // The block of its extras of either kind (null: none), for a look-ahead.
+  const void* extraBlock() const { return hasExtra ? extraAt() : nullptr; }
   ObjectExtra& more() {
-    if (hasExtra) return *extra();
+    if (ObjectExtra* x = extra()) return *x;
     auto* x = ObjectExtra::make();
-    x->keyed = static_cast<const KeyEntry*>(keyedOrExtra);
+    if (KeyedPair* p = pair()) {
+      x->keyed = p->keyed[0];
+      x->moreKeyedAs.push_back(p->keyed[1]);
+      KeyedPair::free(p);
+    } else {
+      x->keyed = static_cast<const KeyEntry*>(keyedOrExtra);
+    }
     keyedOrExtra = x;
     hasExtra = true;
     return *x;
   }
   // The first key entry naming it (null: none).
   const KeyEntry* keyed() const {
-    return hasExtra ? extra()->keyed : static_cast<const KeyEntry*>(keyedOrExtra);
+    return hasExtra ? *static_cast<const KeyEntry* const*>(extraAt()) : static_cast<const KeyEntry*>(keyedOrExtra);
+  }
+  // The key entries naming it after the first, in the order they were added.
+  KeyedRange moreKeyed() const {
+    if (const KeyedPair* p = pair()) return {p->keyed + 1, p->keyed + 2};
+    if (const ObjectExtra* x = extra()) return {x->moreKeyedAs.data(), x->moreKeyedAs.data() + x->moreKeyedAs.size()};
+    return {};
   }
   const LinkNode* node(std::uint16_t link) const {
     if (!childOf.parent) return nullptr;
@@ -414,6 +455,7 @@ struct Object : ObjectFields {
     return x && !x->moreParentOf.empty() ? x->moreParentOf.back().link : parentLink;
   }
   const KeyEntry* lastKeyed() const {
+    if (const KeyedPair* p = pair()) return p->keyed[1];
     const ObjectExtra* x = extra();
     return x && !x->moreKeyedAs.empty() ? x->moreKeyedAs.back() : keyed();
   }
@@ -426,6 +468,7 @@ struct Object : ObjectFields {
   // Whether it holds memory outside any arena: extras or a record of the heap or the pool.
   bool holdsOutside() const {
     if (record.data() && !RecordPool::inArena(record.data())) return true;
+    if (const KeyedPair* p = pair()) return !RecordPool::inArena(p);
     const ObjectExtra* x = extra();
     return x && x->holdsOutside();
   }
@@ -449,8 +492,15 @@ struct Object : ObjectFields {
     return x.moreParentOf.back().head;
   }
   void addKeyed(const KeyEntry* e) {
-    if (!keyed()) setKeyed(e);
-    else more().moreKeyedAs.push_back(e);
+    if (!keyed()) {
+      setKeyed(e);
+    } else if (!hasExtra) {  // a second entry and nothing else: the small block
+      const KeyedPair* p = KeyedPair::make(static_cast<const KeyEntry*>(keyedOrExtra), e);
+      keyedOrExtra = reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) | kPairBit);
+      hasExtra = true;
+    } else {
+      more().moreKeyedAs.push_back(e);
+    }
   }
   // Removes the node (head, key entry) at n from its sequence, keeping the others' order.
   void dropNode(const LinkNode* n) {
@@ -484,6 +534,14 @@ struct Object : ObjectFields {
     if (x) eraseWhere(x->moreParentOf, [h](const HeadSlot& e) { return &e.head == h; });
   }
   void dropKeyed(const KeyEntry* e) {
+    if (KeyedPair* p = pair()) {  // back to no extras, the other entry kept
+      if (p->keyed[0] != e && p->keyed[1] != e) return;
+      const KeyEntry* stays = p->keyed[0] == e ? p->keyed[1] : p->keyed[0];
+      KeyedPair::free(p);
+      hasExtra = false;
+      keyedOrExtra = stays;
+      return;
+    }
     ObjectExtra* x = extra();
     if (keyed() == e) {
       if (x && !x->moreKeyedAs.empty()) {
@@ -498,24 +556,32 @@ struct Object : ObjectFields {
   }
 
  private:
+  static constexpr std::uintptr_t kPairBit = 1;
+  bool pairBit() const { return (reinterpret_cast<std::uintptr_t>(keyedOrExtra) & kPairBit) != 0; }
+  // The address of its extras, of either kind (hasExtra).
+  void* extraAt() const {
+    return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(keyedOrExtra) & ~kPairBit);
+  }
+  KeyedPair* pair() const { return hasExtra && pairBit() ? static_cast<KeyedPair*>(extraAt()) : nullptr; }
   void setKeyed(const KeyEntry* e) {
-    if (hasExtra) extra()->keyed = e;
+    if (hasExtra) *static_cast<const KeyEntry**>(extraAt()) = e;
     else keyedOrExtra = e;
   }
   // Frees its extras; the first key entry stays.
   void dropExtra() {
     if (!hasExtra) return;
-    ObjectExtra* x = extra();
+    const KeyEntry* first = keyed();
+    if (KeyedPair* p = pair()) KeyedPair::free(p);
+    else ObjectExtra::free(extra());
     hasExtra = false;
-    keyedOrExtra = x->keyed;
-    ObjectExtra::free(x);
+    keyedOrExtra = first;
   }
   // After its fields moved to another object, which took its extras along:
   // it keeps the first key entry, as it would without extras.
   void leaveExtra() {
     if (!hasExtra) return;
+    keyedOrExtra = keyed();
     hasExtra = false;
-    keyedOrExtra = static_cast<const ObjectExtra*>(keyedOrExtra)->keyed;
   }
   template <typename V, typename P>
   static void eraseWhere(V& v, P p) {
@@ -637,20 +703,91 @@ struct UndoLinkInsert { std::uint16_t link; std::uint64_t child; };
 struct UndoLinkRemove { std::uint16_t link; std::uint64_t child; std::uint64_t parent; std::uint64_t prev; };
 struct UndoInverseSet { std::uint16_t kind; std::uint64_t a; std::uint64_t b; };
 struct UndoInverseRemove { std::uint16_t kind; std::uint64_t a; std::uint64_t b; };
-// A key entry as a journal entry names it: kept apart (and shared by copies of
-// the entry) so that every journal entry stays small.
+// A key entry as a journal entry names it: one heap block with the entry's
+// text and, when not all zero, its data after the fixed fields, shared by the
+// copies of the journal entry (a count in the block), so that every journal
+// entry stays small and a named entry costs about its text (one block, not
+// a shared object, a string and data of their own). A heap block and not a
+// slot of the record pool: the history lets go of many at once when its old
+// steps go, and the heap can use that room for anything.
 struct KeyChange {
-  std::uint64_t owner;
-  std::uint16_t kind;
-  std::string key;
-  std::uint64_t id;
-  KeyData data;
+  // The text, read as a string_view (or copied into a string) where a text is asked.
+  struct Text {
+    const char* at = nullptr;
+    std::uint32_t size = 0;
+    std::string_view view() const { return {at, size}; }
+    operator std::string_view() const { return view(); }
+    operator std::string() const { return std::string(view()); }
+  };
+  // The data, read as KeyData where data is asked (no bytes kept: all zero).
+  struct Data {
+    const std::uint8_t* at = nullptr;
+    operator KeyData() const {
+      KeyData d{};
+      if (at) std::memcpy(d.data(), at, d.size());
+      return d;
+    }
+  };
+  std::uint64_t owner = 0;
+  std::uint64_t id = 0;
+  Text key;
+  Data data;
+  std::uint16_t kind = 0;
+  std::uint32_t refs = 1;  // the journal entries that name it
+
+  static KeyChange* make(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id,
+                         const KeyData& data) {
+    const bool withData = data != KeyData{};
+    auto* c = new (::operator new(bytesFor(key.size(), withData))) KeyChange;
+    char* text = reinterpret_cast<char*>(c + 1);
+    if (!key.empty()) std::memcpy(text, key.data(), key.size());
+    if (withData) std::memcpy(text + key.size(), data.data(), data.size());
+    c->owner = owner;
+    c->id = id;
+    c->kind = kind;
+    c->key = {text, static_cast<std::uint32_t>(key.size())};
+    c->data.at = withData ? reinterpret_cast<const std::uint8_t*>(text + key.size()) : nullptr;
+    return c;
+  }
+  static void free(KeyChange* c) { ::operator delete(c); }
+
+ private:
+  static std::size_t bytesFor(std::size_t text, bool withData) {
+    return sizeof(KeyChange) + text + (withData ? sizeof(KeyData) : 0);
+  }
 };
+static_assert(std::is_trivially_destructible_v<KeyChange>, "a key change is given back without a destructor");
 struct KeyChangeRef {
-  KeyChangeRef(std::uint64_t owner, std::uint16_t kind, std::string key, std::uint64_t id, const KeyData& data = {})
-      : change(std::make_shared<const KeyChange>(KeyChange{owner, kind, std::move(key), id, data})) {}
-  const KeyChange* operator->() const { return change.get(); }
-  std::shared_ptr<const KeyChange> change;
+  KeyChangeRef(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id,
+               const KeyData& data = {})
+      : change(KeyChange::make(owner, kind, key, id, data)) {}
+  KeyChangeRef(const KeyChangeRef& o) : change(o.change) {
+    if (change) ++change->refs;
+  }
+  KeyChangeRef(KeyChangeRef&& o) noexcept : change(std::exchange(o.change, nullptr)) {}
+  KeyChangeRef& operator=(const KeyChangeRef& o) {
+    KeyChange* taken = o.change;  // read before release(), which clears o.change when o is this
+    if (taken) ++taken->refs;
+    release();
+    change = taken;
+    return *this;
+  }
+  KeyChangeRef& operator=(KeyChangeRef&& o) noexcept {
+    if (this != &o) {
+      release();
+      change = std::exchange(o.change, nullptr);
+    }
+    return *this;
+  }
+  ~KeyChangeRef() { release(); }
+  const KeyChange* operator->() const { return change; }
+  KeyChange* change;  // null only once moved from
+
+ private:
+  void release() {
+    if (change && --change->refs == 0) KeyChange::free(change);
+    change = nullptr;
+  }
 };
 struct UndoKeyAdd : KeyChangeRef { using KeyChangeRef::KeyChangeRef; };
 struct UndoKeyRemove : KeyChangeRef { using KeyChangeRef::KeyChangeRef; };  // data: the entry's data
@@ -1094,7 +1231,7 @@ class Store {
   // Per owner the objects that were given that owner, kept as candidates: an
   // object that has moved away or died stays listed until a walk passes it,
   // so that each place that sets an owner only adds (ownedNote).
-  std::unordered_map<std::uint64_t, OwnedIds> owned_;
+  OwnedMap owned_;
   bool ownedStale_ = false;  // objects were loaded: rebuilt on the next walk
   void ownedNote(std::uint64_t owner, std::uint64_t id) {
     if (owner && !ownedStale_) owned_[owner].insert(id);

@@ -7,6 +7,7 @@
 // the history can bring them back.
 #include <quassel.h>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
@@ -30,6 +31,66 @@ void forEachHeld(const Step& step, F f) {
   }
 }
 
+// The key entry a journal entry names (null: it names none).
+const KeyChange* keyChangeOf(const Undo& u) {
+  if (const auto* a = std::get_if<UndoKeyAdd>(&u)) return a->change;
+  if (const auto* r = std::get_if<UndoKeyRemove>(&u)) return r->change;
+  if (const auto* d = std::get_if<UndoKeyData>(&u)) return d->change;
+  return nullptr;
+}
+
+// The same key entry (owner, kind, text, id).
+bool sameEntry(const KeyChange& a, const KeyChange& b) {
+  return a.id == b.id && a.owner == b.owner && a.kind == b.kind && a.key.view() == b.key.view();
+}
+
+// Drops from a committed step the data changes that an undo of the step does
+// not need: once the step has added an entry or changed its data, a later
+// change of its data is undone by the earlier entry anyway (the undo of an
+// addition removes the entry whatever its data, that of a data change puts
+// back the data from before it). A redo is made at the undo from the state
+// the step left, so it puts back the same final data. What the step touched
+// stays the same set of rows and objects, in the same order of first
+// appearance. Then the step gives back the room it does not use.
+void compactStep(Step& step) {
+  std::size_t named = 0;
+  bool anyData = false;
+  for (const Undo& u : step) {
+    named += keyChangeOf(u) != nullptr;
+    anyData |= std::holds_alternative<UndoKeyData>(u);
+  }
+  if (!anyData) {
+    step.shrink_to_fit();
+    return;
+  }
+  // Per key entry the step names (found by its owner, kind and id, told
+  // apart by the whole entry): the position of an entry naming it, and
+  // whether the step has added it or changed its data since it last removed it.
+  struct Seen {
+    std::uint32_t at = 0;  // the position plus 1 (0: the slot is free)
+    bool changed = false;
+  };
+  std::size_t slots = 16;
+  while (slots < 2 * named) slots *= 2;
+  std::vector<Seen> seen(slots);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < step.size(); ++i) {
+    if (const KeyChange* c = keyChangeOf(step[i])) {
+      std::size_t j = mix64(c->owner ^ (std::uint64_t{c->kind} << 48) ^ (c->id * 0x9E3779B97F4A7C15ull)) & (slots - 1);
+      while (seen[j].at && !sameEntry(*keyChangeOf(step[seen[j].at - 1]), *c)) j = (j + 1) & (slots - 1);
+      Seen& s = seen[j];
+      const bool removal = std::holds_alternative<UndoKeyRemove>(step[i]);
+      if (s.changed && !removal && std::holds_alternative<UndoKeyData>(step[i])) continue;  // undone by the earlier change
+      if (!s.at || removal || !s.changed) s.at = static_cast<std::uint32_t>(kept + 1);
+      s.changed = !removal;
+    }
+    if (kept != i) step[kept] = std::move(step[i]);
+    ++kept;
+  }
+  step.erase(step.begin() + static_cast<std::ptrdiff_t>(kept), step.end());
+  step.shrink_to_fit();
+}
+
 }  // namespace
 
 void Store::holdStep(const Step& step, int delta, std::vector<std::uint64_t>& released) {
@@ -49,6 +110,7 @@ void Store::holdStep(const Step& step, int delta, std::vector<std::uint64_t>& re
 
 void Store::commitStep(Step step) {
   if (step.empty()) return;  // a transaction that changed nothing is no step
+  compactStep(step);
   std::vector<std::uint64_t> released;
   holdStep(step, +1, released);
   undo_.push_back(std::move(step));

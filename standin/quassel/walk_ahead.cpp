@@ -52,9 +52,8 @@ inline void slotLines(const Object* o) {
 const KeyEntry* entryIn(const Object* o, const KeyList* list) {
   if (!o) return nullptr;
   if (const KeyEntry* e = o->keyed(); e && e->list() == list) return e;
-  if (const auto* x = o->extra())
-    for (const KeyEntry* e : x->moreKeyedAs)
-      if (e->list() == list) return e;
+  for (const KeyEntry* e : o->moreKeyed())
+    if (e->list() == list) return e;
   return nullptr;
 }
 
@@ -150,7 +149,7 @@ void tms_LinkWalkAhead(uint64_t child, uint16_t link, uint16_t up) {
   const Object* o2 = s.find(next2);
   if (!o2) return;
   slotLines(o2);
-  if (const void* x = o2->extra()) __builtin_prefetch(x);
+  if (const void* x = o2->extraBlock()) __builtin_prefetch(x);
   if (const std::uint64_t next3 = nextOf(o2, link)) s.loadPrefetch(next3);
 }
 

@@ -22,6 +22,7 @@
 namespace compact_store_test {
 namespace {
 
+using talvex::quassel::KeyChangeRef;
 using talvex::quassel::KeyData;
 using talvex::quassel::KeyEntry;
 using talvex::quassel::KeyList;
@@ -239,9 +240,8 @@ std::vector<std::uint64_t> idsOf(const OwnedIds& ids) {
   return out;
 }
 
-// From a few ids kept in place to many on the heap and back, and moved in
-// both forms.
-TEST(OwnedIds, MovesBetweenInlineAndHeapSlotsKeepingTheIds) {
+// From a few ids to many and back to a few, and moved while small and large.
+TEST(OwnedIds, GrowsShrinksAndMovesKeepingTheIds) {
   OwnedIds ids;
   for (std::uint64_t id : {5u, 3u, 9u}) ids.insert(id);
   EXPECT_EQ(idsOf(ids), (std::vector<std::uint64_t>{3, 5, 9}));
@@ -253,13 +253,13 @@ TEST(OwnedIds, MovesBetweenInlineAndHeapSlotsKeepingTheIds) {
     small.insert(id);
     want.push_back(id);
   }
-  small.insert(4);  // into the middle of a heap array
+  small.insert(4);  // into the middle of a grown array
   want.insert(want.begin() + 1, 4);
   EXPECT_EQ(idsOf(small), want);
   OwnedIds big;
   big = std::move(small);
   EXPECT_EQ(idsOf(big), want);
-  // Down to two ids: squeezed, and back in place.
+  // Down to two ids: squeezed into a smaller block.
   for (std::uint64_t id : want)
     if (id != 9 && id != 40) big.erase(id);
   big.compact();
@@ -364,6 +364,105 @@ TEST(Object, KeyEntriesAndListsKeepTheirOrderAsExtrasComeAndGo) {
   EXPECT_EQ(moved.head(5)->count, 5u);
   moved = Object{};
   EXPECT_FALSE(moved.hasKeyed());
+}
+
+// An object named by two key entries and nothing more keeps them in a pair
+// block, not in a whole set of extras: it reads like the extras (same order,
+// first and last), turns into them with the order kept once the object needs
+// anything else, and goes back to no block when either entry goes.
+TEST(Object, ASecondKeyEntryAloneTakesAPairThatBecomesExtrasWhenNeeded) {
+  KeyList list(7, 13);
+  const KeyEntry* k1 = list.insert("A", 1, KeyData{});
+  const KeyEntry* k2 = list.insert("B", 1, KeyData{});
+  const KeyEntry* k3 = list.insert("C", 1, KeyData{});
+  auto more = [](const Object& o) {
+    std::vector<const KeyEntry*> v;
+    for (const KeyEntry* e : o.moreKeyed()) v.push_back(e);
+    return v;
+  };
+  // Which entry goes decides which stays first.
+  for (const KeyEntry* gone : {k1, k2}) {
+    Object o;
+    o.addKeyed(k1);
+    o.addKeyed(k2);
+    EXPECT_EQ(o.extra(), nullptr);  // a pair, not extras
+    EXPECT_NE(o.extraBlock(), nullptr);
+    EXPECT_TRUE(o.hasExtra);
+    EXPECT_EQ(o.keyed(), k1);
+    EXPECT_EQ(o.lastKeyed(), k2);
+    EXPECT_EQ(more(o), (std::vector<const KeyEntry*>{k2}));
+    Object moved(std::move(o));
+    EXPECT_EQ(o.keyed(), k1);  // NOLINT(bugprone-use-after-move): the first entry stays, as without extras
+    EXPECT_FALSE(o.hasExtra);  // NOLINT(bugprone-use-after-move)
+    moved.dropKeyed(k3);  // not one of its entries: nothing changes
+    EXPECT_EQ(moved.lastKeyed(), k2);
+    moved.dropKeyed(gone);
+    EXPECT_FALSE(moved.hasExtra);
+    EXPECT_EQ(moved.extraBlock(), nullptr);
+    EXPECT_EQ(moved.keyed(), gone == k1 ? k2 : k1);
+    EXPECT_TRUE(more(moved).empty());
+  }
+  // A third entry, or anything else, turns the pair into extras in the same order.
+  Object third;
+  third.addKeyed(k1);
+  third.addKeyed(k2);
+  third.addKeyed(k3);
+  ASSERT_NE(third.extra(), nullptr);
+  EXPECT_EQ(third.keyed(), k1);
+  EXPECT_EQ(more(third), (std::vector<const KeyEntry*>{k2, k3}));
+  Object linked;
+  linked.addKeyed(k2);
+  linked.addKeyed(k1);
+  linked.addNode(3).parent = 1;
+  linked.addNode(4).parent = 2;  // a second link kind needs the extras
+  ASSERT_NE(linked.extra(), nullptr);
+  EXPECT_EQ(linked.keyed(), k2);
+  EXPECT_EQ(more(linked), (std::vector<const KeyEntry*>{k1}));
+  EXPECT_EQ(linked.node(4)->parent, 2u);
+  linked.dropKeyed(k2);
+  EXPECT_EQ(linked.keyed(), k1);
+  EXPECT_TRUE(more(linked).empty());
+}
+
+// A journal entry's key change keeps its text and data in one block shared
+// by the entry's copies: every copy reads the same, data all zero keeps no
+// bytes and reads zero, and the block counts the copies that name it through
+// copies, moves and assignments (it goes when the count comes to 0; the
+// sanitizer build sees a block freed twice or left behind).
+TEST(KeyChange, ItsBlockIsSharedByCopiesAndCountsThem) {
+  KeyData data{};
+  data[0] = 9;
+  data[31] = 4;
+  const std::string text = "00000000000000000042";  // longer than a short string keeps in place
+  for (const KeyData& kept : {data, KeyData{}}) {
+    KeyChangeRef a(7, 13, text, 42, kept);
+    const auto* block = a.change;
+    EXPECT_EQ(block->refs, 1u);
+    KeyChangeRef b = a;
+    KeyChangeRef c(1, 2, "other", 3);
+    c = b;  // c's own block goes; a's is shared three times
+    EXPECT_EQ(block->refs, 3u);
+    KeyChangeRef d(std::move(a));  // a move takes the name along
+    EXPECT_EQ(block->refs, 3u);
+    EXPECT_EQ(a.change, nullptr);  // NOLINT(bugprone-use-after-move)
+    for (const KeyChangeRef* r : {&b, &c, &d}) {
+      ASSERT_EQ(r->change, block);
+      EXPECT_EQ((*r)->owner, 7u);
+      EXPECT_EQ((*r)->kind, 13);
+      EXPECT_EQ((*r)->id, 42u);
+      EXPECT_EQ((*r)->key.view(), text);
+      EXPECT_EQ(static_cast<KeyData>((*r)->data), kept);
+    }
+    EXPECT_EQ(kept == KeyData{}, d->data.at == nullptr);
+    const KeyChangeRef& same = c;
+    c = same;  // assigned to itself: the count stays
+    EXPECT_EQ(block->refs, 3u);
+    b = KeyChangeRef(5, 6, "x", 8);
+    EXPECT_EQ(block->refs, 2u);
+    d = std::move(b);
+    EXPECT_EQ(block->refs, 1u);
+    EXPECT_EQ(c->key.view(), text);
+  }
 }
 
 }  // namespace

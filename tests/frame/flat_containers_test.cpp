@@ -23,6 +23,7 @@ namespace flat_containers_test {
 namespace {
 
 using talvex::quassel::OwnedIds;
+using talvex::quassel::OwnedMap;
 using talvex::quassel::IdSet;
 using talvex::quassel::InverseLinks;
 using talvex::quassel::ProbeTable;
@@ -88,6 +89,61 @@ TEST(OwnedIds, HolesAreSqueezedOutAtHalfAndNewIdsAppend) {
   EXPECT_TRUE(ids.empty());
   ids.compact();
   EXPECT_EQ(ids.size(), 0u);
+}
+
+// The owners' arrays by owner answer as a map of sets would over additions,
+// removals by owner and by position, walks over every entry and a clear,
+// through growth and removals that shift entries back.
+TEST(OwnedMap, MatchesAMapOfSetsOverMixedChanges) {
+  std::mt19937_64 rng(7);
+  OwnedMap map;
+  std::map<std::uint64_t, std::set<std::uint64_t>> model;
+  auto same = [&] {
+    std::map<std::uint64_t, std::set<std::uint64_t>> seen;
+    for (auto& [owner, ids] : map) {
+      EXPECT_TRUE(seen.emplace(owner, std::set<std::uint64_t>()).second) << "owner " << owner << " twice";
+      for (std::size_t i = 0; i < ids.size(); ++i)
+        if (!ids.hole(i)) seen[owner].insert(ids.at(i));
+    }
+    return seen == model && map.size() == model.size();
+  };
+  for (int step = 0; step < 20000; ++step) {
+    const std::uint64_t owner = 1 + rng() % 600;  // dense owners, as object ids are
+    switch (rng() % 8) {
+      case 0:
+        map.erase(owner);
+        model.erase(owner);
+        break;
+      case 1:
+        if (auto it = map.find(owner); it != map.end()) {
+          map.erase(it);
+          model.erase(owner);
+        }
+        break;
+      default: {
+        const std::uint64_t id = 1 + rng() % 50;
+        map[owner].insert(id);
+        model[owner].insert(id);
+        break;
+      }
+    }
+    const std::uint64_t asked = 1 + rng() % 700;
+    auto it = map.find(asked);
+    ASSERT_EQ(it != map.end(), model.count(asked) == 1) << "step " << step;
+    if (it != map.end()) {
+      ASSERT_EQ(it->first, asked);
+    }
+    if (step % 1000 == 0) {
+      ASSERT_TRUE(same()) << "step " << step;
+    }
+  }
+  ASSERT_TRUE(same());
+  map.clear();
+  model.clear();
+  EXPECT_TRUE(same());
+  EXPECT_EQ(map.find(1), map.end());
+  map[5].insert(9);  // usable again after a clear
+  EXPECT_EQ(map.find(5)->second.at(0), 9u);
 }
 
 struct Entry {

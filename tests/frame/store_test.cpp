@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -723,6 +724,58 @@ TEST_F(Store, DeletedKindsSurviveUndoAndTheFreeingOfTheObject) {
   Tx tx;
   const void* rec = nullptr;
   EXPECT_EQ(id(tms_ObjectRead(tx.h(), x, &rec)), TMS_TASK_DELETED);
+}
+
+// A committed step keeps, per key entry, only the change that undoes it: an
+// entry added and then given data, an entry whose data changed several times,
+// and one removed, added again and given data all come back exactly through
+// undo, redo and undo again, and the step still names the objects it touched
+// in the order it touched them.
+TEST_F(Store, KeyDataChangedAgainInAStepUndoesAndRedoesExactly) {
+  auto data = [](std::uint8_t first) {
+    std::array<std::uint8_t, TMS_KEY_DATA> d{};
+    d[0] = first;
+    d[TMS_KEY_DATA - 1] = static_cast<std::uint8_t>(first + 1);
+    return d;
+  };
+  {
+    Tx tx;  // an entry with data of its own before the step
+    ASSERT_EQ(id(tms_KeyUpdate(tx.h(), parent, kKey, "b2", b, data(5).data())), 0u);
+    tx.commit();
+  }
+  const std::string before = quassel_ctl_Dump();
+  {
+    Tx tx;
+    ASSERT_EQ(id(tms_KeySet(tx.h(), parent, kKey, "c1", c)), 0u);  // added, then its data set twice
+    ASSERT_EQ(id(tms_KeyUpdate(tx.h(), parent, kKey, "c1", c, data(1).data())), 0u);
+    ASSERT_EQ(id(tms_KeyUpdate(tx.h(), parent, kKey, "c1", c, data(2).data())), 0u);
+    ASSERT_EQ(id(tms_KeyUpdate(tx.h(), parent, kKey, "b2", b, data(3).data())), 0u);  // data changed twice
+    ASSERT_EQ(id(tms_KeyUpdate(tx.h(), parent, kKey, "b2", b, data(4).data())), 0u);
+    ASSERT_EQ(id(tms_KeyUpdate(tx.h(), parent, kKey, "b1", a, data(6).data())), 0u);  // data, out, in, data
+    ASSERT_EQ(id(tms_KeyDelete(tx.h(), parent, kKey, "b1", a)), 0u);
+    ASSERT_EQ(id(tms_KeySet(tx.h(), parent, kKey, "b1", a)), 0u);
+    ASSERT_EQ(id(tms_KeyUpdate(tx.h(), parent, kKey, "b1", a, data(7).data())), 0u);
+    tx.commit();
+  }
+  const std::string after = quassel_ctl_Dump();
+  ASSERT_NE(after, before);
+  std::uint64_t changed[8] = {};
+  std::uint32_t count = 0;
+  ASSERT_EQ(id(tms_ChangedObjectsGet(0xFFFF, TMS_CHANGES_ALL, changed, 8, &count)), 0u);
+  EXPECT_EQ(std::vector<std::uint64_t>(changed, changed + count), (std::vector<std::uint64_t>{parent, c, b, a}));
+  std::uint32_t done = 0;
+  for (const auto& [operation, expected] : {std::pair{TMS_UNDO, &before}, {TMS_REDO, &after}, {TMS_UNDO, &before}}) {
+    ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, operation, 1, &done)), 0u);
+    ASSERT_EQ(done, 1u);
+    EXPECT_EQ(quassel_ctl_Dump(), *expected) << (operation == TMS_UNDO ? "undo" : "redo");
+  }
+  Tx tx;
+  std::uint8_t found[TMS_KEY_DATA] = {};
+  std::uint64_t named = 0;
+  ASSERT_EQ(id(tms_KeyFind(tx.h(), parent, kKey, "b2", found, &named)), 0u);
+  EXPECT_EQ(named, b);
+  EXPECT_EQ(found[0], 5);
+  EXPECT_EQ(id(tms_KeyFind(tx.h(), parent, kKey, "c1", found, &named)), TMS_KEY_NOT_FOUND);
 }
 
 // Whether a parent has children, asked per link kind: the object's first list

@@ -615,7 +615,8 @@ TEST_F(ModelChecks, DamageToDeclarationsInterfacesSfcLogicAndControlObjectsIsRef
     }
     {
       SCOPED_TRACE("the descriptor changed in its record only");
-      expectRefused(good, [&] { renameInRecord(file_, props, off, 4, "\x7F"); });
+      const std::size_t at = off;  // not every compiler lets a lambda capture a structured binding
+      expectRefused(good, [&] { renameInRecord(file_, props, at, 4, "\x7F"); });
     }
   }
   // Each link kind given a child it never holds, the child taken out of its

@@ -1098,6 +1098,43 @@ const ReachRow kReachRows[] = {
      [](const Reach& r, TvObjectId id) { return em_CSSetpointsSet(r.c, r.a, id, 0, kOwn); }},
     {"em_CSSetpointsGet(strategy[0])", emStrategyLive,
      [](const Reach&, TvObjectId id) { return em_CSSetpointsGet(&gId, &id, MODE_FIRST, 0, kOwn); }},
+    // A parameter type of the EM type read, moved, renamed or deleted (only
+    // checked: nothing is changed), and the container it is read for.
+    {"em_ParaTypeGetV6_2(paraType)", emSetpointLive,
+     [](const Reach& r, TvObjectId id) {
+       OutEmParaTypeV6_2 type;
+       OutEmParaValuesV6_2 values;
+       return em_ParaTypeGetV6_2(r.c, id, &type, &values, kOwn);
+     }},
+    {"em_ParaTypeGetV6_2(container)", emStrategy,
+     [](const Reach& r, TvObjectId id) {
+       OutEmParaTypeV6_2 type;
+       OutEmParaValuesV6_2 values;
+       return em_ParaTypeGetV6_2(id, r.b, &type, &values, kOwn);
+     }},
+    {"em_ControlStrategiesGet(paraType)", emSetpointLive,
+     [](const Reach&, TvObjectId id) {
+       OutEmParaType out;
+       return em_ControlStrategiesGet(0, id, MODE_FIRST, &gId, &out, kOwn);
+     }},
+    {"em_ParaTypePositionGet(paraType)", emSetpointLive,
+     [](const Reach&, TvObjectId id) {
+       std::uint16_t position = 0;
+       return em_ParaTypePositionGet(id, &position, kOwn);
+     }},
+    {"em_ParaTypeMove(paraType)", emSetpointLive,
+     [](const Reach&, TvObjectId id) { return em_ParaTypeMove(1, id, 0, kOwn); }},
+    {"em_ParaTypeMove(position)", emStrategyLive,
+     [](const Reach& r, TvObjectId id) { return em_ParaTypeMove(1, r.b, id, kOwn); }},
+    {"em_ParaTypeRename(paraType)", emSetpointLive,
+     [](const Reach&, TvObjectId id) {
+       EmName name;
+       std::memset(&name, 0, sizeof name);
+       std::strcpy(name.name, "SP2");
+       return em_ParaTypeRename(1, id, name, kOwn);
+     }},
+    {"em_ParaTypeDelete(paraType)", emSetpointLive,
+     [](const Reach&, TvObjectId id) { return em_ParaTypeDelete(1, id, kOwn); }},
     // Mode 0 names the library of the start's project.
     {"jix_CtrlModulesInLibraryGet(start.objectId)", projectLibrary,
      [](const Reach&, TvObjectId id) {

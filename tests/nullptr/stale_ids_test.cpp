@@ -1135,6 +1135,27 @@ const ReachRow kReachRows[] = {
      }},
     {"em_ParaTypeDelete(paraType)", emSetpointLive,
      [](const Reach&, TvObjectId id) { return em_ParaTypeDelete(1, id, kOwn); }},
+    {"em_ControlStrategiesGet(container)", emStrategy,
+     [](const Reach& r, TvObjectId id) {
+       OutEmParaType out;
+       return em_ControlStrategiesGet(id, r.b, MODE_FIRST, &gId, &out, kOwn);
+     }},
+    {"em_ControlStrategyUpdateV6_2(paraType)", emStrategyLive,
+     [](const Reach&, TvObjectId id) {
+       EmControlStrategyRecordV6_2 record;
+       std::memset(&record, 0, sizeof record);
+       return em_ControlStrategyUpdateV6_2(1, id, record, kOwn);
+     }},
+    // A new control strategy placed after the one there (only checked).
+    {"em_ControlStrategyInsertV6_2(position)", emStrategyLive,
+     [](const Reach& r, TvObjectId id) {
+       EmName name;
+       std::memset(&name, 0, sizeof name);
+       std::strcpy(name.name, "CS2");
+       EmControlStrategyRecordV6_2 record;
+       std::memset(&record, 0, sizeof record);
+       return em_ControlStrategyInsertV6_2(1, r.c, name, record, id, &gId, kOwn);
+     }},
     // Mode 0 names the library of the start's project.
     {"jix_CtrlModulesInLibraryGet(start.objectId)", projectLibrary,
      [](const Reach&, TvObjectId id) {

@@ -396,6 +396,10 @@ TEST(StaleIds, AreRefusedAtTheStepThatReadsThem) {
       {"iec_SfcTopoElemReadV6_0 deleted branch", iec_SfcTopoElemReadV6_0(&s.selection, &gTopoV6, kOwn), 3},
       {"iec_SfcLanguageEleGet deleted branch",
        iec_SfcLanguageEleGet(MODE_FIRST, s.selection, &gCursor, &gId, &gLanguage, kOwn), 3},
+      // At the entry, before the strategies are walked for it.
+      {"em_DefaultCSSet strategy never made", em_DefaultCSSet(w.blockType, s.never, kOwn), 1},
+      // Before the selection is emptied.
+      {"gl_ProcSeqElemRemoveV5_3 deleted task", gl_ProcSeqElemRemoveV5_3(s.task, kOwn), 2},
   };
   for (const At& a : cases) {
     EXPECT_NE(rms_ErrorIdGet(a.result), 0u) << a.function;

@@ -931,6 +931,15 @@ Reach enumType(const W&) {
   return r;
 }
 
+// A value of a live enumeration type (live).
+Reach enumValue(const W& w) {
+  Reach r = enumType(w);
+  char name[] = "V1";
+  char value[] = "3";
+  if (gl_EnumValueCreate(r.live, name, value, &r.live, kOwn) != 0) std::abort();
+  return r;
+}
+
 // A block type of the world's CPU with EM data (data of version 7000): a
 // control strategy (a) and a setpoint (b).
 Reach emStrategy(const W& w) {
@@ -1087,6 +1096,17 @@ const ReachRow kReachRows[] = {
        char name[] = "V1";
        char value[] = "3";
        return gl_EnumValueCreate(id, name, value, &gId, kOwn);
+     }},
+    {"gl_EnumTypeDisplayValueGet(value)", enumValue,
+     [](const Reach&, TvObjectId id) { return gl_EnumTypeDisplayValueGet(id, gBuffer, kOwn); }},
+    {"gl_EnumTypeDisplayValueSet(value)", enumValue,
+     [](const Reach&, TvObjectId id) { return gl_EnumTypeDisplayValueSet(id, "Shown", kOwn); }},
+    {"gl_EnumTypeValueGet(value)", enumValue,
+     [](const Reach&, TvObjectId id) { return gl_EnumTypeValueGet(id, gBuffer, kOwn); }},
+    {"gl_EnumTypeValueSet(value)", enumValue,
+     [](const Reach&, TvObjectId id) {
+       char text[] = "4";
+       return gl_EnumTypeValueSet(id, text, kOwn);
      }},
     // A block type with a control strategy and a setpoint: each id with the
     // others live.

@@ -396,6 +396,10 @@ TEST(StaleIds, AreRefusedAtTheStepThatReadsThem) {
       {"iec_SfcTopoElemReadV6_0 deleted branch", iec_SfcTopoElemReadV6_0(&s.selection, &gTopoV6, kOwn), 3},
       {"iec_SfcLanguageEleGet deleted branch",
        iec_SfcLanguageEleGet(MODE_FIRST, s.selection, &gCursor, &gId, &gLanguage, kOwn), 3},
+      // At the entry, before the strategies are walked for it.
+      {"em_DefaultCSSet strategy never made", em_DefaultCSSet(w.blockType, s.never, kOwn), 1},
+      // Before the selection is emptied.
+      {"gl_ProcSeqElemRemoveV5_3 deleted task", gl_ProcSeqElemRemoveV5_3(s.task, kOwn), 2},
   };
   for (const At& a : cases) {
     EXPECT_NE(rms_ErrorIdGet(a.result), 0u) << a.function;
@@ -764,6 +768,7 @@ TEST_P(Scan, EveryExportRefusesADeletedIdAsOneNeverMade) {
 struct Reach {
   TvObjectId live = 0;  // an object the export takes in the id's place
   TvObjectId a = 0, b = 0, c = 0;
+  TvObjectId step = 0;
   std::string chartText, block;
 };
 
@@ -782,6 +787,7 @@ Reach sfcLogic(const W& w, const char* name) {
   r.a = sfc.action;
   r.c = tvtest::addTransition(sfc.sequence, sfc.step);
   r.b = tvtest::addExpression(tvtest::addCondition(r.c), 1, 0);
+  r.step = tvtest::addStep(sfc.sequence, r.c);
   return r;
 }
 
@@ -862,10 +868,122 @@ Reach projectLibrary(const W& w) {
   return r;
 }
 
+// An SFC chart of the world's CPU with a trigger on its main sequence: the
+// live object the row asks in the id's place is picked from it.
+Reach sfcElement(const W& w, const char* name, TvObjectId tvtest::SfcChart::*pick) {
+  Reach r;
+  const tvtest::SfcChart sfc = tvtest::makeSfcChart(w.cpu, name);
+  r.live = pick ? sfc.*pick : tvtest::addTrigger(sfc.sequence, "REACH_TR");
+  return r;
+}
+
+// A caller's tree of one root: an action of the given section, or (section
+// 0) a condition with one expression comparing two constants. Zeroed nodes,
+// so that the nodes of each generation are built alike.
+template <typename Node>
+struct OneRoot {
+  Node n[3];
+  explicit OneRoot(std::int32_t section) {
+    std::memset(n, 0, sizeof n);
+    if (section) {
+      n[0].kind = LEK_ACTION;
+      n[0].u.action.attribute = section;
+      return;
+    }
+    n[0].kind = LEK_CONDITION;
+    n[0].child = &n[1];
+    n[1].kind = LEK_BOOLEAN_EXPRESSION;
+    n[1].u.boolean.first = 1;
+    n[1].child = &n[2];
+    n[2].kind = LEK_COMPARISON;
+    std::strcpy(n[2].u.comparison.left, "5");
+    std::strcpy(n[2].u.comparison.right, "5");
+    n[2].u.comparison.op = 4;
+  }
+};
+
+// The world's task running two blocks of a chart, the first selected: its
+// run entry can be removed, as the other stays.
+Reach selectedToRemove(const W& w) {
+  Reach r;
+  const TvObjectId chart = tvtest::makeChart(w.cpu, "REMOVES");
+  r.a = tvtest::makeBlock(chart, w.blockType, "RA");
+  r.live = tvtest::taskOfCpu(w.cpu, "TIMED_500MS");
+  tvtest::runBlock(r.live, r.a);
+  tvtest::runBlock(tvtest::taskOfCpu(w.cpu, "TIMED_1S"), r.a);
+  return r;
+}
+
+// Selects the block again before each call: a removal may empty the
+// selection on its way out.
+void reselect(const Reach& r) {
+  if (gl_AsTaskObjectSelect(1, r.live, r.a, kOwn) != 0) std::abort();
+}
+
+// An enumeration type of a project's declarations (live).
+Reach enumType(const W&) {
+  Reach r;
+  tvtest::makeProject("ReachDecl");
+  TvObjectId pool = 0, second = 0, third = 0, folder = 0;
+  if (gl_GlobalDeclCreate("ReachDecl", &pool, &second, &third, kOwn) != 0 ||
+      gl_EnumTypesCreate(pool, &folder, kOwn) != 0 || gl_EnumTypeCreate(folder, "ReachEnum", &r.live, kOwn) != 0)
+    std::abort();
+  return r;
+}
+
+// A value of a live enumeration type (live).
+Reach enumValue(const W& w) {
+  Reach r = enumType(w);
+  char name[] = "V1";
+  char value[] = "3";
+  if (gl_EnumValueCreate(r.live, name, value, &r.live, kOwn) != 0) std::abort();
+  return r;
+}
+
+// A block type of the world's CPU with EM data (data of version 7000): a
+// control strategy (a) and a setpoint (b).
+Reach emStrategy(const W& w) {
+  Reach r;
+  quassel_ctl_ProgramDataVersionSet(tvtest::programOfCpu(w.cpu), 7000);
+  r.live = tvtest::makeBlockType(w.cpu, "REACH_EM", {{"EN", SRV_DT_BOOL}}, {});
+  EmName name;
+  std::memset(&name, 0, sizeof name);
+  std::strcpy(name.name, "CS1");
+  EmControlStrategyRecordV6_2 strategy;
+  std::memset(&strategy, 0, sizeof strategy);
+  if (em_ControlStrategyInsertV6_2(0, r.live, name, strategy, 0, &r.a, kOwn) != 0) std::abort();
+  std::strcpy(name.name, "SP1");
+  EmSetpointRecordV6_2 setpoint;
+  std::memset(&setpoint, 0, sizeof setpoint);
+  setpoint.dataType = EDT_REAL;
+  setpoint.dataTypeGiven = 1;
+  std::strcpy(setpoint.text24, "SP1");
+  setpoint.text24Given = 1;
+  std::strcpy(setpoint.values[0].text, "1.5");
+  setpoint.values[0].given = 1;
+  if (em_SetpointInsertV6_2(0, r.live, name, setpoint, 0, &r.b, kOwn) != 0) std::abort();
+  return r;
+}
+
+// As emStrategy, the live object the control strategy (a) or the setpoint
+// (b), the block type in c.
+Reach emStrategyLive(const W& w) {
+  Reach r = emStrategy(w);
+  r.c = r.live;
+  r.live = r.a;
+  return r;
+}
+Reach emSetpointLive(const W& w) {
+  Reach r = emStrategyLive(w);
+  r.live = r.b;
+  return r;
+}
+
 struct ReachRow {
   const char* function;
   Reach (*build)(const W&);
   TvResult (*call)(const Reach&, TvObjectId);
+  void (*prepare)(const Reach&) = nullptr;  // before each call, outside what the call is judged by
 };
 
 const ReachRow kReachRows[] = {
@@ -898,6 +1016,169 @@ const ReachRow kReachRows[] = {
        n[2].u.comparison.right = p.right;
        n[2].u.comparison.op = 2;
        return sfc_TransitionConditionUpdate(r.c, 1, n, kOwn);
+     }},
+    // The assigned operand of a statement in a caller's step program.
+    {"sfc_StepProgramUpdate(tree.child.u.assignment.left.blockType)",
+     [](const W& w) { return sfcLogic(w, "REACH_P"); },
+     [](const Reach& r, TvObjectId id) {
+       LEleNode n[2];
+       std::memset(n, 0, sizeof n);
+       n[0].kind = LEK_ACTION;
+       n[0].u.action.attribute = 1;
+       n[0].child = &n[1];
+       n[1].kind = LEK_ASSIGNMENT_STATEMENT;
+       const SfcOperandPair p = blockOperandPair(r, id, 0);
+       n[1].u.assignment.left = p.left;
+       n[1].u.assignment.right = p.right;
+       return sfc_StepProgramUpdate(r.step, 1, n, kOwn);
+     }},
+    // Trees of the later generations: the element the tree is laid over.
+    {"sfc_TransitionConditionUpdateV6_0(transition)",
+     [](const W& w) { return sfcElement(w, "REACH_T6", &tvtest::SfcChart::transition); },
+     [](const Reach&, TvObjectId id) {
+       OneRoot<LEleNodeV6_0> t(0);
+       return sfc_TransitionConditionUpdateV6_0(id, 1, t.n, kOwn);
+     }},
+    {"sfc_TransitionConditionUpdateV8_2(transition)",
+     [](const W& w) { return sfcElement(w, "REACH_T8", &tvtest::SfcChart::transition); },
+     [](const Reach&, TvObjectId id) {
+       OneRoot<LEleNodeV8_2> t(0);
+       return sfc_TransitionConditionUpdateV8_2(id, 1, t.n, kOwn);
+     }},
+    {"sfc_StepProgramUpdateV6_0(step)",
+     [](const W& w) { return sfcElement(w, "REACH_S6", &tvtest::SfcChart::start); },
+     [](const Reach&, TvObjectId id) {
+       OneRoot<LEleNodeV6_0> t(1);
+       return sfc_StepProgramUpdateV6_0(id, 1, t.n, kOwn);
+     }},
+    {"sfc_StepProgramUpdateV8_2(step)",
+     [](const W& w) { return sfcElement(w, "REACH_S8", &tvtest::SfcChart::start); },
+     [](const Reach&, TvObjectId id) {
+       OneRoot<LEleNodeV8_2> t(1);
+       return sfc_StepProgramUpdateV8_2(id, 1, t.n, kOwn);
+     }},
+    {"sfc_SequenceProgramUpdate(sequence)",
+     [](const W& w) { return sfcElement(w, "REACH_Q6", &tvtest::SfcChart::sequence); },
+     [](const Reach&, TvObjectId id) {
+       OneRoot<LEleNodeV6_0> t(5);
+       return sfc_SequenceProgramUpdate(id, 1, t.n, kOwn);
+     }},
+    {"sfc_SequenceProgramUpdateV8_2(sequence)",
+     [](const W& w) { return sfcElement(w, "REACH_Q8", &tvtest::SfcChart::sequence); },
+     [](const Reach&, TvObjectId id) {
+       OneRoot<LEleNodeV8_2> t(5);
+       return sfc_SequenceProgramUpdateV8_2(id, 1, t.n, kOwn);
+     }},
+    {"sfc_TriggerConditionUpdate(trigger)", [](const W& w) { return sfcElement(w, "REACH_R6", nullptr); },
+     [](const Reach&, TvObjectId id) {
+       OneRoot<LEleNodeV6_0> t(0);
+       return sfc_TriggerConditionUpdate(id, 1, t.n, kOwn);
+     }},
+    {"sfc_TriggerConditionUpdateV8_2(trigger)", [](const W& w) { return sfcElement(w, "REACH_R8", nullptr); },
+     [](const Reach&, TvObjectId id) {
+       OneRoot<LEleNodeV8_2> t(0);
+       return sfc_TriggerConditionUpdateV8_2(id, 1, t.n, kOwn);
+     }},
+    // A selection made in the container the id names.
+    {"gl_ProcSeqElemRemove(container)", selectedToRemove,
+     [](const Reach&, TvObjectId id) { return gl_ProcSeqElemRemove(id, kOwn); }, reselect},
+    {"gl_ProcSeqElemRemoveV5_3(container)", selectedToRemove,
+     [](const Reach&, TvObjectId id) { return gl_ProcSeqElemRemoveV5_3(id, kOwn); }, reselect},
+    // An enumeration type.
+    {"gl_ControlStrategyGet(enumType)", enumType,
+     [](const Reach&, TvObjectId id) { return gl_ControlStrategyGet(id, &gInt, kOwn); }},
+    {"gl_ControlStrategySet(enumType)", enumType,
+     [](const Reach&, TvObjectId id) { return gl_ControlStrategySet(id, 1, kOwn); }},
+    {"gl_EnumTypeDisplayNameSet(type)", enumType,
+     [](const Reach&, TvObjectId id) { return gl_EnumTypeDisplayNameSet(id, "Shown", kOwn); }},
+    {"gl_EnumValueCreate(type)", enumType,
+     [](const Reach&, TvObjectId id) {
+       char name[] = "V1";
+       char value[] = "3";
+       return gl_EnumValueCreate(id, name, value, &gId, kOwn);
+     }},
+    {"gl_EnumTypeDisplayValueGet(value)", enumValue,
+     [](const Reach&, TvObjectId id) { return gl_EnumTypeDisplayValueGet(id, gBuffer, kOwn); }},
+    {"gl_EnumTypeDisplayValueSet(value)", enumValue,
+     [](const Reach&, TvObjectId id) { return gl_EnumTypeDisplayValueSet(id, "Shown", kOwn); }},
+    {"gl_EnumTypeValueGet(value)", enumValue,
+     [](const Reach&, TvObjectId id) { return gl_EnumTypeValueGet(id, gBuffer, kOwn); }},
+    {"gl_EnumTypeValueSet(value)", enumValue,
+     [](const Reach&, TvObjectId id) {
+       char text[] = "4";
+       return gl_EnumTypeValueSet(id, text, kOwn);
+     }},
+    // A block type with a control strategy and a setpoint: each id with the
+    // others live.
+    {"em_DefaultCSSet(object)", emStrategy,
+     [](const Reach& r, TvObjectId id) { return em_DefaultCSSet(id, r.a, kOwn); }},
+    {"em_DefaultCSSet(strategy)", emStrategyLive,
+     [](const Reach& r, TvObjectId id) { return em_DefaultCSSet(r.c, id, kOwn); }},
+    {"em_CSSetpointsSet(object)", emStrategy,
+     [](const Reach& r, TvObjectId id) { return em_CSSetpointsSet(id, r.a, r.b, 0, kOwn); }},
+    {"em_CSSetpointsSet(strategy)", emStrategyLive,
+     [](const Reach& r, TvObjectId id) { return em_CSSetpointsSet(r.c, id, r.b, 0, kOwn); }},
+    {"em_CSSetpointsSet(setpoint)", emSetpointLive,
+     [](const Reach& r, TvObjectId id) { return em_CSSetpointsSet(r.c, r.a, id, 0, kOwn); }},
+    {"em_CSSetpointsGet(strategy[0])", emStrategyLive,
+     [](const Reach&, TvObjectId id) { return em_CSSetpointsGet(&gId, &id, MODE_FIRST, 0, kOwn); }},
+    // A parameter type of the EM type read, moved, renamed or deleted (only
+    // checked: nothing is changed), and the container it is read for.
+    {"em_ParaTypeGetV6_2(paraType)", emSetpointLive,
+     [](const Reach& r, TvObjectId id) {
+       OutEmParaTypeV6_2 type;
+       OutEmParaValuesV6_2 values;
+       return em_ParaTypeGetV6_2(r.c, id, &type, &values, kOwn);
+     }},
+    {"em_ParaTypeGetV6_2(container)", emStrategy,
+     [](const Reach& r, TvObjectId id) {
+       OutEmParaTypeV6_2 type;
+       OutEmParaValuesV6_2 values;
+       return em_ParaTypeGetV6_2(id, r.b, &type, &values, kOwn);
+     }},
+    {"em_ControlStrategiesGet(paraType)", emSetpointLive,
+     [](const Reach&, TvObjectId id) {
+       OutEmParaType out;
+       return em_ControlStrategiesGet(0, id, MODE_FIRST, &gId, &out, kOwn);
+     }},
+    {"em_ParaTypePositionGet(paraType)", emSetpointLive,
+     [](const Reach&, TvObjectId id) {
+       std::uint16_t position = 0;
+       return em_ParaTypePositionGet(id, &position, kOwn);
+     }},
+    {"em_ParaTypeMove(paraType)", emSetpointLive,
+     [](const Reach&, TvObjectId id) { return em_ParaTypeMove(1, id, 0, kOwn); }},
+    {"em_ParaTypeMove(position)", emStrategyLive,
+     [](const Reach& r, TvObjectId id) { return em_ParaTypeMove(1, r.b, id, kOwn); }},
+    {"em_ParaTypeRename(paraType)", emSetpointLive,
+     [](const Reach&, TvObjectId id) {
+       EmName name;
+       std::memset(&name, 0, sizeof name);
+       std::strcpy(name.name, "SP2");
+       return em_ParaTypeRename(1, id, name, kOwn);
+     }},
+    {"em_ParaTypeDelete(paraType)", emSetpointLive,
+     [](const Reach&, TvObjectId id) { return em_ParaTypeDelete(1, id, kOwn); }},
+    {"em_ControlStrategiesGet(container)", emStrategy,
+     [](const Reach& r, TvObjectId id) {
+       OutEmParaType out;
+       return em_ControlStrategiesGet(id, r.b, MODE_FIRST, &gId, &out, kOwn);
+     }},
+    {"em_ControlStrategyUpdateV6_2(paraType)", emStrategyLive,
+     [](const Reach&, TvObjectId id) {
+       EmControlStrategyRecordV6_2 record;
+       std::memset(&record, 0, sizeof record);
+       return em_ControlStrategyUpdateV6_2(1, id, record, kOwn);
+     }},
+    // A new control strategy placed after the one there (only checked).
+    {"em_ControlStrategyInsertV6_2(position)", emStrategyLive,
+     [](const Reach& r, TvObjectId id) {
+       EmName name;
+       std::memset(&name, 0, sizeof name);
+       std::strcpy(name.name, "CS2");
+       EmControlStrategyRecordV6_2 record;
+       std::memset(&record, 0, sizeof record);
+       return em_ControlStrategyInsertV6_2(1, r.c, name, record, id, &gId, kOwn);
      }},
     // Mode 0 names the library of the start's project.
     {"jix_CtrlModulesInLibraryGet(start.objectId)", projectLibrary,
@@ -946,10 +1227,12 @@ TEST(StaleIds, IdsTheWorldDoesNotReachAreRefusedAsNeverMade) {
           Outcome* mine = static_cast<Outcome*>(out);
           const Reach r = row.build(w);
           for (std::size_t k = 0; k < kKinds; ++k) {
+            if (row.prepare) row.prepare(r);
             const QuasselDigest before = quassel_ctl_DumpDigest();
             mine->result[k] = row.call(r, asked[k].id);
             mine->changed[k] = !(quassel_ctl_DumpDigest() == before);
           }
+          if (row.prepare) row.prepare(r);
           mine->live = row.call(r, r.live);
         },
         &o, sizeof o);

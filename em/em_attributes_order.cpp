@@ -4,7 +4,6 @@
 // moving and deleting parameter types, removing a BOOL enumeration entry, and
 // the names and prefixes generated for new parameter types.
 #include "em_common.h"
-#include "stale_id.h"
 
 #include <morrin/client/selection.h>
 #include <records/block_type.h>
@@ -131,9 +130,6 @@ TALVEX_API TvResult em_DefaultCSGet(TvObjectId object, TvObjectId* strategy, TvT
 TALVEX_API TvResult em_DefaultCSSet(TvObjectId object, TvObjectId strategy, TvTransaction t) {
   Call c(fid(0x137), t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  // A strategy that is not there is refused as such, not walked for.
-  if (strategy)
-    if (std::uint64_t w = refuseGone(c, strategy, 1)) return w;
   std::uint16_t version = 0;
   if (std::uint64_t e = versionOf(c, object, &version); failed(e)) return c.callee(e, 2);
   if (version < kDefaultCsVersion) return c.fail(RES_INVALID_VALUE, 3);

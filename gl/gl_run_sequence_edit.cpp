@@ -277,9 +277,6 @@ void selectionResetAlone() {
 std::uint64_t removeV5_3(std::uint64_t container, std::uint16_t t) {
   Call c(kRemoveV5_3, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
-  // A container that is not there holds no selection to empty: refused
-  // before the reset below, which would change the store.
-  if (std::uint64_t w = refuseGone(c, container, 2)) return w;
   std::uint32_t warning = 0;
   std::uint64_t w = 0;
   {

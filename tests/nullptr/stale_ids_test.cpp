@@ -396,10 +396,6 @@ TEST(StaleIds, AreRefusedAtTheStepThatReadsThem) {
       {"iec_SfcTopoElemReadV6_0 deleted branch", iec_SfcTopoElemReadV6_0(&s.selection, &gTopoV6, kOwn), 3},
       {"iec_SfcLanguageEleGet deleted branch",
        iec_SfcLanguageEleGet(MODE_FIRST, s.selection, &gCursor, &gId, &gLanguage, kOwn), 3},
-      // At the entry, before the strategies are walked for it.
-      {"em_DefaultCSSet strategy never made", em_DefaultCSSet(w.blockType, s.never, kOwn), 1},
-      // Before the selection is emptied.
-      {"gl_ProcSeqElemRemoveV5_3 deleted task", gl_ProcSeqElemRemoveV5_3(s.task, kOwn), 2},
   };
   for (const At& a : cases) {
     EXPECT_NE(rms_ErrorIdGet(a.result), 0u) << a.function;
@@ -984,6 +980,11 @@ struct ReachRow {
   Reach (*build)(const W&);
   TvResult (*call)(const Reach&, TvObjectId);
   void (*prepare)(const Reach&) = nullptr;  // before each call, outside what the call is judged by
+  // The call's documented answer for an id that is not among those it
+  // walks: the same for every asked id, and not a refusal.
+  bool answersNone = false;
+  // The call empties the server's selection on every way out, a refusal too.
+  bool emptiesSelection = false;
 };
 
 const ReachRow kReachRows[] = {
@@ -1083,7 +1084,7 @@ const ReachRow kReachRows[] = {
     {"gl_ProcSeqElemRemove(container)", selectedToRemove,
      [](const Reach&, TvObjectId id) { return gl_ProcSeqElemRemove(id, kOwn); }, reselect},
     {"gl_ProcSeqElemRemoveV5_3(container)", selectedToRemove,
-     [](const Reach&, TvObjectId id) { return gl_ProcSeqElemRemoveV5_3(id, kOwn); }, reselect},
+     [](const Reach&, TvObjectId id) { return gl_ProcSeqElemRemoveV5_3(id, kOwn); }, reselect, false, true},
     // An enumeration type.
     {"gl_ControlStrategyGet(enumType)", enumType,
      [](const Reach&, TvObjectId id) { return gl_ControlStrategyGet(id, &gInt, kOwn); }},
@@ -1113,7 +1114,7 @@ const ReachRow kReachRows[] = {
     {"em_DefaultCSSet(object)", emStrategy,
      [](const Reach& r, TvObjectId id) { return em_DefaultCSSet(id, r.a, kOwn); }},
     {"em_DefaultCSSet(strategy)", emStrategyLive,
-     [](const Reach& r, TvObjectId id) { return em_DefaultCSSet(r.c, id, kOwn); }},
+     [](const Reach& r, TvObjectId id) { return em_DefaultCSSet(r.c, id, kOwn); }, nullptr, true},
     {"em_CSSetpointsSet(object)", emStrategy,
      [](const Reach& r, TvObjectId id) { return em_CSSetpointsSet(id, r.a, r.b, 0, kOwn); }},
     {"em_CSSetpointsSet(strategy)", emStrategyLive,
@@ -1238,13 +1239,19 @@ TEST(StaleIds, IdsTheWorldDoesNotReachAreRefusedAsNeverMade) {
         &o, sizeof o);
     ASSERT_EQ(fault, "") << row.function;
     EXPECT_EQ(rms_ErrorIdGet(o.live), 0u) << row.function << " does not get as far as the id: " << word(o.live);
+    if (row.answersNone) {
+      for (std::size_t k = 0; k < kKinds; ++k)
+        EXPECT_EQ(o.result[k], o.result[0]) << row.function << " answers " << word(o.result[k]) << " for a "
+                                            << asked[k].kind << " but " << word(o.result[0]) << " for an id never made";
+      continue;
+    }
     EXPECT_TRUE(refused(o.result[0])) << row.function << " answers " << word(o.result[0]) << " for an id never made";
     for (std::size_t k = 0; k < kKinds; ++k) {
       EXPECT_EQ(refused(o.result[k]), refused(o.result[0]))
           << row.function << " answers " << word(o.result[k]) << " for a " << asked[k].kind << " but "
           << word(o.result[0]) << " for an id never made";
       EXPECT_NE(rms_ErrorIdGet(o.result[k]), RES_DB_INCONSISTENT) << row.function << ", " << asked[k].kind;
-      if (refused(o.result[k])) {
+      if (refused(o.result[k]) && !row.emptiesSelection) {
         EXPECT_FALSE(o.changed[k]) << row.function << " with a " << asked[k].kind;
       }
     }

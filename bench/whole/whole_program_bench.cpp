@@ -37,7 +37,9 @@
 //
 // Memory: the heap bytes per object of a program of 1,000,000 objects, ours
 // in the store and SQLite's holding the same objects as rows (id, kind,
-// parent, position, name, record), after building and after the look-ups.
+// parent, position, name, record), after building and after the look-ups;
+// this part runs first, in a process of its own, so that the heap it
+// measures holds nothing another part freed.
 //
 // Project folder: at 10,000, 100,000 and 300,000 objects, each figure taken
 // in a new process (the bench started again with a mode argument), timed
@@ -1993,9 +1995,24 @@ int main(int argc, char** argv) {
               "transaction with kept prepared statements and a covering index; values drawn with seed %llu\n",
               static_cast<unsigned long long>(runSeed()));
   const auto a = Clock::now();
+  // The memory rows measure the heap's growth, so the look-ups run first, in
+  // a process of their own: neither side reuses memory an earlier part freed.
+  if (wanted("lookups")) {
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      lookUps(quick ? 100000 : 1000000);
+      std::fflush(stdout);
+      std::_Exit(0);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::fprintf(stderr, "the look-ups and memory part failed\n");
+      return 1;
+    }
+  }
   if (wanted("walks")) programWalks(quick);
   if (wanted("sfc")) sfcWalks(quick);
-  if (wanted("lookups")) lookUps(quick ? 100000 : 1000000);
   if (wanted("folder")) projectFolder("/proc/self/exe", quick);
   std::printf("\nwall time %.0f s\n", msSince(a) / 1000);
   return 0;

@@ -420,12 +420,13 @@ extern "C" {
 
 TALVEX_API uint64_t iea_ParasGet(int32_t mode, uint64_t start, int32_t selector, uint64_t* para, OutIeaPara* out,
                                  uint16_t t) {
-  return parasGet<OutIeaPara, false>(fid(0x12C), g_paras, kOld, mode, start, selector, para, out, t);
+  return parasGet<OutIeaPara, false>(fid(0x12C), *threadAddress(g_paras), kOld, mode, start, selector, para, out, t);
 }
 
 TALVEX_API uint64_t iea_ParasGetV6_0(int32_t mode, uint64_t start, int32_t selector, uint64_t* para,
                                      OutIeaParaV6_0* out, uint16_t t) {
-  return parasGet<OutIeaParaV6_0, true>(fid(0x12D), g_parasV6, kV6, mode, start, selector, para, out, t);
+  return parasGet<OutIeaParaV6_0, true>(fid(0x12D), *threadAddress(g_parasV6), kV6, mode, start, selector, para, out,
+                                        t);
 }
 
 TALVEX_API uint64_t iea_ParaIdAndInfoGet(uint64_t owner, const char* paraName, OutIeaParaIdAndInfo* out,

@@ -21,6 +21,12 @@ constexpr int kLevels = 9;
 struct ParaCursor {
   std::uint64_t container[kLevels] = {};
   alignas(8) std::uint8_t iterator[kLevels][16] = {};
+  // The parameters stepped over so far at each level (the place of the one
+  // stepped on last among its owner's parameters), counted while the store's
+  // change stamp stays countStamp; countsKept false: not counted since a change.
+  std::uint16_t count[kLevels] = {};
+  std::uint64_t countStamp = 0;
+  bool countsKept = false;
   std::uint16_t depth = 0;
   std::uint16_t level = 0;  // the level of the container of the parameter delivered
   std::int32_t mode = MODE_FIRST;
@@ -162,11 +168,14 @@ std::uint64_t paraPath(std::uint16_t t, std::uint64_t para, ParaCursor& cur, con
 // Fills the fifty-one shared fields; answers a word and sets *location.
 // a: room for the server's record of the parameter (SRV_PARA_ATTRIBUTES_SIZE
 // bytes), which it holds afterwards.
+// owner, position: the parameter's owner and its place there as the walk
+// counted it (0: not known).
 template <typename Out>
-std::uint64_t fillPara(std::uint16_t t, std::uint64_t para, ParaCursor& cur, std::uint64_t odObject, bool v6,
-                       const ParaLocations& L, Out* out, std::uint8_t* a, std::uint16_t* location) {
+std::uint64_t fillPara(std::uint16_t t, std::uint64_t para, std::uint64_t owner, std::uint16_t position,
+                       ParaCursor& cur, std::uint64_t odObject, bool v6, const ParaLocations& L, Out* out,
+                       std::uint8_t* a, std::uint16_t* location) {
   // a is cleared by the server's read; out was cleared by the caller.
-  if (std::uint64_t r = srv_ParaGet(t, para, a); failed(r)) return *location = L.paraGet, r;
+  if (std::uint64_t r = srv_ParaWalkGet(t, para, owner, position, a); failed(r)) return *location = L.paraGet, r;
   out->dataType = i32At(a, 4);
   out->position = u16At(a, 8);
   textAt(out->name, sizeof out->name, a, 10, 24);
@@ -306,8 +315,16 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
     cur.start = start;
     cur.body = body;
     cur.filter = filter;
+    cur.countStamp = stamp;
+    cur.countsKept = true;
   } else if (!cur.filter) {
     return c.fail(RES_INVALID_VALUE, L.wrongKind);  // no walk was started
+  } else if (cur.countsKept) {
+    // A change between two calls may have moved parameters: their places
+    // are then found by the server again, for the rest of the walk.
+    std::uint64_t stamp = 0;
+    if (std::uint64_t r = tms_ChangeStampGet(t, &stamp); failed(r)) return c.callee(r, L.linkWalk);
+    cur.countsKept = stamp == cur.countStamp;
   }
   for (;;) {
     std::uint64_t para = 0;
@@ -322,6 +339,8 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
     if (e != 0 && e != TMS_LINK_LAST) return c.callee(r, L.linkWalk);
     cur.mode = MODE_NEXT;
     if (kindOf(para) != OK_PARA) continue;
+    const std::uint64_t owner = cur.container[cur.depth];
+    const std::uint16_t position = ++cur.count[cur.depth];
     std::uint64_t typeId = 0;
     if constexpr (V6) {
       std::int32_t pass = srv_FilterStaticParas(t, para);
@@ -346,6 +365,7 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
       ++cur.depth;
       cur.container[cur.depth] = para;
       std::memset(cur.iterator[cur.depth], 0, sizeof cur.iterator[cur.depth]);
+      cur.count[cur.depth] = 0;
       cur.mode = MODE_FIRST;
     }
     std::int32_t selected = cur.filter(t, para);
@@ -360,7 +380,9 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
     std::uint16_t location = L.result;
     std::uint64_t odObject = V6 ? cur.start : cur.container[0];
     std::uint8_t a[SRV_PARA_ATTRIBUTES_SIZE];
-    if (std::uint64_t w = fillPara(t, para, cur, odObject, V6, L, &rec, a, &location); failed(w))
+    if (std::uint64_t w = fillPara(t, para, owner, cur.countsKept ? position : std::uint16_t{0}, cur, odObject, V6, L,
+                                   &rec, a, &location);
+        failed(w))
       return c.callee(w, location);
     if constexpr (V6) {
       if (std::uint64_t w = attrNumber(t, para, "Ptv_IeaId", &rec.ieaId); failed(w)) return c.callee(w, L.ieaId);
@@ -398,12 +420,13 @@ extern "C" {
 
 TALVEX_API uint64_t iea_ParasGet(int32_t mode, uint64_t start, int32_t selector, uint64_t* para, OutIeaPara* out,
                                  uint16_t t) {
-  return parasGet<OutIeaPara, false>(fid(0x12C), g_paras, kOld, mode, start, selector, para, out, t);
+  return parasGet<OutIeaPara, false>(fid(0x12C), *threadAddress(g_paras), kOld, mode, start, selector, para, out, t);
 }
 
 TALVEX_API uint64_t iea_ParasGetV6_0(int32_t mode, uint64_t start, int32_t selector, uint64_t* para,
                                      OutIeaParaV6_0* out, uint16_t t) {
-  return parasGet<OutIeaParaV6_0, true>(fid(0x12D), g_parasV6, kV6, mode, start, selector, para, out, t);
+  return parasGet<OutIeaParaV6_0, true>(fid(0x12D), *threadAddress(g_parasV6), kV6, mode, start, selector, para, out,
+                                        t);
 }
 
 TALVEX_API uint64_t iea_ParaIdAndInfoGet(uint64_t owner, const char* paraName, OutIeaParaIdAndInfo* out,

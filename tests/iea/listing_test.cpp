@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <morrin.h>
 #include <talvex/iea.h>
 
 #include "support/connections.h"
@@ -496,6 +497,34 @@ TEST_F(Listing, ParaByName) {
   EXPECT_EQ(w.id, RES_NOT_SCOPE);
   std::string longName(300, 'x');
   EXPECT_EQ(read(iea_ParaIdAndInfoGet(b1, longName.c_str(), &out, &para, TV_OWN_TRANSACTION)).id, RES_INVALID_VALUE);
+}
+
+// The server's read for a walk gives the record srv_ParaGet gives, whether it
+// is handed the owner and the place the walk counted or finds them itself:
+// for parameters right under a block and for a structure's elements, with a
+// parameter connected and a value stored.
+TEST_F(Listing, ParaWalkReadMatchesTheParameterRead) {
+  tvtest::connect(b1Out, b2In1);
+  char value[GL_PARA_VALUE_SIZE] = "2.5";
+  ASSERT_EQ(read(gl_ParaValueSet2(b1In1, value, TV_OWN_TRANSACTION)).id, 0u);
+  struct Case {
+    std::uint64_t para, owner;
+    std::uint16_t place;
+  };
+  const Case cases[] = {{b1In1, b1, 1}, {b1S, b1, 2}, {sA, b1S, 1}, {sB, b1S, 2}, {b1Out, b1, 3}, {b2In1, b2, 1}};
+  tvtest::Tx tx(TM_READ);
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> expected(SRV_PARA_ATTRIBUTES_SIZE, 0xAB), given(SRV_PARA_ATTRIBUTES_SIZE, 0xCD),
+        found(SRV_PARA_ATTRIBUTES_SIZE, 0xEF);
+    ASSERT_EQ(read(srv_ParaGet(tx.h(), c.para, expected.data())).id, 0u);
+    ASSERT_EQ(read(srv_ParaWalkGet(tx.h(), c.para, c.owner, c.place, given.data())).id, 0u);
+    ASSERT_EQ(read(srv_ParaWalkGet(tx.h(), c.para, 0, 0, found.data())).id, 0u);
+    EXPECT_EQ(given, expected) << c.para;
+    EXPECT_EQ(found, expected) << c.para;
+  }
+  EXPECT_EQ(read(srv_ParaWalkGet(tx.h(), b1In1, b1, 1, nullptr)).id, TMS_BAD_ARGUMENT);
+  std::vector<std::uint8_t> record(SRV_PARA_ATTRIBUTES_SIZE);
+  EXPECT_EQ(read(srv_ParaWalkGet(tx.h(), b1, 0, 0, record.data())).id, RES_NOT_PARA);
 }
 
 }  // namespace

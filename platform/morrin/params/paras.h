@@ -42,6 +42,11 @@ uint64_t srv_ParaTypeParaIdGet(uint16_t t, uint64_t paraType, uint64_t block, in
 //   "forceValue" (values.h).
 // Answers: 0; RES_NOT_PARA not a parameter.
 uint64_t srv_ParaGet(uint16_t t, uint64_t para, void* attributes);
+// srv_ParaGet for a walk over an owner's parameters (LK_CONTENT children), which
+// knows the parameter's owner and its place (1 the first parameter) from its
+// steps: they are taken as given, not found again. owner 0: found as
+// srv_ParaGet finds it; position 0: counted as srv_ParaGet counts it.
+uint64_t srv_ParaWalkGet(uint16_t t, uint64_t para, uint64_t owner, uint16_t position, void* attributes);
 // Number of SFC accesses to a parameter and its elements (connections of the
 // SFC access type, walked in preorder).
 uint64_t srv_ParasWithSfcAccessesTraversInPreorder2(uint16_t t, uint64_t para, int32_t* accesses);

@@ -39,6 +39,7 @@ enum : std::int32_t {
   F_PARAS_PT_GET,
   F_PT_PARA_ID,
   F_VAR_ACCESS,
+  F_PARA_WALK_GET,
 };
 
 namespace pa = rec::para_attributes;
@@ -177,14 +178,21 @@ std::uint32_t placeOf(std::uint16_t t, std::uint64_t owner, std::uint64_t para, 
   return 0;
 }
 
-std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out) {
+// owner and position: the parameter's owner and its place among the owner's
+// parameters when the caller knows them from its walk (owner 0: found here;
+// position 0: counted here).
+std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out, std::uint64_t owner = 0,
+                             std::uint16_t position = 0) {
   const void* p = nullptr;
   if (std::uint32_t e = readRec(t, para, OK_PARA, rec::para::kSize, &p)) return e == RES_WRONG_KIND ? RES_NOT_PARA : e;
   const void* type = nullptr;
   if (std::uint32_t e = readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, pt::kSize, &type)) return e;
   std::memset(out, 0, SRV_PARA_ATTRIBUTES_SIZE);
 
-  std::uint64_t owner = parentOf(t, LK_CONTENT, para);
+  if (!owner) {
+    owner = parentOf(t, LK_CONTENT, para);
+    position = 0;
+  }
   const std::uint16_t ownerKind = kindOf(owner);
   bool element = ownerKind == OK_PARA;
   std::uint64_t feeding = 0;
@@ -201,8 +209,7 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out) {
   pa::paraClass.set(out, element ? 0 : pt::direction.get(type));
   pa::dataType.set(out, pt::dataType.get(type));
   // The parameter's place among the parameters of its owner.
-  std::uint16_t position = 0;
-  if (owner) {
+  if (owner && !position) {
     if (std::uint32_t e = placeOf(t, owner, para, &position)) return e;
   }
   pa::paraWord.set(out, position);
@@ -362,6 +369,12 @@ uint64_t srv_ParaGet(uint16_t t, uint64_t para, void* attributes) {
   MORRIN_INJECT("srv_ParaGet", F_PARA_GET);
   if (!attributes) return fail(TMS_BAD_ARGUMENT, F_PARA_GET);
   return fail(fillAttributes(t, para, attributes), F_PARA_GET);
+}
+
+uint64_t srv_ParaWalkGet(uint16_t t, uint64_t para, uint64_t owner, uint16_t position, void* attributes) {
+  MORRIN_INJECT("srv_ParaWalkGet", F_PARA_WALK_GET);
+  if (!attributes) return fail(TMS_BAD_ARGUMENT, F_PARA_WALK_GET);
+  return fail(fillAttributes(t, para, attributes, owner, position), F_PARA_WALK_GET);
 }
 
 uint64_t srv_VarAccessCheck(uint16_t t, uint64_t para, int32_t* flag) {

@@ -3,6 +3,7 @@
 #include <quassel.h>
 #include <quassel/key_batch.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -24,11 +25,13 @@ constexpr std::uint32_t kMaxBatch = TMS_KEY_BATCH_MAX;
 // A cursor: [0..7] the id it stands on, [8] state (0 unset, 1 walking,
 // 2 ended), [9] key length, [10..] key text, as the store's key walks keep it.
 void cursorSet(std::uint8_t* c, std::uint8_t state, std::string_view key, std::uint64_t id) {
+  static_assert(10 + TMS_KEY_MAX <= TMS_KEY_CURSOR);
+  const std::size_t n = std::min<std::size_t>(key.size(), TMS_KEY_MAX);
   std::memset(c, 0, TMS_KEY_CURSOR);
   std::memcpy(c, &id, 8);
   c[8] = state;
-  c[9] = static_cast<std::uint8_t>(key.size());
-  std::memcpy(c + 10, key.data(), key.size());
+  c[9] = static_cast<std::uint8_t>(n);
+  if (n) std::memcpy(c + 10, key.data(), n);  // an ended cursor has no text (and no pointer to it)
 }
 
 // True when entry is key itself or a two-part key of that text.

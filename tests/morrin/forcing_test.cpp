@@ -4,12 +4,12 @@
 // counts as "not connected").
 #include <morrin/generation/forcing.h>
 
-#include <map>
 #include <string>
 
 #include <records/para.h>
 #include <records/para_type.h>
 
+#include "support/call_counts.h"
 #include "support/fixture.h"
 
 namespace forcing_test {
@@ -64,22 +64,14 @@ TEST_F(Forcing, AConnectedStructureInputIsTakenAndEachFailedStoreCallFailsTheFil
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Tx tx(TM_READ);
-    quassel_ctl_CallCounting(1);
-    EXPECT_EQ(srv_SelectConnectedCastInAndInoutStructVar(tx.h(), c.id), c.answer);
-    const std::string counts = quassel_ctl_CallCounts();
-    quassel_ctl_CallCounting(0);
-    // "name count" lines: each call of each function, failed in turn.
-    std::map<std::string, int> calls;
-    for (std::size_t at = 0; at < counts.size();) {
-      const std::size_t end = counts.find('\n', at);
-      const std::string line = counts.substr(at, end - at);
-      const std::size_t space = line.rfind(' ');
-      calls[line.substr(0, space)] = std::stoi(line.substr(space + 1));
-      at = end + 1;
-    }
-    ASSERT_FALSE(calls.empty());
-    for (const auto& [function, n] : calls) {
-      for (int nth = 1; nth <= n; ++nth) {
+    std::int32_t answer = 0;
+    const tvtest::CallCounts calls =
+        tvtest::countStoreCalls([&] { answer = srv_SelectConnectedCastInAndInoutStructVar(tx.h(), c.id); });
+    EXPECT_EQ(answer, c.answer);
+    // Each call of each function, failed in turn.
+    ASSERT_FALSE(calls.byName.empty());
+    for (const auto& [function, n] : calls.byName) {
+      for (long nth = 1; nth <= n; ++nth) {
         SCOPED_TRACE(function + " " + std::to_string(nth));
         quassel_ctl_FailCall(function.c_str(), nth, kFault);
         EXPECT_EQ(srv_SelectConnectedCastInAndInoutStructVar(tx.h(), c.id), TMS_FILTER_FAILED(kFault));

@@ -5,12 +5,12 @@
 // noted on the transaction, which then cannot commit.
 #include <morrin/core/filters.h>
 
-#include <map>
 #include <string>
 
 #include <records/block.h>
 #include <records/chart.h>
 
+#include "support/call_counts.h"
 #include "support/fixture.h"
 
 namespace jix_object_filter_test {
@@ -129,23 +129,13 @@ TEST_F(JixObjectFilter, EachFailedStoreCallFailsTheFilter) {
                       : srv_SelectRealJixObjectsWithPosition(t, o.id);
       };
       Tx tx(TM_READ);
-      quassel_ctl_CallCounting(1);
-      const std::int32_t clean = filter(tx.h());
-      const std::string counts = quassel_ctl_CallCounts();
-      quassel_ctl_CallCounting(0);
+      std::int32_t clean = 0;
+      const tvtest::CallCounts calls = tvtest::countStoreCalls([&] { clean = filter(tx.h()); });
       ASSERT_GE(clean, 0);
-      // "name count" lines: each call of each function, failed in turn.
-      std::map<std::string, int> calls;
-      for (std::size_t at = 0; at < counts.size();) {
-        const std::size_t end = counts.find('\n', at);
-        const std::string line = counts.substr(at, end - at);
-        const std::size_t space = line.rfind(' ');
-        calls[line.substr(0, space)] = std::stoi(line.substr(space + 1));
-        at = end + 1;
-      }
-      ASSERT_FALSE(calls.empty());
-      for (const auto& [function, n] : calls) {
-        for (int nth = 1; nth <= n; ++nth) {
+      // Each call of each function, failed in turn.
+      ASSERT_FALSE(calls.byName.empty());
+      for (const auto& [function, n] : calls.byName) {
+        for (long nth = 1; nth <= n; ++nth) {
           SCOPED_TRACE(function + " " + std::to_string(nth));
           quassel_ctl_FailCall(function.c_str(), nth, kFault);
           EXPECT_EQ(filter(tx.h()), TMS_FILTER_FAILED(kFault));

@@ -48,4 +48,13 @@ CallCounts countCalls(const std::function<void()>& work) {
   return c;
 }
 
+CallCounts countStoreCalls(const std::function<void()>& work) {
+  quassel_ctl_CallCounting(1);
+  work();
+  CallCounts c;
+  add(quassel_ctl_CallCounts(), &c.byName);
+  quassel_ctl_CallCounting(0);
+  return c;
+}
+
 }  // namespace tvtest

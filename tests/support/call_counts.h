@@ -19,5 +19,8 @@ struct CallCounts {
 
 // Counts the calls work makes (counting is off again afterwards).
 CallCounts countCalls(const std::function<void()>& work);
+// Counts the store's calls only (tms_, rms_, dots_): the names a test can fail
+// one by one with quassel_ctl_FailCall.
+CallCounts countStoreCalls(const std::function<void()>& work);
 
 }  // namespace tvtest

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "counter_items.h"
 #include "support/charts.h"
 #include "support/client.h"
 #include "support/project_files.h"
@@ -23,67 +24,23 @@ namespace project_folder_close_test {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace tvproject;
 using tvtest::bytesOf;
 using tvtest::writeFile;
 
 std::uint32_t id(std::uint64_t r) { return rms_ErrorIdGet(r); }
 
-constexpr std::uint16_t kItemKind = 0x7F01;  // bare objects of these tests
-constexpr std::uint16_t kItemLink = 0x7F02;
 // The library's own file system (registered once a folder was opened).
 constexpr const char* kOurFiles = "talvex-unix";
 // A record of varied bytes this large makes the image large beside one
 // commit's log entry, as in a real plant.
 constexpr std::uint32_t kBulk = 256 * 1024;
 
-// One transaction adding item n under the counter and setting the counter
-// to n; false when anything was refused.
-bool commitItem(std::uint64_t counter, std::uint32_t n) {
-  TvTransaction t = 0;
-  if (id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION))) return false;
-  std::uint64_t item = 0;
-  void* record = nullptr;
-  std::uint64_t r = tms_ObjectCreate(t, kItemKind, 16, counter, &item);
-  if (id(r) == 0) r = tms_ObjectWrite(t, item, &record);
-  if (id(r) == 0) std::memcpy(static_cast<char*>(record) + 8, &n, 4);
-  if (id(r) == 0) r = tms_PcLinkInsert(t, kItemLink, item, 0, counter, 0);
-  if (id(r) == 0) r = tms_ObjectWrite(t, counter, &record);
-  if (id(r) == 0) std::memcpy(static_cast<char*>(record) + 8, &n, 4);
-  if (id(r)) {
-    gl_TransactionAbort(t);
-    return false;
-  }
-  return id(gl_TransactionCommit(t)) == 0;
-}
+// Commits items from to to, one transaction each; false when one was refused.
 bool commitItems(std::uint64_t counter, std::uint32_t from, std::uint32_t to) {
   for (std::uint32_t n = from; n <= to; ++n)
-    if (!commitItem(counter, n)) return false;
+    if (id(commitItem(counter, n))) return false;
   return true;
-}
-
-// The numbers of the items under the counter, in link order.
-std::vector<std::uint32_t> items(std::uint64_t counter) {
-  std::vector<std::uint32_t> out;
-  TvTransaction t = 0;
-  EXPECT_EQ(id(tms_TransactionBegin(TV_OWN_TRANSACTION, TM_READ, &t)), 0u);
-  std::uint8_t cursor[16] = {};
-  std::uint64_t child = 0;
-  for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
-    std::uint64_t r = tms_PcLinkNext(t, mode, kItemLink, counter, cursor, &child);
-    if (id(r) != 0 && id(r) != TMS_LINK_LAST) break;
-    const void* record = nullptr;
-    std::uint32_t n = ~0u;
-    if (id(tms_ObjectRead(t, child, &record)) == 0) std::memcpy(&n, static_cast<const char*>(record) + 8, 4);
-    out.push_back(n);
-    if (id(r) == TMS_LINK_LAST) break;
-  }
-  tms_TransactionAbort(t);
-  return out;
-}
-std::vector<std::uint32_t> oneTo(std::uint32_t n) {
-  std::vector<std::uint32_t> v;
-  for (std::uint32_t i = 1; i <= n; ++i) v.push_back(i);
-  return v;
 }
 
 // Writes the bulk object's record anew with bytes drawn from seed.
@@ -100,53 +57,6 @@ bool writeBulk(std::uint64_t bulk, std::uint8_t seed) {
   return id(gl_TransactionCommit(t)) == 0;
 }
 
-// A writer killed during a write of the database's files, at writes spread
-// over what it does after arming (every one when they are few), each time
-// twice: before the write, and with the write cut at a page of the cache.
-// The work runs once unkilled first; after each run check must hold.
-struct KillRun {
-  std::function<bool()> before;  // in the child, before the kill is armed
-  std::function<bool()> work;    // the work during which the kill falls
-  std::function<void()> check;   // in the test, after the child ended
-  std::uint64_t points;          // at most so many writes are tried
-};
-void killAtWrites(const KillRun& k) {
-  auto runChild = [&](std::uint64_t n, int torn, std::uint64_t* writes) {
-    int counted[2];
-    EXPECT_EQ(::pipe(counted), 0);
-    const pid_t child = ::fork();
-    EXPECT_GE(child, 0);
-    if (child == 0) {
-      ::close(counted[0]);
-      if (!k.before()) ::_exit(3);
-      const std::uint64_t start = quassel_ctl_FileWrites();
-      quassel_ctl_KillAtFileWrite(static_cast<int>(n), torn);
-      if (!k.work()) ::_exit(4);
-      const std::uint64_t done = quassel_ctl_FileWrites() - start;
-      ::_exit(::write(counted[1], &done, sizeof done) == sizeof done ? 0 : 5);
-    }
-    ::close(counted[1]);
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
-    if (writes && ::read(counted[0], writes, sizeof *writes) != sizeof *writes) *writes = 0;
-    ::close(counted[0]);
-    if (WIFSIGNALED(status)) EXPECT_EQ(WTERMSIG(status), SIGKILL);
-    else EXPECT_EQ(WEXITSTATUS(status), 0);
-    return WIFSIGNALED(status);
-  };
-  std::uint64_t total = 0;
-  ASSERT_FALSE(runChild(0, 0, &total));
-  ASSERT_NO_FATAL_FAILURE(k.check());
-  ASSERT_GT(total, 0u) << "the work wrote nothing";
-  const std::uint64_t step = std::max<std::uint64_t>(1, total / k.points);
-  for (std::uint64_t n = 1; n <= total; n += step)
-    for (int torn = 0; torn < 2; ++torn) {
-      SCOPED_TRACE("killed at write " + std::to_string(n) + " of " + std::to_string(total) +
-                   (torn ? ", cut at a page" : ""));
-      EXPECT_TRUE(runChild(n, torn, nullptr));
-      ASSERT_NO_FATAL_FAILURE(k.check());
-    }
-}
 
 class FolderClose : public tvtest::ProjectFilesFixture {
  protected:
@@ -222,7 +132,7 @@ TEST_F(FolderClose, AFewCommitsStayInTheLogUntilACloseFoldsThemAll) {
 
   std::uint32_t n = 1;
   open();
-  ASSERT_TRUE(commitItem(counter_, n));
+  ASSERT_EQ(id(commitItem(counter_, n)), 0u);
   close();
   EXPECT_EQ(bytesOf(image()), img);
   EXPECT_EQ(tableObjects(), objects) << "the close left the commit in the log";
@@ -270,7 +180,7 @@ TEST_F(FolderClose, AWriterKilledWhileItClosesLeavesEveryCommitWhetherTheCloseFo
                         {"commits past the bound, folded into the tables", 48, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    killAtWrites({[&] { return id(gl_TaskConnect(folder_.c_str())) == 0 && commitItems(counter_, 1, c.commits); },
+    killAtEveryWrite({[&] { return id(gl_TaskConnect(folder_.c_str())) == 0 && commitItems(counter_, 1, c.commits); },
                   [&] { return id(gl_TaskDisconnect()) == 0; },
                   [&] {
                     ASSERT_NO_FATAL_FAILURE(open());
@@ -320,7 +230,7 @@ TEST_F(FolderClose, ATablePageDamagedBehindTheImageNeverLocksTheFolderOut) {
   const long long objects = tableObjects();
 
   open();
-  ASSERT_TRUE(commitItem(counter_, 1));
+  ASSERT_EQ(id(commitItem(counter_, 1)), 0u);
   close();
   EXPECT_EQ(tableObjects(), objects) << "left in the log";
   open();
@@ -333,7 +243,7 @@ TEST_F(FolderClose, ATablePageDamagedBehindTheImageNeverLocksTheFolderOut) {
 
   // Killed: the commits up to 64, the bulk record written anew, the close.
   std::uint32_t lowest = 64;
-  killAtWrites({[&] { return id(gl_TaskConnect(folder_.c_str())) == 0; },
+  killAtEveryWrite({[&] { return id(gl_TaskConnect(folder_.c_str())) == 0; },
                 [&] { return commitItems(counter_, 49, 64) && writeBulk(bulk_, 7) && id(gl_TaskDisconnect()) == 0; },
                 [&] {
                   ASSERT_NO_FATAL_FAILURE(open());

@@ -3,6 +3,7 @@
 // enumeration entries, the control strategies it is valid for, its position,
 // and the EM parameter type bound to a block-type parameter or parameter.
 #include "em_common.h"
+#include "stale_id.h"
 
 #include <morrin/params/paras.h>
 #include <records/em_para_type.h>
@@ -203,6 +204,9 @@ TALVEX_API TvResult em_BlockTypeParasGet(int32_t mode, TvObjectId container, TvO
   *para = 0;
   bool block = false;
   if (!containerKindOk(container, &block)) return c.fail(RES_WRONG_KIND, 2);
+  // A block type is not read below: one that was deleted is refused here,
+  // not answered with the parameter type's bindings.
+  if (std::uint64_t w = refuseDeleted(c, container, 2)) return w;
   if (kindOf(paraType) != OK_EM_PARA_TYPE) return c.fail(RES_WRONG_KIND, 3);
   std::uint64_t binding = 0;
   std::uint64_t w = tms_PcLinkNext(c.t(), mode, LK_EM_BLOCK_PARA, paraType, g_bindingCursor, &binding);

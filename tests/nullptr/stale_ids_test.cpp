@@ -31,12 +31,14 @@
 #include "quassel/control.h"
 #include "support/charts.h"
 #include "support/fixture.h"
+#include "support/iec_writes.h"
 #include "support/null_table.h"
 #include "support/paras.h"
 #include "support/projects.h"
 #include "support/sfc.h"
 #include "support/sfc_logic.h"
 #include "support/tasks.h"
+#include "support/typelists.h"
 
 namespace stale_ids_test {
 namespace {
@@ -52,6 +54,7 @@ struct StaleIds {
   TvObjectId task = 0, blockType = 0, step = 0, transition = 0, variable = 0;
   TvObjectId action = 0, condition = 0, selection = 0, enumType = 0;
   TvObjectId loop = 0, expression = 0, operand = 0, module = 0;
+  TvObjectId emParaType = 0;
 };
 
 // A control variable below a control module of the CPU, deleted again.
@@ -96,6 +99,27 @@ TvObjectId goneEnumType() {
   return type;
 }
 
+// A setpoint of a block type's EM type on a CPU of its own, deleted again.
+TvObjectId goneEmParaType() {
+  const tvtest::Plant plant = tvtest::makePlant();
+  const TvObjectId type = tvtest::makeBlockType(plant.cpu, "GoneEm", {{"EN", SRV_DT_BOOL}}, {});
+  EmName name;
+  std::memset(&name, 0, sizeof name);
+  std::strcpy(name.name, "GONE_SP");
+  EmSetpointRecordV6_2 setpoint;
+  std::memset(&setpoint, 0, sizeof setpoint);
+  setpoint.dataType = EDT_REAL;
+  setpoint.dataTypeGiven = 1;
+  std::strcpy(setpoint.text24, "GONE_SP");
+  setpoint.text24Given = 1;
+  std::strcpy(setpoint.values[0].text, "1.5");
+  setpoint.values[0].given = 1;
+  TvObjectId id = 0;
+  EXPECT_EQ(em_SetpointInsertV6_2(0, type, name, setpoint, 0, &id, kOwn), 0u);
+  EXPECT_EQ(em_ParaTypeDelete(0, id, kOwn), 0u);
+  return id;
+}
+
 const StaleIds& stale() {
   static const StaleIds ids = [] {
     const W& w = tvtest::nullWorld();
@@ -130,6 +154,7 @@ const StaleIds& stale() {
     EXPECT_EQ(gl_ChartDelete(2, logic.chart, kOwn), 0u);
     s.enumType = goneEnumType();
     s.module = goneModule(w.cpu);
+    s.emParaType = goneEmParaType();
     return s;
   }();
   return ids;
@@ -975,6 +1000,197 @@ Reach emSetpointLive(const W& w) {
   return r;
 }
 
+// An SFC chart of the world's CPU whose main sequence has one trigger: the
+// sequence (live) stands for its trigger.
+Reach sequenceWithTrigger(const W& w) {
+  Reach r;
+  const tvtest::SfcChart sfc = tvtest::makeSfcChart(w.cpu, "REACH_SEQ");
+  tvtest::addTrigger(sfc.sequence, "REACH_TR");
+  r.live = sfc.sequence;
+  return r;
+}
+
+// The world's task running a runtime group (live) that runs a block of a
+// chart (a), which also runs in a task of its own: its entry in the group
+// can be removed.
+Reach selectedInRunGroup(const W& w) {
+  Reach r;
+  const TvObjectId chart = tvtest::makeChart(w.cpu, "REMOVES_G");
+  r.a = tvtest::makeBlock(chart, w.blockType, "RG");
+  r.live = tvtest::makeRunGroup(tvtest::taskOfCpu(w.cpu, "TIMED_500MS"), "REACH_RG");
+  tvtest::runBlock(r.live, r.a);
+  tvtest::runBlock(tvtest::taskOfCpu(w.cpu, "TIMED_1S"), r.a);
+  return r;
+}
+
+EmName emName(const char* text) {
+  EmName n;
+  std::memset(&n, 0, sizeof n);
+  std::strcpy(n.name, text);
+  return n;
+}
+
+// A block type of the world's CPU (c, EM data of version 7000) whose EM type
+// holds a BOOL setpoint with an entry text (live, also in step), a timer (a)
+// and an INT EM parameter (b). The setpoint and the EM parameter have
+// block-type parameters.
+Reach emKinds(const W& w) {
+  Reach r;
+  quassel_ctl_ProgramDataVersionSet(tvtest::programOfCpu(w.cpu), 7000);
+  r.c = tvtest::makeBlockType(w.cpu, "REACH_EMK", {{"EN", SRV_DT_BOOL}}, {});
+  EmSetpointRecordV6_2 setpoint;
+  std::memset(&setpoint, 0, sizeof setpoint);
+  setpoint.dataType = EDT_BOOL;
+  setpoint.dataTypeGiven = 1;
+  std::strcpy(setpoint.text24, "ON");
+  setpoint.text24Given = 1;
+  if (em_SetpointInsertV6_2(0, r.c, emName("ON"), setpoint, 0, &r.live, kOwn) != 0) std::abort();
+  EmEnumText entry;
+  std::memset(&entry, 0, sizeof entry);
+  std::strcpy(entry.text, "Open");
+  if (em_EnumInsert(0, r.live, entry, 1, kOwn) != 0) std::abort();
+  EmTimerRecord timer;
+  std::memset(&timer, 0, sizeof timer);
+  std::strcpy(timer.text24, "TIM");
+  std::strcpy(timer.value, "T#1S");
+  if (em_TimerInsert(0, r.c, emName("T1"), timer, 0, &r.a, kOwn) != 0) std::abort();
+  EmParameterRecordV6_2 parameter;
+  std::memset(&parameter, 0, sizeof parameter);
+  parameter.kind = 3;
+  parameter.dataType = EDT_INT;
+  std::strcpy(parameter.text24, "P");
+  std::strcpy(parameter.value, "4");
+  if (em_EMParameterInsertV6_2(0, r.c, emName("P"), parameter, 0, &r.b, kOwn) != 0) std::abort();
+  r.step = r.live;
+  return r;
+}
+Reach emTimerLive(const W& w) {
+  Reach r = emKinds(w);
+  r.live = r.a;
+  return r;
+}
+Reach emParameterLive(const W& w) {
+  Reach r = emKinds(w);
+  r.live = r.b;
+  return r;
+}
+// As emKinds, the block type live: the container of an update or a read.
+Reach emContainerLive(const W& w) {
+  Reach r = emKinds(w);
+  r.live = r.c;
+  return r;
+}
+// The data of the older setpoint record's version (below 6001).
+Reach emOlder(const W& w) {
+  Reach r = emKinds(w);
+  quassel_ctl_ProgramDataVersionSet(tvtest::programOfCpu(w.cpu), 6000);
+  return r;
+}
+Reach emOlderContainerLive(const W& w) {
+  Reach r = emOlder(w);
+  r.live = r.c;
+  return r;
+}
+
+// A record of an update that gives the comment alone.
+template <typename Record>
+Record commentOnly() {
+  Record r;
+  std::memset(&r, 0, sizeof r);
+  std::strcpy(r.comment, "reached");
+  r.commentGiven = 1;
+  return r;
+}
+
+// A unit of a project's declarations (live).
+Reach unitLive(const W&) {
+  Reach r;
+  tvtest::makeProject("ReachUnits");
+  TvObjectId pool = 0, second = 0, third = 0, folder = 0;
+  if (gl_GlobalDeclCreate("ReachUnits", &pool, &second, &third, kOwn) != 0 ||
+      gl_UnitsCreate(pool, &folder, kOwn) != 0 || gl_UnitCreate(folder, "kg", &r.live, kOwn) != 0)
+    std::abort();
+  return r;
+}
+
+// A chart of the world's CPU (a) and one to take its place (live).
+Reach chartsToReplace(const W& w) {
+  Reach r;
+  r.a = tvtest::makeChart(w.cpu, "REPLACED");
+  r.live = tvtest::makeChart(w.cpu, "REPLACING");
+  return r;
+}
+
+// A member (live) of a function-block type of an IEC CPU.
+tvtest::IecDescs gDescs;
+Reach iecMember(const W&) {
+  Reach r;
+  const tvtest::Plant plant = tvtest::makePlant(CF_IEC);
+  IecFbTypeDesc d = gDescs.fbType("REACH_T", gDescs.inputs({{"I1", 2}}), gDescs.inputs({{"M", 2}}),
+                                  gDescs.outputs({{"X", 2}}));
+  TvObjectId type = 0;
+  if (iec_FunctionBlockTypeWrite(plant.cpu, &d, &type, kOwn) != 0) std::abort();
+  tvtest::Tx tx(TM_READ);
+  if (rms_ErrorIdGet(srv_ParaTypeIdGet(tx.h(), "M", type, 0, 0, &r.live, 0)) != 0) std::abort();
+  return r;
+}
+
+// A block type (live) of a CPU of its own (a), made from the PID list
+// that its update takes again.
+tvtest::TypeList<TypeInterfaceEntry> gTypeList;
+OutFamily gFamily;
+Reach pidType(const W&) {
+  Reach r;
+  const tvtest::Plant plant = tvtest::makePlant();
+  r.a = plant.cpu;
+  tvtest::mapTaskToOb(plant.cpu, "TIMED_100MS", 35);
+  tvtest::pidList(&gTypeList);
+  std::memset(&gFamily, 0, sizeof gFamily);
+  std::strcpy(gFamily.name, "CONTROL");
+  if (typ_Y5BlockTypeCreate(plant.cpu, gFamily, gTypeList.head(), &r.live, kOwn) != 0) std::abort();
+  return r;
+}
+
+// A block of a chart of the world's CPU (a), running in the world's task
+// (live, also in step), which its place in the run sequence names.
+Reach blockInTask(const W& w) {
+  Reach r;
+  const TvObjectId chart = tvtest::makeChart(w.cpu, "PLACES");
+  r.a = tvtest::makeBlock(chart, w.blockType, "PA");
+  r.live = r.step = w.task;
+  tvtest::runBlock(w.task, r.a);
+  return r;
+}
+// As blockInTask, a runtime group of the task (live) and a block running
+// in it (b): the group and the position the block goes to.
+Reach blockInGroup(const W& w) {
+  Reach r = blockInTask(w);
+  r.c = tvtest::makeRunGroup(w.task, "PLACES_G");
+  const TvObjectId chart = tvtest::makeChart(w.cpu, "PLACES_2");
+  r.b = tvtest::makeBlock(chart, w.blockType, "PB");
+  tvtest::runBlock(r.c, r.b);
+  r.live = r.c;
+  return r;
+}
+Reach blockInGroupAt(const W& w) {
+  Reach r = blockInGroup(w);
+  r.live = r.b;
+  return r;
+}
+
+// A block's place asked in the caller's variables: the task, the group and
+// the position (each the asked id in turn), with the position given; the
+// block's element is moved (2) or a new one made (1).
+TvResult blockPlace(const Reach& r, std::int32_t operation, TvObjectId task, TvObjectId group,
+                    TvObjectId position) {
+  BlockGroupPosControl control;
+  std::memset(&control, 0, sizeof control);
+  control.operation = operation;
+  control.positionGiven = 1;
+  BlockGroupPosOut out;
+  return jix_BlockGroupPos(r.a, &control, &task, &group, &position, &out, kOwn);
+}
+
 struct ReachRow {
   const char* function;
   Reach (*build)(const W&);
@@ -1211,23 +1427,182 @@ const ReachRow kReachRows[] = {
        std::int32_t mode = 2;
        return gl_ProcSeqElemCopy(r.a, r.b, r.c, id, &mode, kOwn);
      }},
+    // The trigger of a sequence, named by the sequence.
+    {"sfc_TriggerConditionUpdate(sequence)", sequenceWithTrigger,
+     [](const Reach&, TvObjectId id) {
+       OneRoot<LEleNodeV6_0> t(0);
+       return sfc_TriggerConditionUpdate(id, 1, t.n, kOwn);
+     }},
+    {"sfc_TriggerConditionUpdateV8_2(sequence)", sequenceWithTrigger,
+     [](const Reach&, TvObjectId id) {
+       OneRoot<LEleNodeV8_2> t(0);
+       return sfc_TriggerConditionUpdateV8_2(id, 1, t.n, kOwn);
+     }},
+    // A selection made in a runtime group.
+    {"gl_ProcSeqElemRemove(group container)", selectedInRunGroup,
+     [](const Reach&, TvObjectId id) { return gl_ProcSeqElemRemove(id, kOwn); }, reselect},
+    {"gl_ProcSeqElemRemoveV5_3(group container)", selectedInRunGroup,
+     [](const Reach&, TvObjectId id) { return gl_ProcSeqElemRemoveV5_3(id, kOwn); }, reselect, false, true},
+    // The entries of a BOOL setpoint's enumeration.
+    {"em_EnumsGet(paraType)", emKinds,
+     [](const Reach&, TvObjectId id) {
+       OutEmEnum e;
+       return em_EnumsGet(MODE_FIRST, id, &e, kOwn);
+     }},
+    {"em_EnumInsert(paraType)", emKinds,
+     [](const Reach&, TvObjectId id) {
+       EmEnumText text;
+       std::memset(&text, 0, sizeof text);
+       std::strcpy(text.text, "Shut");
+       return em_EnumInsert(0, id, text, 0, kOwn);
+     }},
+    {"em_EnumUpdate(paraType)", emKinds,
+     [](const Reach&, TvObjectId id) {
+       EmEnumText text;
+       std::memset(&text, 0, sizeof text);
+       std::strcpy(text.text, "Wide");
+       return em_EnumUpdate(0, id, text, 1, kOwn);
+     }},
+    {"em_EnumRemove(paraType)", emKinds,
+     [](const Reach&, TvObjectId id) {
+       EmEnumText text;
+       std::memset(&text, 0, sizeof text);
+       return em_EnumRemove(0, id, text, 1, kOwn);
+     }},
+    // Updates of a setpoint, a timer and an EM parameter: the parameter
+    // type (no container), then the block type as container.
+    {"em_SetpointUpdateV6_2(paraType)", emKinds,
+     [](const Reach&, TvObjectId id) {
+       return em_SetpointUpdateV6_2(0, 0, id, commentOnly<EmSetpointRecordV6_2>(), kOwn);
+     }},
+    {"em_SetpointUpdateV6_2(container)", emContainerLive,
+     [](const Reach& r, TvObjectId id) {
+       return em_SetpointUpdateV6_2(0, id, r.step, commentOnly<EmSetpointRecordV6_2>(), kOwn);
+     }},
+    {"em_SetpointUpdateV6_1(paraType)", emKinds,
+     [](const Reach&, TvObjectId id) {
+       return em_SetpointUpdateV6_1(0, 0, id, commentOnly<EmSetpointRecordV6_1>(), kOwn);
+     }},
+    {"em_SetpointUpdateV6_1(container)", emContainerLive,
+     [](const Reach& r, TvObjectId id) {
+       return em_SetpointUpdateV6_1(0, id, r.step, commentOnly<EmSetpointRecordV6_1>(), kOwn);
+     }},
+    {"em_SetpointUpdate(paraType)", emOlder,
+     [](const Reach&, TvObjectId id) { return em_SetpointUpdate(0, 0, id, commentOnly<EmSetpointRecord>(), kOwn); }},
+    {"em_SetpointUpdate(container)", emOlderContainerLive,
+     [](const Reach& r, TvObjectId id) {
+       return em_SetpointUpdate(0, id, r.step, commentOnly<EmSetpointRecord>(), kOwn);
+     }},
+    {"em_TimerUpdate(paraType)", emTimerLive,
+     [](const Reach&, TvObjectId id) { return em_TimerUpdate(0, 0, id, commentOnly<EmTimerRecord>(), kOwn); }},
+    {"em_TimerUpdate(container)", emContainerLive,
+     [](const Reach& r, TvObjectId id) { return em_TimerUpdate(0, id, r.a, commentOnly<EmTimerRecord>(), kOwn); }},
+    {"em_EMParameterUpdateV6_2(paraType)", emParameterLive,
+     [](const Reach&, TvObjectId id) {
+       EmParameterRecordV6_2 p = commentOnly<EmParameterRecordV6_2>();
+       p.kind = 3;
+       return em_EMParameterUpdateV6_2(0, 0, id, p, kOwn);
+     }},
+    {"em_EMParameterUpdateV6_2(container)", emContainerLive,
+     [](const Reach& r, TvObjectId id) {
+       EmParameterRecordV6_2 p = commentOnly<EmParameterRecordV6_2>();
+       p.kind = 3;
+       return em_EMParameterUpdateV6_2(0, id, r.b, p, kOwn);
+     }},
+    {"em_EMParameterUpdateV6_1(paraType)", emParameterLive,
+     [](const Reach&, TvObjectId id) {
+       EmParameterRecordV6_1 p = commentOnly<EmParameterRecordV6_1>();
+       p.kind = 3;
+       return em_EMParameterUpdateV6_1(0, 0, id, p, kOwn);
+     }},
+    {"em_EMParameterUpdateV6_1(container)", emContainerLive,
+     [](const Reach& r, TvObjectId id) {
+       EmParameterRecordV6_1 p = commentOnly<EmParameterRecordV6_1>();
+       p.kind = 3;
+       return em_EMParameterUpdateV6_1(0, id, r.b, p, kOwn);
+     }},
+    {"em_EMParameterUpdate(paraType)", emParameterLive,
+     [](const Reach&, TvObjectId id) {
+       EmParameterRecord p = commentOnly<EmParameterRecord>();
+       p.kind = 3;
+       return em_EMParameterUpdate(0, 0, id, p, kOwn);
+     }},
+    {"em_EMParameterUpdate(container)", emContainerLive,
+     [](const Reach& r, TvObjectId id) {
+       EmParameterRecord p = commentOnly<EmParameterRecord>();
+       p.kind = 3;
+       return em_EMParameterUpdate(0, id, r.b, p, kOwn);
+     }},
+    // The block-type parameters bound to a setpoint, for the block type.
+    {"em_BlockTypeParasGet(paraType)", emKinds,
+     [](const Reach&, TvObjectId id) {
+       OutEmBlockPara out;
+       return em_BlockTypeParasGet(MODE_FIRST, 0, id, &gId, &out, kOwn);
+     }},
+    {"em_BlockTypeParasGet(container)", emContainerLive,
+     [](const Reach& r, TvObjectId id) {
+       OutEmBlockPara out;
+       return em_BlockTypeParasGet(MODE_FIRST, id, r.step, &gId, &out, kOwn);
+     }},
+    // Ids read through a pointer that the export also writes: a unit given
+    // by id, the chart that takes another's place, the variable type
+    // renamed, the type an update starts from, and the place a block goes.
+    {"gl_UnitCommentGet(*unit)", unitLive,
+     [](const Reach&, TvObjectId id) {
+       TvObjectId unit = id;
+       return gl_UnitCommentGet(0, nullptr, &unit, gBuffer, kOwn);
+     }},
+    {"gl_ChartReplace(*replacement)", chartsToReplace,
+     [](const Reach& r, TvObjectId id) {
+       TvObjectId replacement = id;
+       return gl_ChartReplace(r.a, &replacement, &gMessages, kOwn);
+     }},
+    {"iec_VarTypeUpdate(*varType)", iecMember,
+     [](const Reach&, TvObjectId id) {
+       TvObjectId varType = id;
+       char name[IEC_VAR_NAME_SIZE] = "RENAMED";
+       return iec_VarTypeUpdate(&varType, name, kOwn);
+     }},
+    {"typ_Y5BlockTypeUpdateV6_0(*type)", pidType,
+     [](const Reach& r, TvObjectId id) {
+       TvObjectId type = id;
+       return typ_Y5BlockTypeUpdateV6_0(r.a, gFamily, gTypeList.head(), &type, &gMessages, kOwn);
+     }},
+    {"jix_BlockGroupPos(*task) moving", blockInTask,
+     [](const Reach& r, TvObjectId id) { return blockPlace(r, 2, id, 0, 0); }},
+    {"jix_BlockGroupPos(*task) inserting", blockInTask,
+     [](const Reach& r, TvObjectId id) { return blockPlace(r, 1, id, 0, 0); }},
+    {"jix_BlockGroupPos(*group)", blockInGroup,
+     [](const Reach& r, TvObjectId id) { return blockPlace(r, 2, r.step, id, 0); }},
+    {"jix_BlockGroupPos(*positionObject)", blockInGroupAt,
+     [](const Reach& r, TvObjectId id) { return blockPlace(r, 2, r.step, r.c, id); }},
 };
+
+// The ids the scan asks, and a deleted EM parameter type.
+constexpr std::size_t kReachKinds = kKinds + 1;
+std::array<Asked, kReachKinds> reachIds() {
+  std::array<Asked, kReachKinds> ids;
+  const std::array<Asked, kKinds> asked = askedIds();
+  std::copy(asked.begin(), asked.end(), ids.begin());
+  ids[kKinds] = {"deleted EM parameter type", stale().emParaType};
+  return ids;
+}
 
 TEST(StaleIds, IdsTheWorldDoesNotReachAreRefusedAsNeverMade) {
   const W& w = tvtest::nullWorld();
   ASSERT_NE(w.list, 0u) << "the world could not be built";
-  const std::array<Asked, kKinds> asked = askedIds();
+  const std::array<Asked, kReachKinds> asked = reachIds();
   for (const ReachRow& row : kReachRows) {
     struct Outcome {
       TvResult live;
-      TvResult result[kKinds];
-      bool changed[kKinds];
+      TvResult result[kReachKinds];
+      bool changed[kReachKinds];
     } o = {};
     const std::string fault = tvtest::inChild(
         [&](void* out) {
           Outcome* mine = static_cast<Outcome*>(out);
           const Reach r = row.build(w);
-          for (std::size_t k = 0; k < kKinds; ++k) {
+          for (std::size_t k = 0; k < kReachKinds; ++k) {
             if (row.prepare) row.prepare(r);
             const QuasselDigest before = quassel_ctl_DumpDigest();
             mine->result[k] = row.call(r, asked[k].id);
@@ -1240,13 +1615,13 @@ TEST(StaleIds, IdsTheWorldDoesNotReachAreRefusedAsNeverMade) {
     ASSERT_EQ(fault, "") << row.function;
     EXPECT_EQ(rms_ErrorIdGet(o.live), 0u) << row.function << " does not get as far as the id: " << word(o.live);
     if (row.answersNone) {
-      for (std::size_t k = 0; k < kKinds; ++k)
+      for (std::size_t k = 0; k < kReachKinds; ++k)
         EXPECT_EQ(o.result[k], o.result[0]) << row.function << " answers " << word(o.result[k]) << " for a "
                                             << asked[k].kind << " but " << word(o.result[0]) << " for an id never made";
       continue;
     }
     EXPECT_TRUE(refused(o.result[0])) << row.function << " answers " << word(o.result[0]) << " for an id never made";
-    for (std::size_t k = 0; k < kKinds; ++k) {
+    for (std::size_t k = 0; k < kReachKinds; ++k) {
       EXPECT_EQ(refused(o.result[k]), refused(o.result[0]))
           << row.function << " answers " << word(o.result[k]) << " for a " << asked[k].kind << " but "
           << word(o.result[0]) << " for an id never made";

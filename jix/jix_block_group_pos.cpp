@@ -55,12 +55,11 @@ std::uint64_t blockGroupPos(std::uint64_t block, BlockGroupPosControl* control, 
   std::uint64_t first = 0, second = 0;
   if (control->positionGiven == 1) {
     // The caller's objects are tested by kind only; one that was deleted
-    // still has its kind and is refused as such.
+    // still has its kind and is refused after its kind test.
     if (kindOf(*task) != OK_AS_TASK) return c.fail(RES_NOT_AS_TASK, 5);
     if (std::uint64_t w = refuseDeleted(c, *task, 5)) return w;
     if (control->operation != 0) {
       if (*group) {
-        if (std::uint64_t w = refuseDeleted(c, *group, 9)) return w;
         switch (kindOf(*group)) {
           case OK_CHART:
             if (std::uint64_t r = chartToBody(c, group, 7); failed(r)) return r;
@@ -75,9 +74,9 @@ std::uint64_t blockGroupPos(std::uint64_t block, BlockGroupPosControl* control, 
           default:
             return c.fail(RES_NOT_PROC_GROUP, 9);
         }
+        if (std::uint64_t w = refuseDeleted(c, *group, 9)) return w;
       }
       if (*positionObject) {
-        if (std::uint64_t w = refuseDeleted(c, *positionObject, 13)) return w;
         switch (kindOf(*positionObject)) {
           case OK_CHART:
             if (std::uint64_t r = chartToBody(c, positionObject, 11); failed(r)) return r;
@@ -91,6 +90,7 @@ std::uint64_t blockGroupPos(std::uint64_t block, BlockGroupPosControl* control, 
           default:
             return c.fail(RES_NOT_BLOCK, 13);
         }
+        if (std::uint64_t w = refuseDeleted(c, *positionObject, 13)) return w;
       }
     }
   } else {

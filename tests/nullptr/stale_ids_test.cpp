@@ -683,7 +683,7 @@ std::string word(TvResult r) {
   return text;
 }
 
-constexpr std::size_t kKinds = 17;
+constexpr std::size_t kKinds = 18;
 std::array<Asked, kKinds> askedIds() {
   const StaleIds& s = stale();
   return {{{"never made", s.never},
@@ -702,7 +702,8 @@ std::array<Asked, kKinds> askedIds() {
            {"deleted loop", s.loop},
            {"deleted boolean expression", s.expression},
            {"deleted operand", s.operand},
-           {"deleted control module", s.module}}};
+           {"deleted control module", s.module},
+           {"deleted EM parameter type", s.emParaType}}};
 }
 
 // The rows run in slices, so that the test program's shards share them.
@@ -1578,31 +1579,22 @@ const ReachRow kReachRows[] = {
      [](const Reach& r, TvObjectId id) { return blockPlace(r, 2, r.step, r.c, id); }},
 };
 
-// The ids the scan asks, and a deleted EM parameter type.
-constexpr std::size_t kReachKinds = kKinds + 1;
-std::array<Asked, kReachKinds> reachIds() {
-  std::array<Asked, kReachKinds> ids;
-  const std::array<Asked, kKinds> asked = askedIds();
-  std::copy(asked.begin(), asked.end(), ids.begin());
-  ids[kKinds] = {"deleted EM parameter type", stale().emParaType};
-  return ids;
-}
 
 TEST(StaleIds, IdsTheWorldDoesNotReachAreRefusedAsNeverMade) {
   const W& w = tvtest::nullWorld();
   ASSERT_NE(w.list, 0u) << "the world could not be built";
-  const std::array<Asked, kReachKinds> asked = reachIds();
+  const std::array<Asked, kKinds> asked = askedIds();
   for (const ReachRow& row : kReachRows) {
     struct Outcome {
       TvResult live;
-      TvResult result[kReachKinds];
-      bool changed[kReachKinds];
+      TvResult result[kKinds];
+      bool changed[kKinds];
     } o = {};
     const std::string fault = tvtest::inChild(
         [&](void* out) {
           Outcome* mine = static_cast<Outcome*>(out);
           const Reach r = row.build(w);
-          for (std::size_t k = 0; k < kReachKinds; ++k) {
+          for (std::size_t k = 0; k < kKinds; ++k) {
             if (row.prepare) row.prepare(r);
             const QuasselDigest before = quassel_ctl_DumpDigest();
             mine->result[k] = row.call(r, asked[k].id);
@@ -1615,13 +1607,13 @@ TEST(StaleIds, IdsTheWorldDoesNotReachAreRefusedAsNeverMade) {
     ASSERT_EQ(fault, "") << row.function;
     EXPECT_EQ(rms_ErrorIdGet(o.live), 0u) << row.function << " does not get as far as the id: " << word(o.live);
     if (row.answersNone) {
-      for (std::size_t k = 0; k < kReachKinds; ++k)
+      for (std::size_t k = 0; k < kKinds; ++k)
         EXPECT_EQ(o.result[k], o.result[0]) << row.function << " answers " << word(o.result[k]) << " for a "
                                             << asked[k].kind << " but " << word(o.result[0]) << " for an id never made";
       continue;
     }
     EXPECT_TRUE(refused(o.result[0])) << row.function << " answers " << word(o.result[0]) << " for an id never made";
-    for (std::size_t k = 0; k < kReachKinds; ++k) {
+    for (std::size_t k = 0; k < kKinds; ++k) {
       EXPECT_EQ(refused(o.result[k]), refused(o.result[0]))
           << row.function << " answers " << word(o.result[k]) << " for a " << asked[k].kind << " but "
           << word(o.result[0]) << " for an id never made";

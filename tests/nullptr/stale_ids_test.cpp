@@ -54,7 +54,7 @@ struct StaleIds {
   TvObjectId task = 0, blockType = 0, step = 0, transition = 0, variable = 0;
   TvObjectId action = 0, condition = 0, selection = 0, enumType = 0;
   TvObjectId loop = 0, expression = 0, operand = 0, module = 0;
-  TvObjectId emParaType = 0;
+  TvObjectId emParaType = 0, sequence = 0, trigger = 0;
 };
 
 // A control variable below a control module of the CPU, deleted again.
@@ -136,10 +136,13 @@ const StaleIds& stale() {
     EXPECT_EQ(gl_AsTaskDelete(s.task, kOwn), 0u);
     s.blockType = tvtest::makeBlockType(w.cpu, "GoneType", {{"IN1", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
     EXPECT_EQ(gl_BlockTypeDelete(s.blockType, kOwn), 0u);
-    // The step and transition go with their chart.
+    // The step, the transition, the sequence and its trigger go with their
+    // chart.
     const tvtest::SfcChart sfc = tvtest::makeSfcChart(w.cpu, "GoneSteps");
     s.step = sfc.start;
     s.transition = sfc.transition;
+    s.sequence = sfc.sequence;
+    s.trigger = tvtest::addTrigger(sfc.sequence, "GoneTrigger");
     EXPECT_EQ(gl_ChartDelete(2, sfc.chart, kOwn), 0u);
     s.variable = goneVariable(w.cpu);
     // A step's action, a transition's condition and a selective branch, gone
@@ -683,7 +686,7 @@ std::string word(TvResult r) {
   return text;
 }
 
-constexpr std::size_t kKinds = 18;
+constexpr std::size_t kKinds = 20;
 std::array<Asked, kKinds> askedIds() {
   const StaleIds& s = stale();
   return {{{"never made", s.never},
@@ -703,7 +706,9 @@ std::array<Asked, kKinds> askedIds() {
            {"deleted boolean expression", s.expression},
            {"deleted operand", s.operand},
            {"deleted control module", s.module},
-           {"deleted EM parameter type", s.emParaType}}};
+           {"deleted EM parameter type", s.emParaType},
+           {"deleted sequence", s.sequence},
+           {"deleted trigger", s.trigger}}};
 }
 
 // The rows run in slices, so that the test program's shards share them.

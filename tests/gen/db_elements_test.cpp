@@ -418,6 +418,50 @@ TEST_F(DbElements, ParameterDbWiredAndUnwiredInputs) {
   EXPECT_EQ(facts(), (Texts{"IN wired FALSE", "N free -4"}));
 }
 
+// A failed read of an element's mapped parameter, or of what lies behind it,
+// ends the walk with the failure's code at the step that failed, for a free
+// input and for a wired one alike; the walk after it delivers both again.
+TEST_F(DbElements, ParameterDbFailedReadsReachTheWalk) {
+  std::uint64_t type = tvtest::makeBlockType(y5.plant.cpu, tvtest::uniqueName("T").c_str(), {{"IN"}}, {{"OUT"}});
+  std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "body");
+  std::uint64_t source = tvtest::makeBlock(chart, type, "source");
+  std::uint64_t sink = tvtest::makeBlock(chart, type, "sink", 1);
+  std::uint64_t db = tvtest::makeY5Db(y5.program, 100, 0, sink);
+  element(db, tvtest::paraOf(source, "IN"), 0);
+  std::uint64_t wired = tvtest::makeY5Db(y5.program, 101, 0, sink);
+  element(wired, tvtest::paraOf(sink, "IN"), 0);
+  tvtest::connect(tvtest::paraOf(source, "OUT"), tvtest::paraOf(sink, "IN"));
+  constexpr std::uint32_t kInjected = 0x10999;
+  struct Case {
+    const char* what;
+    std::uint64_t db;
+    const char* store;   // a store call failed (or null)
+    const char* server;  // a server call failed (or null)
+    std::uint16_t location;
+  } cases[] = {
+      {"the element's read", db, nullptr, "srv_Y5DbParaElementGet", 75},
+      {"the feeding connection's look-up", db, "tms_InverseLinkGet", nullptr, 94},
+      {"the look-up of connections it feeds", db, "tms_PcLinkChildCheck", nullptr, 94},
+      {"the passed-on chain of a wired input", wired, nullptr, "srv_RootIdOfPassedOnInVarOrInOutVarGet", 94},
+      {"the wired input's feeding connection", wired, "tms_InverseLinkGet", nullptr, 94},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.store) quassel_ctl_FailCall(c.store, 1, kInjected);
+    if (c.server) morrin_ctl_FailCall(c.server, 1, kInjected);
+    Got g = walk(c.db);
+    quassel_ctl_Reset();
+    morrin_ctl_Reset();
+    EXPECT_TRUE(g.elements.empty());
+    EXPECT_EQ(g.last.id, kInjected);
+    EXPECT_EQ(g.last.location, c.location);
+    g = walk(c.db);
+    ASSERT_EQ(g.elements.size(), 1u);
+    EXPECT_STREQ(g.elements[0].name, "IN");
+    EXPECT_EQ(g.elements[0].passedOnConnected, c.db == wired ? 1 : 0);
+  }
+}
+
 TEST_F(DbElements, SfcSequenceDbThroughTheElementTables) {
   tvtest::SfcChart sfc = tvtest::makeSfcChart(y5.plant.cpu, "seq");
   // A processing action on the end step (index 1).

@@ -158,10 +158,13 @@ std::uint64_t paraFacts(Call& c, WalkState& walk, std::int32_t mode, std::uint64
 std::uint64_t parameterElement(Call& c, WalkState& walk, std::int32_t mode, std::uint64_t db, std::uint64_t element,
                                OutY5DbElem* out) {
   const std::uint16_t t = c.t();
-  const void* e = nullptr;
-  if (std::uint64_t r = recordRead(t, element, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &e); failed(r))
-    return c.callee(r, 71);
-  out->state = rec::y5_db_elem::alteration.get(e);
+  // The element's state, its mapped object and, for a parameter, all the
+  // element shows of it, in one read.
+  SrvY5DbParaElement f;
+  f.para.failedPart = SRV_Y5_DB_PARA_PART_ELEMENT;  // a call refused on entry writes nothing
+  const std::uint64_t facts = srv_Y5DbParaElementGet(t, element, &f);
+  if (failed(facts) && f.para.failedPart == SRV_Y5_DB_PARA_PART_ELEMENT) return c.callee(facts, 71);
+  out->state = f.state;
   if (walk.paramDb != db) {
     std::uint64_t dbConfig = 0;
     if (std::uint64_t r = configOf(t, db, &dbConfig); failed(r)) return c.callee(r, 72);
@@ -170,10 +173,6 @@ std::uint64_t parameterElement(Call& c, WalkState& walk, std::int32_t mode, std:
     // A kind that could not be read is asked again by the next element.
     walk.paramDb = kind != 0 ? db : 0;
   }
-  // The mapped object and, for a parameter, all the element shows of it.
-  SrvY5DbParaElement f;
-  f.para.failedPart = SRV_Y5_DB_PARA_PART_CONFIG;  // a call refused on entry writes nothing
-  const std::uint64_t facts = srv_Y5DbParaElementGet(t, element, &f);
   if (failed(facts) && f.para.failedPart == SRV_Y5_DB_PARA_PART_CONFIG)
     return c.callee(facts, walk.sfcParams ? 73 : 75);
   const std::uint64_t para = f.config;

@@ -439,7 +439,7 @@ TEST_F(DbElements, ParameterDbFailedReadsReachTheWalk) {
     const char* server;  // a server call failed (or null)
     std::uint16_t location;
   } cases[] = {
-      {"the element's read", db, nullptr, "srv_Y5DbParaElementGet", 75},
+      {"the element and its parameter read", db, nullptr, "srv_Y5DbParaElementGet", 71},
       {"the feeding connection's look-up", db, "tms_InverseLinkGet", nullptr, 94},
       {"the look-up of connections it feeds", db, "tms_PcLinkChildCheck", nullptr, 94},
       {"the passed-on chain of a wired input", wired, nullptr, "srv_RootIdOfPassedOnInVarOrInOutVarGet", 94},

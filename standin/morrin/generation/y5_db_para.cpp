@@ -146,10 +146,12 @@ uint64_t srv_Y5DbParaElementGet(uint16_t t, uint64_t element, SrvY5DbParaElement
   MORRIN_INJECT("srv_Y5DbParaElementGet", F_Y5_DB_PARA);
   if (!out) return fail(TMS_BAD_ARGUMENT, F_Y5_DB_PARA);
   std::memset(out, 0, sizeof *out);
-  out->para.failedPart = SRV_Y5_DB_PARA_PART_CONFIG;
+  out->para.failedPart = SRV_Y5_DB_PARA_PART_ELEMENT;
   const void* er = nullptr;
   if (std::uint32_t e = readRec(t, element, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &er))
     return fail(e, F_Y5_DB_PARA);
+  out->state = rec::y5_db_elem::alteration.get(er);
+  out->para.failedPart = SRV_Y5_DB_PARA_PART_CONFIG;
   // The mapped object: the element's owner over LK_RESOURCE_OWNER.
   if (std::uint32_t e = parentGet(t, LK_RESOURCE_OWNER, element, &out->config)) return fail(e, F_Y5_DB_PARA);
   out->configKind = out->config ? kindOf(out->config) : std::uint16_t(OK_NONE);

@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/generation/y5_db_para.h>
-#include <morrin/params/y5_para_element.h>
 #include <morrin/params/para_info.h>
+#include <morrin/params/y5_db_para.h>
+#include <morrin/params/y5_para_element.h>
 #include <quassel.h>
 #include <quassel/walk_ahead.h>
 #include <records/action.h>

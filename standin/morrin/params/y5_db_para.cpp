@@ -4,9 +4,9 @@
 // its passed-on chain), the element and the parameter were looked up again by
 // each call and the parameter's connections gathered into a vector.
 #include "quassel.h"
-#include "morrin/generation/y5_db_para.h"
 #include "morrin/generation/y5_elements.h"
 #include "morrin/params/para_info.h"
+#include "morrin/params/y5_db_para.h"
 #include "morrin/params/values.h"
 
 #include <cstring>
@@ -25,13 +25,13 @@ namespace {
 enum : std::int32_t { F_Y5_DB_PARA = 0xE7A60 };
 
 // The data type whose parameters hold no value.
-constexpr std::int32_t kNoValue = 35;
+constexpr std::int32_t kDbParaNoValue = 35;
 
 // The place of a parameter in its DB: from the first DB element that holds
 // it and the parameter's type; a parameter no element holds through
 // srv_Y5ParaOffsetGet (its resource record). The element walked from is
 // mostly that first one, and its record is at hand.
-std::uint64_t placeOf(std::uint16_t t, std::uint64_t para, const void* type, std::uint64_t walked,
+std::uint64_t dbParaPlace(std::uint16_t t, std::uint64_t para, const void* type, std::uint64_t walked,
                       const void* walkedRecord, SrvY5ParaElement* out) {
   std::uint8_t cursor[16] = {};
   std::uint64_t element = 0;
@@ -63,7 +63,7 @@ std::uint64_t placeOf(std::uint16_t t, std::uint64_t para, const void* type, std
 // told by two look-ups, without srv_RootIdOfPassedOnInVarOrInOutVarGet and
 // the list of connections it gathers. A connected one is left to that call;
 // a failed look-up fails the read.
-std::uint64_t passedOnEnd(std::uint16_t t, std::uint64_t root, std::uint64_t* end) {
+std::uint64_t dbParaPassedOnEnd(std::uint16_t t, std::uint64_t root, std::uint64_t* end) {
   std::uint64_t feeding = 0;
   const std::uint32_t fed = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, root, &feeding));
   if (fed == TMS_INVERSE_NONE) {
@@ -80,7 +80,7 @@ std::uint64_t passedOnEnd(std::uint16_t t, std::uint64_t root, std::uint64_t* en
 }
 
 // The parameter's parts in turn; out->failedPart names the one that failed.
-std::uint64_t paraParts(std::uint16_t t, std::uint64_t para, std::uint64_t element, const void* elementRecord,
+std::uint64_t dbParaParts(std::uint16_t t, std::uint64_t para, std::uint64_t element, const void* elementRecord,
                         SrvY5ParaElement* out) {
   namespace pt = rec::para_type;
   out->failedPart = SRV_Y5_PARA_PART_PLACE;
@@ -89,7 +89,7 @@ std::uint64_t paraParts(std::uint16_t t, std::uint64_t para, std::uint64_t eleme
   if (std::uint32_t e = readRec(t, para, OK_PARA, rec::para::kSize, &p)) return fail(e, F_Y5_DB_PARA);
   if (std::uint32_t e = readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, pt::kSize, &type))
     return fail(e, F_Y5_DB_PARA);
-  if (std::uint64_t r = placeOf(t, para, type, element, elementRecord, out); eid(r)) return r;
+  if (std::uint64_t r = dbParaPlace(t, para, type, element, elementRecord, out); eid(r)) return r;
 
   out->failedPart = SRV_Y5_PARA_PART_NAME;
   pt::name.get(type, out->name, sizeof out->name);
@@ -108,7 +108,7 @@ std::uint64_t paraParts(std::uint16_t t, std::uint64_t para, std::uint64_t eleme
   out->root = root;
 
   out->failedPart = SRV_Y5_PARA_PART_PASSED_ON;
-  if (std::uint64_t r = passedOnEnd(t, root, &out->passedOnEnd); eid(r)) return r;
+  if (std::uint64_t r = dbParaPassedOnEnd(t, root, &out->passedOnEnd); eid(r)) return r;
   out->failedPart = SRV_Y5_PARA_PART_END;
   // Mostly the chain ends at the parameter itself, whose record is at hand.
   const void* end = p;
@@ -117,7 +117,7 @@ std::uint64_t paraParts(std::uint16_t t, std::uint64_t para, std::uint64_t eleme
       return fail(e, F_Y5_DB_PARA);
   out->passedOnFlags = rec::para::flags.get(end);
 
-  if (out->dataType == kNoValue) {
+  if (out->dataType == kDbParaNoValue) {
     out->failedPart = 0;
     return 0;
   }
@@ -157,7 +157,7 @@ uint64_t srv_Y5DbParaElementGet(uint16_t t, uint64_t element, SrvY5DbParaElement
   out->configKind = out->config ? kindOf(out->config) : std::uint16_t(OK_NONE);
   out->para.failedPart = 0;
   if (out->configKind != OK_PARA) return 0;
-  return paraParts(t, out->config, element, er, &out->para);
+  return dbParaParts(t, out->config, element, er, &out->para);
 }
 
 }  // extern "C"

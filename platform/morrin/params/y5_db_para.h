@@ -5,7 +5,7 @@
 #include <stdint.h>
 
 #include "../../quassel.h"
-#include "../params/y5_para_element.h"
+#include "y5_para_element.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -21,6 +21,7 @@
 #include <records/y5_db.h>
 #include <records/y5_db_elem.h>
 
+#include "support/call_counts.h"
 #include "support/fixture.h"
 #include "support/sfc.h"
 #include "support/y5.h"
@@ -460,6 +461,30 @@ TEST_F(DbElements, ParameterDbFailedReadsReachTheWalk) {
     EXPECT_STREQ(g.elements[0].name, "IN");
     EXPECT_EQ(g.elements[0].passedOnConnected, c.db == wired ? 1 : 0);
   }
+}
+
+// Every kind look-up the walk of a parameter DB makes can fail, and each
+// failure ends the walk with its code: none is taken for "no object".
+TEST_F(DbElements, ParameterDbFailedKindLookUpsReachTheWalk) {
+  std::uint64_t type = tvtest::makeBlockType(y5.plant.cpu, tvtest::uniqueName("T").c_str(),
+                                             {{"X", SRV_DT_REAL}, {"N", SRV_DT_INT}}, {{"OUT"}});
+  std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "body");
+  std::uint64_t block = tvtest::makeBlock(chart, type, "block");
+  std::uint64_t db = tvtest::makeY5Db(y5.program, 100, 0, block);
+  element(db, tvtest::paraOf(block, "X"), 0);
+  element(db, tvtest::paraOf(block, "N"), 4);
+  constexpr std::uint32_t kInjected = 0x10999;
+  // The store counts and fails both of its kind look-ups under this name.
+  const long calls = tvtest::countStoreCalls([&] { walk(db); }).byName["tms_ObjectTypeGet"];
+  ASSERT_GT(calls, 0);
+  for (long nth = 1; nth <= calls; ++nth) {
+    SCOPED_TRACE("kind look-up " + std::to_string(nth));
+    quassel_ctl_FailCall("tms_ObjectTypeGet", static_cast<int>(nth), kInjected);
+    const Got g = walk(db);
+    quassel_ctl_Reset();
+    EXPECT_EQ(g.last.id, kInjected);
+  }
+  EXPECT_EQ(walk(db).elements.size(), 2u);
 }
 
 TEST_F(DbElements, SfcSequenceDbThroughTheElementTables) {

@@ -40,7 +40,9 @@ std::uint64_t dbParaPlace(std::uint16_t t, std::uint64_t para, const void* type,
     const std::uint32_t e = eid(tms_PcLinkNext(t, mode, LK_RESOURCE_OWNER, para, cursor, &child));
     if (e == TMS_LINK_NONE || (e == RES_NOT_FOUND && mode == MODE_FIRST)) break;
     if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return fail(e, F_Y5_DB_PARA);
-    if (kindOf(child) == OK_Y5_DB_ELEMENT) {
+    std::uint16_t kind = OK_NONE;
+    if (std::uint32_t k = kindGet(child, &kind)) return fail(k, F_Y5_DB_PARA);
+    if (kind == OK_Y5_DB_ELEMENT) {
       element = child;
       break;
     }
@@ -99,7 +101,9 @@ std::uint64_t dbParaParts(std::uint16_t t, std::uint64_t para, std::uint64_t ele
   for (;;) {
     std::uint64_t up = 0;
     if (std::uint32_t e = parentGet(t, LK_CONTENT, root, &up)) return fail(e, F_Y5_DB_PARA);
-    if (kindOf(up) != OK_PARA) {
+    std::uint16_t kind = OK_NONE;
+    if (std::uint32_t e = kindGet(up, &kind)) return fail(e, F_Y5_DB_PARA);
+    if (kind != OK_PARA) {
       out->rootOwner = up;
       break;
     }
@@ -154,7 +158,8 @@ uint64_t srv_Y5DbParaElementGet(uint16_t t, uint64_t element, SrvY5DbParaElement
   out->para.failedPart = SRV_Y5_DB_PARA_PART_CONFIG;
   // The mapped object: the element's owner over LK_RESOURCE_OWNER.
   if (std::uint32_t e = parentGet(t, LK_RESOURCE_OWNER, element, &out->config)) return fail(e, F_Y5_DB_PARA);
-  out->configKind = out->config ? kindOf(out->config) : std::uint16_t(OK_NONE);
+  // Its kind (none for none); a look-up that fails fails the read.
+  if (std::uint32_t e = kindGet(out->config, &out->configKind)) return fail(e, F_Y5_DB_PARA);
   out->para.failedPart = 0;
   if (out->configKind != OK_PARA) return 0;
   return dbParaParts(t, out->config, element, er, &out->para);

@@ -11,8 +11,9 @@
 #include <cstring>
 
 #include <morrin.h>
-#include <morrin/params/y5_para_element.h>
 #include <morrin/params/para_info.h>
+#include <morrin/params/y5_db_para.h>
+#include <morrin/params/y5_para_element.h>
 #include <quassel.h>
 #include <quassel/walk_ahead.h>
 #include <records/action.h>
@@ -29,6 +30,7 @@
 #include <records/y5_mapping.h>
 
 #include "gen_walks.h"
+#include "thread_address.h"
 #include "gl_error.h"
 
 namespace talvex::gen::db_elements {
@@ -115,13 +117,13 @@ void putRowName(OutY5DbElem* out, const SfcRow& row, unsigned offset, unsigned b
 
 // ---- Parameter DBs --------------------------------------------------------------
 
-// A parameter's element: place, name, roots and value from one server read.
-// A failure keeps the location of the step of the part that failed.
-std::uint64_t paraFacts(Call& c, std::int32_t mode, std::uint64_t para, OutY5DbElem* out) {
+// A parameter's element: place, name, roots and value as the server read
+// them with the element (read answering r). A failure keeps the location of
+// the step of the part that failed.
+std::uint64_t paraFacts(Call& c, WalkState& walk, std::int32_t mode, std::uint64_t para, std::uint64_t r,
+                        const SrvY5ParaElement& f, OutY5DbElem* out) {
   const std::uint16_t t = c.t();
-  SrvY5ParaElement f;
-  f.failedPart = SRV_Y5_PARA_PART_PLACE;
-  if (std::uint64_t r = srv_Y5ParaElementGet(t, para, &f); failed(r)) {
+  if (failed(r)) {
     switch (f.failedPart) {
       case SRV_Y5_PARA_PART_NAME: return c.callee(r, 91);
       case SRV_Y5_PARA_PART_ROOT: return c.callee(r, 92);
@@ -130,7 +132,7 @@ std::uint64_t paraFacts(Call& c, std::int32_t mode, std::uint64_t para, OutY5DbE
       case SRV_Y5_PARA_PART_VALUE: return c.callee(r, 102);
       case SRV_Y5_PARA_PART_CONVERT: return c.callee(r, 103);
       default:
-        if (g_walk.sfcParams) return c.callee(r, 74);
+        if (walk.sfcParams) return c.callee(r, 74);
         if (errorId(r) == SRV_NO_Y5_RESOURCE) return c.fail(RES_INVALID_VALUE, 81);
         return c.callee(r, 82);
     }
@@ -145,34 +147,38 @@ std::uint64_t paraFacts(Call& c, std::int32_t mode, std::uint64_t para, OutY5DbE
   if (mode == MODE_FIRST) {
     std::int32_t answer = 0;
     if (std::uint64_t r = srv_FBehaviourCheck(t, f.rootOwner, &answer); failed(r)) return c.callee(r, 93);
-    g_walk.fBehaviour = answer;
+    walk.fBehaviour = answer;
   }
-  out->fBehaviour = g_walk.fBehaviour;
+  out->fBehaviour = walk.fBehaviour;
   out->passedOnConnected = (f.passedOnFlags & 4) ? 1 : 0;
   if (out->dataType != kNoValue) putValue(out, f.value);
   return 0;
 }
 
-std::uint64_t parameterElement(Call& c, std::int32_t mode, std::uint64_t db, std::uint64_t element,
+std::uint64_t parameterElement(Call& c, WalkState& walk, std::int32_t mode, std::uint64_t db, std::uint64_t element,
                                OutY5DbElem* out) {
   const std::uint16_t t = c.t();
-  const void* e = nullptr;
-  if (std::uint64_t r = recordRead(t, element, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &e); failed(r))
-    return c.callee(r, 71);
-  out->state = rec::y5_db_elem::alteration.get(e);
-  if (g_walk.paramDb != db) {
+  // The element's state, its mapped object and, for a parameter, all the
+  // element shows of it, in one read.
+  SrvY5DbParaElement f;
+  f.para.failedPart = SRV_Y5_DB_PARA_PART_ELEMENT;  // a call refused on entry writes nothing
+  const std::uint64_t facts = srv_Y5DbParaElementGet(t, element, &f);
+  if (failed(facts) && f.para.failedPart == SRV_Y5_DB_PARA_PART_ELEMENT) return c.callee(facts, 71);
+  out->state = f.state;
+  if (walk.paramDb != db) {
     std::uint64_t dbConfig = 0;
     if (std::uint64_t r = configOf(t, db, &dbConfig); failed(r)) return c.callee(r, 72);
     const std::uint16_t kind = kindOf(dbConfig);
-    g_walk.sfcParams = kind == OK_SFC_BODY;
+    walk.sfcParams = kind == OK_SFC_BODY;
     // A kind that could not be read is asked again by the next element.
-    g_walk.paramDb = kind != 0 ? db : 0;
+    walk.paramDb = kind != 0 ? db : 0;
   }
-  std::uint64_t para = 0;
-  if (std::uint64_t r = configOf(t, element, &para); failed(r)) return c.callee(r, g_walk.sfcParams ? 73 : 75);
-  if (!g_walk.sfcParams && !para) return 0;  // delivered with its id and state only
-  if (kindOf(para) == OK_PARA) return paraFacts(c, mode, para, out);
-  if (g_walk.sfcParams) {
+  if (failed(facts) && f.para.failedPart == SRV_Y5_DB_PARA_PART_CONFIG)
+    return c.callee(facts, walk.sfcParams ? 73 : 75);
+  const std::uint64_t para = f.config;
+  if (!walk.sfcParams && !para) return 0;  // delivered with its id and state only
+  if (f.configKind == OK_PARA) return paraFacts(c, walk, mode, para, facts, f.para, out);
+  if (walk.sfcParams) {
     std::uint16_t size = 0;
     if (std::uint64_t r = srv_Y5ParaOffsetGet(t, para, &out->dataType, &size, &out->offset, &out->bit); failed(r))
       return c.callee(r, 74);
@@ -197,9 +203,9 @@ std::uint64_t parameterElement(Call& c, std::int32_t mode, std::uint64_t db, std
   if (mode == MODE_FIRST) {
     std::int32_t answer = 0;
     if (std::uint64_t r = srv_FBehaviourCheck(t, owner, &answer); failed(r)) return c.callee(r, 93);
-    g_walk.fBehaviour = answer;
+    walk.fBehaviour = answer;
   }
-  out->fBehaviour = g_walk.fBehaviour;
+  out->fBehaviour = walk.fBehaviour;
   std::uint64_t end = 0;
   if (std::uint64_t r = srv_RootIdOfPassedOnInVarOrInOutVarGet(t, root, &end); failed(r)) return c.callee(r, 94);
   const void* p = nullptr;
@@ -215,7 +221,8 @@ std::uint64_t parameterElement(Call& c, std::int32_t mode, std::uint64_t db, std
 
 // ---- SFC sequence DBs -------------------------------------------------------------
 
-std::uint64_t stepElement(Call& c, std::uint64_t step, long offset, std::uint8_t bit, OutY5DbElem* out) {
+std::uint64_t stepElement(Call& c, const WalkState& walk, std::uint64_t step, long offset, std::uint8_t bit,
+                          OutY5DbElem* out) {
   const std::uint16_t t = c.t();
   out->configObjectId = step;
   std::uint16_t index = 0;
@@ -226,7 +233,7 @@ std::uint64_t stepElement(Call& c, std::uint64_t step, long offset, std::uint8_t
   const SfcRow& row = lookUp(kStepRows, keyOffset, bit);
   if (row.code < 1 || row.code > 7) return c.fail(RES_SFC_ELEMENT_UNKNOWN, 44);
   const unsigned base = row.code <= 4 ? index * 6u + 35u
-                                      : 6u * g_walk.steps + 2u * g_walk.transitions + 9u * index + 35u;
+                                      : 6u * walk.steps + 2u * walk.transitions + 9u * index + 35u;
   out->dataType = row.dataType;
   out->size = row.size;
   out->offset = static_cast<std::uint16_t>(base + row.offset);
@@ -267,7 +274,7 @@ std::uint64_t stepElement(Call& c, std::uint64_t step, long offset, std::uint8_t
   return 0;
 }
 
-std::uint64_t transitionElement(Call& c, std::uint64_t transition, long offset, std::uint8_t bit,
+std::uint64_t transitionElement(Call& c, const WalkState& walk, std::uint64_t transition, long offset, std::uint8_t bit,
                                 OutY5DbElem* out) {
   const std::uint16_t t = c.t();
   out->configObjectId = transition;
@@ -281,7 +288,7 @@ std::uint64_t transitionElement(Call& c, std::uint64_t transition, long offset, 
   if (row.code != 1) return c.fail(RES_SFC_ELEMENT_UNKNOWN, 261);
   out->dataType = row.dataType;
   out->size = row.size;
-  out->offset = static_cast<std::uint16_t>(15u * g_walk.steps + 2u * g_walk.transitions + 13u * index + 35u +
+  out->offset = static_cast<std::uint16_t>(15u * walk.steps + 2u * walk.transitions + 13u * index + 35u +
                                            row.offset);
   out->bit = row.bit;
   putRowName(out, row, out->offset, out->bit);
@@ -294,7 +301,7 @@ std::uint64_t transitionElement(Call& c, std::uint64_t transition, long offset, 
   return 0;
 }
 
-std::uint64_t sequenceElement(Call& c, std::uint64_t element, OutY5DbElem* out) {
+std::uint64_t sequenceElement(Call& c, const WalkState& walk, std::uint64_t element, OutY5DbElem* out) {
   const std::uint16_t t = c.t();
   const void* e = nullptr;
   if (std::uint64_t r = recordRead(t, element, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &e); failed(r))
@@ -307,7 +314,7 @@ std::uint64_t sequenceElement(Call& c, std::uint64_t element, OutY5DbElem* out) 
   if (!owner || kindOf(owner) == OK_NONE) owner = rec::y5_db_elem::seqElement.get(e);
   switch (owner ? kindOf(owner) : std::uint16_t(OK_NONE)) {
     case OK_NONE: {
-      out->configObjectId = g_walk.sequence;
+      out->configObjectId = walk.sequence;
       const SfcRow& row = lookUp(kSeqRows, offset, bit);
       out->dataType = row.dataType;
       out->size = row.size;
@@ -317,8 +324,8 @@ std::uint64_t sequenceElement(Call& c, std::uint64_t element, OutY5DbElem* out) 
       putInt32(out, row.code == 14 ? 1 : 0);
       return 0;
     }
-    case OK_STEP: return stepElement(c, owner, offset, bit, out);
-    case OK_TRANSITION: return transitionElement(c, owner, offset, bit, out);
+    case OK_STEP: return stepElement(c, walk, owner, offset, bit, out);
+    case OK_TRANSITION: return transitionElement(c, walk, owner, offset, bit, out);
     default: return c.fail(RES_INVALID_VALUE, 271);
   }
 }
@@ -473,7 +480,8 @@ std::uint64_t poolElement(Call& c, bool difference, const void* d, std::uint64_t
 
 // ---- The walk -------------------------------------------------------------------------
 
-std::uint64_t elementsGet(Call& c, std::int32_t mode, std::uint64_t db, OutY5DbElem* out, bool difference) {
+std::uint64_t elementsGet(Call& c, WalkState& walk, std::int32_t mode, std::uint64_t db, OutY5DbElem* out,
+                          bool difference) {
   const std::uint16_t t = c.t();
   if (kindOf(db) != OK_Y5_DB) return c.fail(RES_NOT_Y5_DB, 2);
   const void* d = nullptr;
@@ -492,9 +500,9 @@ std::uint64_t elementsGet(Call& c, std::int32_t mode, std::uint64_t db, OutY5DbE
     }
   }
   if (mode == MODE_FIRST) {
-    g_walk.loadList = 0;
+    walk.loadList = 0;
     if (difference)
-      if (std::uint64_t r = srv_Y5DbLoadListAvail(t, db, &g_walk.loadList); failed(r)) return c.callee(r, 5);
+      if (std::uint64_t r = srv_Y5DbLoadListAvail(t, db, &walk.loadList); failed(r)) return c.callee(r, 5);
   }
   // The record of a DB walked through another one (the one read above stands for the given DB).
   if (db != given)
@@ -509,9 +517,9 @@ std::uint64_t elementsGet(Call& c, std::int32_t mode, std::uint64_t db, OutY5DbE
     std::uint16_t steps = 0, transitions = 0;
     if (std::uint64_t r = srv_StepsCount(t, sequence, &steps); failed(r)) return c.callee(r, 32);
     if (std::uint64_t r = srv_TransitionsCount(t, sequence, &transitions); failed(r)) return c.callee(r, 33);
-    g_walk.sequence = sequence;
-    g_walk.steps = steps;
-    g_walk.transitions = transitions;
+    walk.sequence = sequence;
+    walk.steps = steps;
+    walk.transitions = transitions;
   }
   // The record was cleared on entry; a pass over a skipped element clears it
   // again below, so each delivered element costs one clear.
@@ -525,12 +533,12 @@ std::uint64_t elementsGet(Call& c, std::int32_t mode, std::uint64_t db, OutY5DbE
     // starts at the DB's first one.
     std::uint64_t element = 0;
     // A DB other than a pool DB has no free slots to pass over.
-    const TmsFilter filter = g_walk.filter == srv_FilterNotOccupiedY5DbElems && dbKind != 2
+    const TmsFilter filter = walk.filter == srv_FilterNotOccupiedY5DbElems && dbKind != 2
                                  ? srv_FilterY5DbElemsOfNonPoolDb
-                                 : g_walk.filter;
-    std::uint64_t r = g_walk.loadList
+                                 : walk.filter;
+    std::uint64_t r = walk.loadList
                           ? srv_Y5DbLoadListAllDbEleGet(t, mode, db, filter, &element)
-                          : tms_KeyNextWithFilter(t, mode, db, KK_Y5_DB_ELEMENT, "", filter, g_walk.cursor,
+                          : tms_KeyNextWithFilter(t, mode, db, KK_Y5_DB_ELEMENT, "", filter, walk.cursor,
                                                   nullptr, &element);
     const std::uint32_t e = errorId(r);
     if (e == TMS_KEY_END || e == TMS_WALK_END) {
@@ -541,15 +549,15 @@ std::uint64_t elementsGet(Call& c, std::int32_t mode, std::uint64_t db, OutY5DbE
     if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return c.callee(r, 302);
     // The next steps' filter reads each element's record: asked of the store
     // ahead, while this element is handled.
-    if (!g_walk.loadList && e == TMS_KEY_ITEM)
+    if (!walk.loadList && e == TMS_KEY_ITEM)
       tms_KeyWalkAhead(db, KK_Y5_DB_ELEMENT, element, rec::y5_db_elem::alteration.off);
     if (kindOf(element) != OK_Y5_DB_ELEMENT) return c.fail(RES_DB_INCONSISTENT, 61);
     out->elementId = element;
     bool skip = false;
     std::uint64_t w = 0;
     switch (dbKind) {
-      case 0: w = parameterElement(c, mode, db, element, out); break;
-      case 1: w = sequenceElement(c, element, out); break;
+      case 0: w = parameterElement(c, walk, mode, db, element, out); break;
+      case 1: w = sequenceElement(c, walk, element, out); break;
       case 2: w = poolElement(c, difference, d, element, out, &skip); break;
       default: return c.fail(RES_INVALID_VALUE, 275);
     }
@@ -576,13 +584,15 @@ TALVEX_API uint64_t gen_Y5DbElemsGet(int32_t mode, uint64_t db, OutY5DbElem* ele
   if (!c.begun()) return c.result();
   if (!element) return c.fail(RES_INVALID_VALUE, 8);
   if (mode != MODE_FIRST && mode != MODE_NEXT) return c.fail(RES_INVALID_VALUE, 3);
-  if (mode == MODE_NEXT && !g_walk.started) return c.fail(RES_INVALID_VALUE, 3);
+  // The walk state is a thread's own: looked up once here, handed down.
+  WalkState& walk = *threadAddress(g_walk);
+  if (mode == MODE_NEXT && !walk.started) return c.fail(RES_INVALID_VALUE, 3);
   if (mode == MODE_FIRST) {
-    g_walk = WalkState{};
-    g_walk.started = true;
-    g_walk.filter = difference ? srv_SelectNewAndAlteredAndDeletedY5DbElems : srv_FilterNotOccupiedY5DbElems;
+    walk = WalkState{};
+    walk.started = true;
+    walk.filter = difference ? srv_SelectNewAndAlteredAndDeletedY5DbElems : srv_FilterNotOccupiedY5DbElems;
   }
-  return elementsGet(c, mode, db, element, difference != 0);
+  return elementsGet(c, walk, mode, db, element, difference != 0);
 }
 
 }  // extern "C"

@@ -21,6 +21,7 @@
 #include <records/y5_db.h>
 #include <records/y5_db_elem.h>
 
+#include "support/call_counts.h"
 #include "support/fixture.h"
 #include "support/sfc.h"
 #include "support/y5.h"
@@ -416,6 +417,74 @@ TEST_F(DbElements, ParameterDbWiredAndUnwiredInputs) {
     tx.commit();
   }
   EXPECT_EQ(facts(), (Texts{"IN wired FALSE", "N free -4"}));
+}
+
+// A failed read of an element's mapped parameter, or of what lies behind it,
+// ends the walk with the failure's code at the step that failed, for a free
+// input and for a wired one alike; the walk after it delivers both again.
+TEST_F(DbElements, ParameterDbFailedReadsReachTheWalk) {
+  std::uint64_t type = tvtest::makeBlockType(y5.plant.cpu, tvtest::uniqueName("T").c_str(), {{"IN"}}, {{"OUT"}});
+  std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "body");
+  std::uint64_t source = tvtest::makeBlock(chart, type, "source");
+  std::uint64_t sink = tvtest::makeBlock(chart, type, "sink", 1);
+  std::uint64_t db = tvtest::makeY5Db(y5.program, 100, 0, sink);
+  element(db, tvtest::paraOf(source, "IN"), 0);
+  std::uint64_t wired = tvtest::makeY5Db(y5.program, 101, 0, sink);
+  element(wired, tvtest::paraOf(sink, "IN"), 0);
+  tvtest::connect(tvtest::paraOf(source, "OUT"), tvtest::paraOf(sink, "IN"));
+  constexpr std::uint32_t kInjected = 0x10999;
+  struct Case {
+    const char* what;
+    std::uint64_t db;
+    const char* store;   // a store call failed (or null)
+    const char* server;  // a server call failed (or null)
+    std::uint16_t location;
+  } cases[] = {
+      {"the element and its parameter read", db, nullptr, "srv_Y5DbParaElementGet", 71},
+      {"the feeding connection's look-up", db, "tms_InverseLinkGet", nullptr, 94},
+      {"the look-up of connections it feeds", db, "tms_PcLinkChildCheck", nullptr, 94},
+      {"the passed-on chain of a wired input", wired, nullptr, "srv_RootIdOfPassedOnInVarOrInOutVarGet", 94},
+      {"the wired input's feeding connection", wired, "tms_InverseLinkGet", nullptr, 94},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.store) quassel_ctl_FailCall(c.store, 1, kInjected);
+    if (c.server) morrin_ctl_FailCall(c.server, 1, kInjected);
+    Got g = walk(c.db);
+    quassel_ctl_Reset();
+    morrin_ctl_Reset();
+    EXPECT_TRUE(g.elements.empty());
+    EXPECT_EQ(g.last.id, kInjected);
+    EXPECT_EQ(g.last.location, c.location);
+    g = walk(c.db);
+    ASSERT_EQ(g.elements.size(), 1u);
+    EXPECT_STREQ(g.elements[0].name, "IN");
+    EXPECT_EQ(g.elements[0].passedOnConnected, c.db == wired ? 1 : 0);
+  }
+}
+
+// Every kind look-up the walk of a parameter DB makes can fail, and each
+// failure ends the walk with its code: none is taken for "no object".
+TEST_F(DbElements, ParameterDbFailedKindLookUpsReachTheWalk) {
+  std::uint64_t type = tvtest::makeBlockType(y5.plant.cpu, tvtest::uniqueName("T").c_str(),
+                                             {{"X", SRV_DT_REAL}, {"N", SRV_DT_INT}}, {{"OUT"}});
+  std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "body");
+  std::uint64_t block = tvtest::makeBlock(chart, type, "block");
+  std::uint64_t db = tvtest::makeY5Db(y5.program, 100, 0, block);
+  element(db, tvtest::paraOf(block, "X"), 0);
+  element(db, tvtest::paraOf(block, "N"), 4);
+  constexpr std::uint32_t kInjected = 0x10999;
+  // The store counts and fails both of its kind look-ups under this name.
+  const long calls = tvtest::countStoreCalls([&] { walk(db); }).byName["tms_ObjectTypeGet"];
+  ASSERT_GT(calls, 0);
+  for (long nth = 1; nth <= calls; ++nth) {
+    SCOPED_TRACE("kind look-up " + std::to_string(nth));
+    quassel_ctl_FailCall("tms_ObjectTypeGet", static_cast<int>(nth), kInjected);
+    const Got g = walk(db);
+    quassel_ctl_Reset();
+    EXPECT_EQ(g.last.id, kInjected);
+  }
+  EXPECT_EQ(walk(db).elements.size(), 2u);
 }
 
 TEST_F(DbElements, SfcSequenceDbThroughTheElementTables) {

@@ -674,7 +674,7 @@ TEST_F(ZelkCopyTable, RefusalsAndFailedCallsKeepWhatWasAppended) {
       {"the first attribute read", "srv_AttrBoolGet", 1, 4, 0},
       {"the io type of the second element", "srv_IoTypeOfParaGet", 2, 5, 1},
       {"\"loaded\" of the first element", "srv_AttrBoolGet", 2, 6, 0},
-      {"the element walk", "srv_Y5ParaElementGet", 2, 7, 1},
+      {"the element walk", "srv_Y5DbParaElementGet", 2, 7, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

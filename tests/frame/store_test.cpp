@@ -778,6 +778,47 @@ TEST_F(Store, KeyDataChangedAgainInAStepUndoesAndRedoesExactly) {
   EXPECT_EQ(id(tms_KeyFind(tx.h(), parent, kKey, "c1", found, &named)), TMS_KEY_NOT_FOUND);
 }
 
+// An entry's data narrowed and widened step by step, past what its block
+// holds and back: each undo and redo brings back the data of its step, byte
+// for byte, as the key look-up and the dump read it.
+TEST_F(Store, KeyDataAcrossWidthsUndoesAndRedoesExactly) {
+  auto data = [](std::size_t width, std::uint8_t seed) {
+    std::array<std::uint8_t, TMS_KEY_DATA> d{};
+    for (std::size_t i = 0; i < width; ++i) d[i] = static_cast<std::uint8_t>(seed + i + 1);
+    return d;
+  };
+  const std::size_t widths[] = {8, 32, 1, 0, 20, 8};
+  std::vector<std::array<std::uint8_t, TMS_KEY_DATA>> held{data(0, 0)};
+  std::vector<std::string> dumps{quassel_ctl_Dump()};
+  std::uint8_t seed = 0;
+  for (std::size_t w : widths) {
+    Tx tx;
+    held.push_back(data(w, seed += 40));
+    ASSERT_EQ(id(tms_KeyUpdate(tx.h(), parent, kKey, "b2", b, held.back().data())), 0u);
+    tx.commit();
+    dumps.push_back(quassel_ctl_Dump());
+  }
+  auto expectAt = [&](std::size_t step, const char* what) {
+    Tx tx;
+    std::array<std::uint8_t, TMS_KEY_DATA> found{};
+    std::uint64_t named = 0;
+    ASSERT_EQ(id(tms_KeyFind(tx.h(), parent, kKey, "b2", found.data(), &named)), 0u);
+    EXPECT_EQ(named, b);
+    EXPECT_EQ(found, held[step]) << what << " to step " << step;
+    EXPECT_EQ(quassel_ctl_Dump(), dumps[step]) << what << " to step " << step;
+  };
+  expectAt(std::size(widths), "made");
+  std::uint32_t done = 0;
+  for (std::size_t step = std::size(widths); step-- > 0;) {
+    ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, TMS_UNDO, 1, &done)), 0u);
+    expectAt(step, "undone");
+  }
+  for (std::size_t step = 1; step <= std::size(widths); ++step) {
+    ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, TMS_REDO, 1, &done)), 0u);
+    expectAt(step, "redone");
+  }
+}
+
 // Whether a parent has children, asked per link kind: the object's first list
 // answers as well as the lists it keeps beside it, a kind it has none of and
 // an object without lists answer the same word, and the handle and an armed

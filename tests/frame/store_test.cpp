@@ -2,9 +2,11 @@
 // links, representatives and the refusals of bad input.
 #include "support/fixture.h"
 
+#include <quassel/counts.h>
 #include <quassel/deleted.h>
 #include <quassel/index.h>
 #include <quassel/resize.h>
+#include <quassel/walks.h>
 
 #include <stdlib.h>
 
@@ -556,6 +558,54 @@ TEST_F(Store, KindWalkDeliversTheObjectsInsideAContainerInIdOrder) {
   tx.abort();
   Tx again(TM_READ);
   EXPECT_EQ(walk(again.h()), inside);
+}
+
+// The counts below an object and the walk over what it keeps, first asked
+// after a committed step deleted an object (which still keeps what lies
+// below it) and moved another: they answer as if kept up all along, and so
+// do they after the step is undone and redone.
+TEST_F(Store, CountsAndKeptObjectsFirstAskedAfterADeleteFollowUndoAndRedo) {
+  std::vector<std::uint64_t> paras(3);
+  {
+    Tx tx;
+    for (std::uint64_t& x : paras) ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_PARA, 16, a, &x)), 0u);
+    tx.commit();
+  }
+  {
+    Tx tx;
+    ASSERT_EQ(id(tms_ObjectDelete(tx.h(), a)), 0u);
+    ASSERT_EQ(id(tms_ObjectOwnerSet(tx.h(), b, c)), 0u);
+    tx.commit();
+  }
+  struct Seen {
+    std::int32_t blocks = -1, paras = -1;
+    std::vector<std::uint64_t> kept;
+    bool operator==(const Seen& o) const { return blocks == o.blocks && paras == o.paras && kept == o.kept; }
+  };
+  auto look = [&] {
+    Tx tx(TM_READ);
+    Seen s;
+    EXPECT_EQ(id(tms_ObjectsCount(tx.h(), parent, OK_BLOCK, &s.blocks)), 0u);
+    EXPECT_EQ(id(tms_ObjectsCount(tx.h(), parent, OK_PARA, &s.paras)), 0u);
+    std::uint64_t cursor = 0, x = 0;
+    for (std::int32_t mode = MODE_FIRST; id(tms_ObjectsGetAll(tx.h(), mode, parent, &cursor, &x)) == 0; mode = MODE_NEXT)
+      s.kept.push_back(x);
+    return s;
+  };
+  // a is dead: neither it nor what it keeps is counted or walked below parent;
+  // b is walked below c, which parent keeps.
+  const Seen deleted{2, 0, {c, b}};
+  const Seen whole{3, 3, {a, paras[0], paras[1], paras[2], b, c}};
+  EXPECT_EQ(look(), deleted);
+  std::uint32_t done = 0;
+  for (const auto& [operation, expected] : {std::pair{TMS_UNDO, &whole}, {TMS_REDO, &deleted}, {TMS_UNDO, &whole}}) {
+    ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, operation, 1, &done)), 0u);
+    ASSERT_EQ(done, 1u);
+    const Seen got = look();
+    EXPECT_EQ(got.blocks, expected->blocks) << (operation == TMS_UNDO ? "undo" : "redo");
+    EXPECT_EQ(got.paras, expected->paras) << (operation == TMS_UNDO ? "undo" : "redo");
+    EXPECT_EQ(got.kept, expected->kept) << (operation == TMS_UNDO ? "undo" : "redo");
+  }
 }
 
 TEST_F(Store, KeyWalkAnswersItemLastEndAndNotFound) {

@@ -29,8 +29,11 @@ class KeyList;
 
 // One key entry. Its text follows the fixed fields in the same block (at
 // kTextAt, a text of at most 255 bytes, any bytes), so that a short key and its
-// entry take one block of the pool. An entry of a list whose entries carry
-// data has room for its data after the text, in the same block.
+// entry take one block of the pool. Its data lies after the text, in the same
+// block: the room there is what the block's size class leaves after the text
+// (at least what the entry asked for when it was made), up to the 32 bytes of
+// the data; the bytes of the data beyond the room are zero. Data that is not
+// zero beyond the room lies in a table of the list's own instead.
 class KeyEntry {
  public:
   static constexpr std::size_t kTextAt = 18;
@@ -40,19 +43,28 @@ class KeyEntry {
   std::string_view key() const { return {reinterpret_cast<const char*>(this) + kTextAt, size_}; }
   bool hasData() const { return (flags_ & kHasData) != 0; }
   inline KeyData data() const;  // all zero unless set
+  // The bytes its block takes in the pool.
+  std::size_t bytes() const { return blockSize(); }
 
  private:
   friend class KeyList;
-  KeyEntry(const KeyList* list, std::uint64_t id, std::size_t size)
-      : list_(list), id_(id), size_(static_cast<std::uint8_t>(size)), flags_(0) {}
+  KeyEntry(const KeyList* list, std::uint64_t id, std::size_t size, std::size_t asked)
+      : list_(list), id_(id), size_(static_cast<std::uint8_t>(size)), flags_(static_cast<std::uint8_t>(asked / 8 << kAskedShift)) {}
   static constexpr std::uint8_t kHasData = 1;  // its data is not all zero
-  static constexpr std::uint8_t kRoom = 2;     // its data lies in its block, after the text
-  // The bytes of the block: never less than the fixed fields' whole size.
-  static std::size_t blockSize(std::size_t textSize, bool room) {
-    return std::max(kTextAt + textSize + (room ? sizeof(KeyData) : 0), sizeof(KeyEntry));
+  static constexpr std::uint8_t kApart = 2;    // its data lies in the list's table, not in its block
+  // Bits 2..4: the room the entry was made with, in units of 8 bytes (0 to 4).
+  static constexpr unsigned kAskedShift = 2;
+  static constexpr std::uint8_t kAskedMask = 7 << kAskedShift;
+  // The bytes of the block (a whole slot of its size class, so that the room
+  // is all of it): never less than the fixed fields' whole size.
+  static std::size_t blockSize(std::size_t textSize, std::size_t asked) {
+    return RecordPool::footprint(std::max(kTextAt + textSize + asked, sizeof(KeyEntry)));
   }
-  std::size_t blockSize() const { return blockSize(size_, (flags_ & kRoom) != 0); }
-  bool room() const { return (flags_ & kRoom) != 0; }
+  std::size_t asked() const { return static_cast<std::size_t>((flags_ & kAskedMask) >> kAskedShift) * 8; }
+  std::size_t blockSize() const { return blockSize(size_, asked()); }
+  // The bytes of data the block holds after the text.
+  std::size_t room() const { return std::min(blockSize() - kTextAt - size_, sizeof(KeyData)); }
+  bool apart() const { return (flags_ & kApart) != 0; }
   std::uint8_t* dataAt() { return reinterpret_cast<std::uint8_t*>(this) + kTextAt + size_; }
   const std::uint8_t* dataAt() const { return reinterpret_cast<const std::uint8_t*>(this) + kTextAt + size_; }
 
@@ -63,6 +75,13 @@ class KeyEntry {
 };
 
 // The order of key entries: by text (bytes compared unsigned), then id.
+// The bytes of data up to its last one that is not zero (0: all zero).
+inline std::size_t dataWidth(const KeyData& d) {
+  std::size_t n = d.size();
+  while (n && d[n - 1] == 0) --n;
+  return n;
+}
+
 inline int keyCompare(const KeyEntry& e, std::string_view key, std::uint64_t id) {
   int c = e.key().compare(key);
   return c != 0 ? c : (e.id() < id ? -1 : e.id() > id ? 1 : 0);
@@ -90,7 +109,7 @@ class KeyList {
 
   std::uint64_t owner() const { return owner_; }
   std::uint16_t kind() const { return kind_; }
-  // Whether some entry has data (kept in a table of the list's own, on the heap).
+  // Whether some entry keeps its data in a table of the list's own (on the heap).
   bool hasDataTable() const { return data_ != nullptr; }
   // The store's note that the list may hold memory outside its arena (Store::noteList).
   bool noted() const { return noted_; }
@@ -174,10 +193,12 @@ class KeyList {
     const bool last = chunks_.empty() || keyCompare(*chunks_.back().back(), key, id) < 0;
     const_iterator at = last ? const_iterator(this, chunks_.size(), 0) : lower_bound(key, id);
     if (at != end() && at->id() == id && at->key() == key) return nullptr;
-    // Once a list holds data, its entries are made with room for it.
-    if (data != KeyData{}) dataRoom_ = true;
-    auto* e = new (RecordPool::take(KeyEntry::blockSize(key.size(), dataRoom_))) KeyEntry(this, id, key.size());
-    if (dataRoom_) e->flags_ |= KeyEntry::kRoom;
+    // An entry is made with room for its own data and for the widest data
+    // its list has held, so that an entry set later like its neighbours
+    // keeps its data in its block.
+    widest_ = std::max(widest_, dataWidth(data));
+    const std::size_t asked = (widest_ + 7) / 8 * 8;
+    auto* e = new (RecordPool::take(KeyEntry::blockSize(key.size(), asked))) KeyEntry(this, id, key.size(), asked);
     if (!RecordPool::inArena(e)) ++outside_;
     if (!key.empty()) std::memcpy(reinterpret_cast<char*>(e) + KeyEntry::kTextAt, key.data(), key.size());
     place(at.chunk_, slotOf(at), e);
@@ -197,31 +218,29 @@ class KeyList {
   }
   void setData(const KeyEntry* entry, const KeyData& data) {
     auto* e = const_cast<KeyEntry*>(entry);
-    const bool zero = data == KeyData{};
-    if (!zero) dataRoom_ = true;
-    if (e->room()) {
-      std::memcpy(e->dataAt(), data.data(), data.size());
-      e->flags_ = static_cast<std::uint8_t>(zero ? e->flags_ & ~KeyEntry::kHasData : e->flags_ | KeyEntry::kHasData);
-      return;
-    }
-    // An entry made before its list held data: its data in the list's table.
+    const std::size_t width = dataWidth(data);
+    widest_ = std::max(widest_, width);
+    const std::size_t room = e->room();
     const std::uint64_t at = reinterpret_cast<std::uint64_t>(e);
-    DataSlot* s = e->hasData() ? data_->find(mix64(at), [at](const DataSlot& d) { return d.id == at; }) : nullptr;
-    if (s && zero) {
-      data_->erase(s);
+    DataSlot* s = e->apart() ? data_->find(mix64(at), [at](const DataSlot& d) { return d.id == at; }) : nullptr;
+    if (width <= room) {  // in the block: the room written whole, the bytes past the data zero
+      if (s) data_->erase(s);
+      if (room) std::memcpy(e->dataAt(), data.data(), room);
+      e->flags_ = static_cast<std::uint8_t>(e->flags_ & ~KeyEntry::kApart);
     } else if (s) {
       s->data = data;
-    } else if (!zero) {
+    } else {  // wider than the room the entry was made with: in the list's table
       if (!data_) data_ = std::make_unique<DataTable>();
       data_->insert({at, data});
+      e->flags_ |= KeyEntry::kApart;
     }
-    e->flags_ = static_cast<std::uint8_t>(zero ? e->flags_ & ~KeyEntry::kHasData : e->flags_ | KeyEntry::kHasData);
+    e->flags_ = static_cast<std::uint8_t>(width == 0 ? e->flags_ & ~KeyEntry::kHasData : e->flags_ | KeyEntry::kHasData);
   }
   KeyData dataOf(const KeyEntry* e) const {
     if (!e->hasData()) return {};
-    if (e->room()) {
-      KeyData d;
-      std::memcpy(d.data(), e->dataAt(), d.size());
+    if (!e->apart()) {
+      KeyData d{};
+      std::memcpy(d.data(), e->dataAt(), e->room());
       return d;
     }
     const std::uint64_t at = reinterpret_cast<std::uint64_t>(e);
@@ -243,7 +262,7 @@ class KeyList {
     return it.at_ ? static_cast<std::size_t>(it.at_ - chunks_[it.chunk_].data()) : 0;
   }
   void release(KeyEntry* e) {
-    if (e->hasData() && !e->room()) setData(e, KeyData{});
+    if (e->apart()) setData(e, KeyData{});
     if (!RecordPool::inArena(e)) --outside_;
     RecordPool::give(reinterpret_cast<std::uint8_t*>(e), e->blockSize());
   }
@@ -300,7 +319,7 @@ class KeyList {
   std::uint64_t owner_;
   std::uint16_t kind_;
   bool noted_ = false;
-  bool dataRoom_ = false;  // some entry had data: new entries are made with room for it
+  std::size_t widest_ = 0;  // the widest data (dataWidth) its entries have held: new entries have room for it
   std::size_t size_ = 0;
   std::size_t outside_ = 0;  // entries outside any arena (a loaded list's made since the load)
   // The arrays come from the record pool: a loaded list lies wholly in its

@@ -22,6 +22,11 @@ inline std::uint64_t mix64(std::uint64_t x) {
 // Slot: a struct with a member id (0: the slot is empty). Home: a function
 // object giving the hash a slot is found by.
 //
+// The array grows by half once it is three quarters full, so that it stays
+// between half and three quarters full (a table doubled would drop to three
+// eighths): a hash is taken to its home slot by a multiplication (its high
+// bits scaled to the array's size), not by a mask, so that any size will do.
+//
 // Entries with the same hash keep the order in which they were added: a new
 // entry goes to the first free slot after its home, which lies beyond every
 // entry of that home; a removal shifts later entries back without passing
@@ -33,14 +38,14 @@ class ProbeTable {
   ProbeTable() = default;
   ProbeTable(const ProbeTable&) = default;
   ProbeTable& operator=(const ProbeTable&) = default;
-  // A table moved from is left empty, its mask with it.
+  // A table moved from is left empty, its size with it.
   ProbeTable(ProbeTable&& o) noexcept
-      : slots_(std::move(o.slots_)), mask_(std::exchange(o.mask_, 0)), used_(std::exchange(o.used_, 0)) {}
+      : slots_(std::move(o.slots_)), n_(std::exchange(o.n_, 0)), used_(std::exchange(o.used_, 0)) {}
   ProbeTable& operator=(ProbeTable&& o) noexcept {
     if (this == &o) return *this;
     slots_ = std::move(o.slots_);
     o.slots_.clear();
-    mask_ = std::exchange(o.mask_, 0);
+    n_ = std::exchange(o.n_, 0);
     used_ = std::exchange(o.used_, 0);
     return *this;
   }
@@ -49,16 +54,16 @@ class ProbeTable {
 
   // Adds s (its id not 0).
   void insert(const Slot& s) {
-    if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+    if ((used_ + 1) * 4 > n_ * 3) grow();
     place(s);
     ++used_;
   }
   // The slot of the first entry from hash on for which match(slot) holds, or null.
   template <typename Match>
   const Slot* find(std::uint64_t hash, Match match) const {
-    if (!mask_) return nullptr;  // no slots yet (a table has at least 16 once it has any)
+    if (!n_) return nullptr;  // no slots yet (a table has at least 16 once it has any)
     const Slot* slots = slots_.data();
-    for (std::size_t i = hash & mask_; slots[i].id; i = (i + 1) & mask_)
+    for (std::size_t i = homeOf(hash, n_); slots[i].id; i = after(i))
       if (match(slots[i])) return &slots[i];
     return nullptr;
   }
@@ -76,14 +81,14 @@ class ProbeTable {
   // picks those that are its own), in the order they were added.
   template <typename F>
   void probe(std::uint64_t hash, F f) const {
-    if (slots_.empty()) return;
-    for (std::size_t i = hash & mask(); slots_[i].id; i = (i + 1) & mask()) f(slots_[i]);
+    if (!n_) return;
+    for (std::size_t i = homeOf(hash, n_); slots_[i].id; i = after(i)) f(slots_[i]);
   }
   // Removes the entry at s (from find).
   void erase(Slot* s) {
     std::size_t hole = static_cast<std::size_t>(s - slots_.data());
-    for (std::size_t j = (hole + 1) & mask(); slots_[j].id; j = (j + 1) & mask()) {
-      std::size_t home = Home{}(slots_[j]) & mask();
+    for (std::size_t j = after(hole); slots_[j].id; j = after(j)) {
+      std::size_t home = homeOf(Home{}(slots_[j]), n_);
       // j may move to the hole when its home does not lie in (hole, j].
       bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
       if (stays) continue;
@@ -95,30 +100,33 @@ class ProbeTable {
   }
 
  private:
-  // Kept beside the array: the array's size is not a power of two in bytes,
-  // and a look-up should not divide to find it.
-  std::size_t mask() const { return mask_; }
+  // The home slot of hash in an array of n slots: the hash spread over 64
+  // bits (a hash of 32 bits has its high bits zero), then scaled to [0, n).
+  static std::size_t homeOf(std::uint64_t hash, std::size_t n) {
+    const std::uint64_t spread = hash * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(spread) * n) >> 64);
+  }
+  // The slot after i, round the array.
+  std::size_t after(std::size_t i) const { return i + 1 == n_ ? 0 : i + 1; }
   void place(const Slot& s) {
-    std::size_t i = Home{}(s) & mask();
-    while (slots_[i].id) i = (i + 1) & mask();
+    std::size_t i = homeOf(Home{}(s), n_);
+    while (slots_[i].id) i = after(i);
     slots_[i] = s;
   }
   void grow() {
-    std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
+    std::vector<Slot> old(n_ == 0 ? 16 : n_ + n_ / 2);
     old.swap(slots_);
-    mask_ = slots_.size() - 1;
+    n_ = slots_.size();
     if (old.empty()) return;
     // From an empty slot on, round the array: each cluster in its order.
     std::size_t start = 0;
     while (old[start].id) ++start;
-    for (std::size_t k = 0; k < old.size(); ++k) {
-      const Slot& s = old[(start + k) & (old.size() - 1)];
-      if (s.id) place(s);
-    }
+    for (std::size_t k = 0, at = start; k < old.size(); ++k, at = at + 1 == old.size() ? 0 : at + 1)
+      if (old[at].id) place(old[at]);
   }
 
   std::vector<Slot> slots_;
-  std::size_t mask_ = 0;  // the array's size less 1; 0 while it has none
+  std::size_t n_ = 0;  // the array's size, kept beside it (0 while it has none)
   std::size_t used_ = 0;
 };
 

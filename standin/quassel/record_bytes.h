@@ -1,6 +1,6 @@
 // The bytes of an object's record: one pointer and a size, the bytes taken
 // from slabs of equal-sized slots, so that a record costs its size rounded to
-// 16 bytes and no allocation header of its own.
+// 8 bytes (at least 16) and no allocation header of its own.
 #pragma once
 
 #include <algorithm>
@@ -13,14 +13,15 @@ namespace talvex::quassel {
 
 class RecordArena;
 
-// Slots of record bytes by size class (multiples of 16 bytes, 16-aligned).
+// Slots of record bytes by size class (16 bytes, then multiples of 8, 8-aligned).
 // Larger blocks come from the heap directly. A freed slot goes back to the
 // free list of its class and is handed out again before a new one is cut.
 // The pool is shared by every store of the process (the library serialises
 // its calls) and lives as long as the process.
 class RecordPool {
  public:
-  static constexpr std::size_t kGranule = 16;
+  static constexpr std::size_t kGranule = 8;
+  static constexpr std::size_t kSmallest = 16;  // the smallest slot
   static constexpr std::size_t kLargest = 4096;  // above: the heap's own blocks
   static constexpr std::size_t kSlabBytes = 32 * 1024;
 
@@ -52,7 +53,7 @@ class RecordPool {
   // The bytes a block of size occupies in the pool (tests and accounting).
   static std::size_t footprint(std::size_t size) {
     if (size > kLargest) return size;
-    return size <= kGranule ? kGranule : (size + kGranule - 1) / kGranule * kGranule;
+    return size <= kSmallest ? kSmallest : (size + kGranule - 1) / kGranule * kGranule;
   }
 };
 

@@ -371,7 +371,7 @@ struct ObjectFields {
   // address instead, and the first key entry is kept in them. So what few
   // objects have costs the common object no field of its own, and is found
   // without a look-up. The address of a KeyedPair has its lowest bit set
-  // (blocks of the pool lie on 16 bytes).
+  // (blocks of the pool lie on 8 bytes).
   const void* keyedOrExtra = nullptr;
 };
 
@@ -1224,7 +1224,7 @@ class Store {
   // Per object, the live objects below it by kind (see countBelow). A dead
   // object keeps the counts of its subtree, which no longer reach its owners.
   KindCountTable below_;
-  bool countsStale_ = false;  // objects were loaded: rebuilt on the next count
+  bool countsStale_ = true;  // built on the first count (and again after a load), kept up from then on
   void countAdjust(std::uint64_t from, std::uint16_t kind, std::int64_t delta);
   void countSubtree(std::uint64_t id, std::uint64_t from, int sign);
   void countsRebuild();
@@ -1232,7 +1232,7 @@ class Store {
   // object that has moved away or died stays listed until a walk passes it,
   // so that each place that sets an owner only adds (ownedNote).
   OwnedMap owned_;
-  bool ownedStale_ = false;  // objects were loaded: rebuilt on the next walk
+  bool ownedStale_ = true;  // built on the first walk (and again after a load), kept up from then on
   void ownedNote(std::uint64_t owner, std::uint64_t id) {
     if (owner && !ownedStale_) owned_[owner].insert(id);
   }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <set>
@@ -82,13 +83,19 @@ TEST(RecordBytes, AnAddressChangesOnlyWithTheSizeClass) {
   r.assign(480, 0);  // same size: same place
   EXPECT_EQ(r.data(), at);
   EXPECT_EQ(r.data()[0], 0);
-  r.data()[469] = 4;
-  r.resize(470);  // the same 480-byte slot: same place
+  r.data()[473] = 4;
+  r.resize(474);  // the same 480-byte slot: same place
   EXPECT_EQ(r.data(), at);
   r.resize(480, 2);
   EXPECT_EQ(r.data(), at);
-  EXPECT_EQ(r[469], 4);
-  EXPECT_EQ(r[470], 2);  // the bytes that came back are the new ones, not the old
+  EXPECT_EQ(r[473], 4);
+  EXPECT_EQ(r[474], 2);  // the bytes that came back are the new ones, not the old
+  r.data()[469] = 7;
+  r.resize(470);  // the next smaller class (472 bytes): another place, the bytes kept
+  EXPECT_NE(r.data(), at);
+  EXPECT_EQ(r[469], 7);
+  r.resize(480, 0);
+  at = r.data();
   r.data()[479] = 5;
   r.resize(600, 1);
   EXPECT_NE(r.data(), at);
@@ -105,18 +112,19 @@ TEST(RecordBytes, AnAddressChangesOnlyWithTheSizeClass) {
 }
 
 TEST(RecordPool, AFreedSlotIsReusedByItsClassAndSlotsAreAligned) {
-  // The footprint is the size rounded up to whole granules, at least one.
-  const std::pair<std::size_t, std::size_t> cases[] = {{1, 16}, {16, 16}, {17, 32}, {490, 496}, {4096, 4096}, {4097, 4097}};
+  // The footprint is the size rounded up to whole granules of 8 bytes, at least 16 bytes.
+  const std::pair<std::size_t, std::size_t> cases[] = {{1, 16},   {16, 16},     {17, 24},     {24, 24},
+                                                       {25, 32},  {490, 496},   {4096, 4096}, {4097, 4097}};
   for (auto [size, footprint] : cases) EXPECT_EQ(RecordPool::footprint(size), footprint) << size;
   std::uint8_t* a = RecordPool::take(490);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a) % RecordPool::kGranule, 0u);
   RecordPool::give(a, 490);
-  std::uint8_t* b = RecordPool::take(481);  // the same class (496 bytes)
+  std::uint8_t* b = RecordPool::take(489);  // the same class (496 bytes)
   EXPECT_EQ(b, a);
-  std::uint8_t* c = RecordPool::take(481);
+  std::uint8_t* c = RecordPool::take(489);
   EXPECT_NE(c, b);
-  RecordPool::give(b, 481);
-  RecordPool::give(c, 481);
+  RecordPool::give(b, 489);
+  RecordPool::give(c, 489);
 }
 
 TEST(KindCountTable, MatchesAMapOverMixedChanges) {
@@ -231,6 +239,71 @@ TEST(KeyList, MatchesAnOrderedMapThroughAddsRemovalsAndDataChanges) {
   std::uint64_t want = 1;
   for (const KeyEntry& e : ordered) EXPECT_EQ(e.id(), want++);
   EXPECT_EQ(want, 301u);
+}
+
+KeyData dataOfWidth(std::size_t width, std::uint8_t seed) {
+  KeyData d{};
+  for (std::size_t i = 0; i < width; ++i) d[i] = static_cast<std::uint8_t>(seed + i);
+  if (width) d[width - 1] = static_cast<std::uint8_t>(0x80 | seed);  // the last byte is never zero
+  return d;
+}
+
+// An entry keeps in its block as much data as its slot leaves after the text;
+// data that reaches past that goes to the list's table, and back into the
+// block once it is narrow again. Every change reads back whole, for keys of
+// every length.
+TEST(KeyList, DataOfEveryWidthReadsBackWholeInTheBlockOrApart) {
+  const std::size_t widths[] = {8, 32, 1, 0, 17, 9, 32, 0, 4};
+  for (std::size_t textSize : {0, 5, 14, 20, 21, 40, 255}) {
+    SCOPED_TRACE("text of " + std::to_string(textSize) + " bytes");
+    KeyList list(3, 206);
+    const std::string text(textSize, 'k');
+    const KeyEntry* e = list.insert(text, 1, KeyData{});
+    ASSERT_NE(e, nullptr);
+    // Made before any data: no more room than its slot leaves after the text.
+    const std::size_t made = e->bytes();
+    EXPECT_EQ(made, RecordPool::footprint(std::max<std::size_t>(KeyEntry::kTextAt + textSize, sizeof(KeyEntry))));
+    std::uint8_t seed = 1;
+    for (std::size_t w : widths) {
+      const KeyData d = dataOfWidth(w, seed++);
+      list.setData(e, d);
+      EXPECT_EQ(e->data(), d) << "width " << w;
+      EXPECT_EQ(e->hasData(), w != 0) << "width " << w;
+      EXPECT_EQ(e->bytes(), made) << "an entry stays in its block";
+      EXPECT_EQ(list.entry(text, 1), e);
+    }
+    // The list held data 32 bytes wide: an entry made now has room for all of it.
+    const KeyEntry* wide = list.insert(text, 2, KeyData{});
+    ASSERT_NE(wide, nullptr);
+    EXPECT_GE(wide->bytes(), KeyEntry::kTextAt + textSize + sizeof(KeyData));
+    const KeyData full = dataOfWidth(32, 40);
+    list.setData(wide, full);
+    EXPECT_EQ(wide->data(), full);
+    EXPECT_EQ(e->data(), dataOfWidth(4, 9));
+    // An entry whose data lies apart goes; the other keeps its own.
+    list.setData(e, full);
+    list.erase(e);
+    EXPECT_EQ(wide->data(), full);
+    EXPECT_EQ(list.size(), 1u);
+  }
+}
+
+// The flags of an object (8 bytes of data under a 20-digit text) cost a
+// 48-byte entry whether they are given as it is made or set after it, and no
+// slot in a table: an entry is as wide as the data its list holds.
+TEST(KeyList, NarrowDataTakesNoWiderEntry) {
+  KeyList list(3, 206);
+  const KeyData flags = dataOfWidth(8, 3);
+  char text[24];
+  for (std::uint64_t id = 1; id <= 200; ++id) {
+    std::snprintf(text, sizeof text, "%020llu", static_cast<unsigned long long>(id));
+    const KeyEntry* e = list.insert(text, id, id % 2 ? flags : KeyData{});
+    ASSERT_NE(e, nullptr);
+    list.setData(e, flags);
+    ASSERT_EQ(e->bytes(), 48u) << id;
+    ASSERT_EQ(e->data(), flags);
+  }
+  EXPECT_FALSE(list.hasDataTable());
 }
 
 std::vector<std::uint64_t> idsOf(const OwnedIds& ids) {

@@ -2,9 +2,11 @@
 // links, representatives and the refusals of bad input.
 #include "support/fixture.h"
 
+#include <quassel/counts.h>
 #include <quassel/deleted.h>
 #include <quassel/index.h>
 #include <quassel/resize.h>
+#include <quassel/walks.h>
 
 #include <stdlib.h>
 
@@ -558,6 +560,54 @@ TEST_F(Store, KindWalkDeliversTheObjectsInsideAContainerInIdOrder) {
   EXPECT_EQ(walk(again.h()), inside);
 }
 
+// The counts below an object and the walk over what it keeps, first asked
+// after a committed step deleted an object (which still keeps what lies
+// below it) and moved another: they answer as if kept up all along, and so
+// do they after the step is undone and redone.
+TEST_F(Store, CountsAndKeptObjectsFirstAskedAfterADeleteFollowUndoAndRedo) {
+  std::vector<std::uint64_t> paras(3);
+  {
+    Tx tx;
+    for (std::uint64_t& x : paras) ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_PARA, 16, a, &x)), 0u);
+    tx.commit();
+  }
+  {
+    Tx tx;
+    ASSERT_EQ(id(tms_ObjectDelete(tx.h(), a)), 0u);
+    ASSERT_EQ(id(tms_ObjectOwnerSet(tx.h(), b, c)), 0u);
+    tx.commit();
+  }
+  struct Seen {
+    std::int32_t blocks = -1, paras = -1;
+    std::vector<std::uint64_t> kept;
+    bool operator==(const Seen& o) const { return blocks == o.blocks && paras == o.paras && kept == o.kept; }
+  };
+  auto look = [&] {
+    Tx tx(TM_READ);
+    Seen s;
+    EXPECT_EQ(id(tms_ObjectsCount(tx.h(), parent, OK_BLOCK, &s.blocks)), 0u);
+    EXPECT_EQ(id(tms_ObjectsCount(tx.h(), parent, OK_PARA, &s.paras)), 0u);
+    std::uint64_t cursor = 0, x = 0;
+    for (std::int32_t mode = MODE_FIRST; id(tms_ObjectsGetAll(tx.h(), mode, parent, &cursor, &x)) == 0; mode = MODE_NEXT)
+      s.kept.push_back(x);
+    return s;
+  };
+  // a is dead: neither it nor what it keeps is counted or walked below parent;
+  // b is walked below c, which parent keeps.
+  const Seen deleted{2, 0, {c, b}};
+  const Seen whole{3, 3, {a, paras[0], paras[1], paras[2], b, c}};
+  EXPECT_EQ(look(), deleted);
+  std::uint32_t done = 0;
+  for (const auto& [operation, expected] : {std::pair{TMS_UNDO, &whole}, {TMS_REDO, &deleted}, {TMS_UNDO, &whole}}) {
+    ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, operation, 1, &done)), 0u);
+    ASSERT_EQ(done, 1u);
+    const Seen got = look();
+    EXPECT_EQ(got.blocks, expected->blocks) << (operation == TMS_UNDO ? "undo" : "redo");
+    EXPECT_EQ(got.paras, expected->paras) << (operation == TMS_UNDO ? "undo" : "redo");
+    EXPECT_EQ(got.kept, expected->kept) << (operation == TMS_UNDO ? "undo" : "redo");
+  }
+}
+
 TEST_F(Store, KeyWalkAnswersItemLastEndAndNotFound) {
   Tx tx(TM_READ);
   std::uint8_t cursor[TMS_KEY_CURSOR] = {};
@@ -776,6 +826,47 @@ TEST_F(Store, KeyDataChangedAgainInAStepUndoesAndRedoesExactly) {
   EXPECT_EQ(named, b);
   EXPECT_EQ(found[0], 5);
   EXPECT_EQ(id(tms_KeyFind(tx.h(), parent, kKey, "c1", found, &named)), TMS_KEY_NOT_FOUND);
+}
+
+// An entry's data narrowed and widened step by step, past what its block
+// holds and back: each undo and redo brings back the data of its step, byte
+// for byte, as the key look-up and the dump read it.
+TEST_F(Store, KeyDataAcrossWidthsUndoesAndRedoesExactly) {
+  auto data = [](std::size_t width, std::uint8_t seed) {
+    std::array<std::uint8_t, TMS_KEY_DATA> d{};
+    for (std::size_t i = 0; i < width; ++i) d[i] = static_cast<std::uint8_t>(seed + i + 1);
+    return d;
+  };
+  const std::size_t widths[] = {8, 32, 1, 0, 20, 8};
+  std::vector<std::array<std::uint8_t, TMS_KEY_DATA>> held{data(0, 0)};
+  std::vector<std::string> dumps{quassel_ctl_Dump()};
+  std::uint8_t seed = 0;
+  for (std::size_t w : widths) {
+    Tx tx;
+    held.push_back(data(w, seed += 40));
+    ASSERT_EQ(id(tms_KeyUpdate(tx.h(), parent, kKey, "b2", b, held.back().data())), 0u);
+    tx.commit();
+    dumps.push_back(quassel_ctl_Dump());
+  }
+  auto expectAt = [&](std::size_t step, const char* what) {
+    Tx tx;
+    std::array<std::uint8_t, TMS_KEY_DATA> found{};
+    std::uint64_t named = 0;
+    ASSERT_EQ(id(tms_KeyFind(tx.h(), parent, kKey, "b2", found.data(), &named)), 0u);
+    EXPECT_EQ(named, b);
+    EXPECT_EQ(found, held[step]) << what << " to step " << step;
+    EXPECT_EQ(quassel_ctl_Dump(), dumps[step]) << what << " to step " << step;
+  };
+  expectAt(std::size(widths), "made");
+  std::uint32_t done = 0;
+  for (std::size_t step = std::size(widths); step-- > 0;) {
+    ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, TMS_UNDO, 1, &done)), 0u);
+    expectAt(step, "undone");
+  }
+  for (std::size_t step = 1; step <= std::size(widths); ++step) {
+    ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, TMS_REDO, 1, &done)), 0u);
+    expectAt(step, "redone");
+  }
 }
 
 // Whether a parent has children, asked per link kind: the object's first list

@@ -14,6 +14,7 @@
 #include "support/fixture.h"
 #include "support/paras.h"
 #include "support/projects.h"
+#include "records/para.h"
 
 namespace listing_test {
 namespace {
@@ -525,6 +526,87 @@ TEST_F(Listing, ParaWalkReadMatchesTheParameterRead) {
   EXPECT_EQ(read(srv_ParaWalkGet(tx.h(), b1In1, b1, 1, nullptr)).id, TMS_BAD_ARGUMENT);
   std::vector<std::uint8_t> record(SRV_PARA_ATTRIBUTES_SIZE);
   EXPECT_EQ(read(srv_ParaWalkGet(tx.h(), b1, 0, 0, record.data())).id, RES_NOT_PARA);
+}
+
+
+// A stored REAL is shown as parsing it and printing it to nine significant
+// digits shows it (".0" added to a whole number): digits already in that form
+// pass as they are, any other form is printed anew.
+TEST_F(Listing, ParaRealValuesShowInTheChartNotation) {
+  struct Case {
+    const char* stored;
+    const char* shown;
+  };
+  const Case cases[] = {
+      // Already in the printed form.
+      {"1.5", "1.5"}, {"-0.25", "-0.25"}, {"100.0", "100.0"}, {"0.0", "0.0"}, {"-0.0", "-0.0"},
+      {"0.0001", "0.0001"}, {"0.000123456789", "0.000123456789"}, {"12345678.9", "12345678.9"},
+      {"-9876.1234", "-9876.1234"},
+      // Printed anew: a trailing zero, leading zeros, more than nine digits, an
+      // exponent, a value below 0.0001, a sign, no whole part.
+      {"1.50", "1.5"}, {"0.10", "0.1"}, {"007.5", "7.5"}, {"3.1415926535", "3.14159265"},
+      {"123456789.5", "123456790.0"}, {"1234567891.0", "1.23456789e+09"}, {"0.00001", "1e-05"},
+      {"1.0e3", "1000.0"}, {"+2.5", "2.5"}, {"-0.000012", "-1.2e-05"}, {"00.5", "0.5"}};
+  for (const Case& c : cases) {
+    {
+      tvtest::Tx tx;
+      void* w = nullptr;
+      ASSERT_EQ(read(tms_ObjectWrite(tx.h(), b1In1, &w)).id, 0u);
+      talvex::rec::para::value.set(w, (std::string("REAL#") + c.stored).c_str());
+      tx.commit();
+    }
+    OutIeaPara out;
+    TvObjectId para = 0;
+    ASSERT_EQ(read(iea_ParasGet(MODE_FIRST, b1, 1, &para, &out, TV_OWN_TRANSACTION)).id, RES_OK) << c.stored;
+    ASSERT_EQ(para, b1In1);
+    EXPECT_STREQ(out.value, c.shown) << c.stored;
+    EXPECT_EQ(out.valueLength, std::strlen(c.shown)) << c.stored;
+  }
+}
+
+// A failed store or server call of a walk's step reaches the caller as a
+// failure with the callee's error id at the step's location, whether the
+// step reads the store's change stamp at its start (nothing changed since
+// the walk's start) or, once a step saw a change, where it composes the path.
+TEST_F(Listing, ParaWalkStepFailuresReachTheCaller) {
+  constexpr std::uint32_t kPlanted = 0x60734;
+  struct Case {
+    const char* function;
+    bool changed;  // a write after the walk's first call
+    int nth;
+    std::uint16_t location;
+  };
+  // After a change the server finds the parameter's place itself, reading
+  // the stamp first; the step's own read comes after it.
+  const Case cases[] = {{"tms_ChangeStampGet", false, 1, 45}, {"tms_ChangeStampGet", true, 1, 13},
+                        {"tms_ChangeStampGet", true, 2, 12},  {"srv_ParaWalkGet", false, 1, 13},
+                        {"srv_ParaWalkGet", true, 1, 13}};
+  for (const Case& c : cases) {
+    // B2: IN1, S, OUT, each right under the block.
+    OutIeaPara out;
+    TvObjectId para = 0;
+    ASSERT_EQ(read(iea_ParasGet(MODE_FIRST, b2, 1, &para, &out, TV_OWN_TRANSACTION)).id, RES_OK);
+    if (c.changed) {
+      tvtest::Tx tx;
+      ASSERT_EQ(read(srv_AttrSet(tx.h(), b1In1, "comment", "changed")).id, 0u);
+      tx.commit();
+    }
+    ASSERT_EQ(read(iea_ParasGet(MODE_NEXT, b2, 1, &para, &out, TV_OWN_TRANSACTION)).id, RES_OK);
+    if (c.function[0] == 't') quassel_ctl_FailCall(c.function, c.nth, kPlanted);
+    else morrin_ctl_FailCall(c.function, c.nth, kPlanted);
+    std::memset(&out, 0x5A, sizeof out);
+    para = 7;
+    const tvtest::Word w = read(iea_ParasGet(MODE_NEXT, b2, 1, &para, &out, TV_OWN_TRANSACTION));
+    quassel_ctl_Reset();
+    morrin_ctl_Reset();
+    EXPECT_EQ(w.id, kPlanted) << c.function << " " << c.changed << " " << c.nth;
+    EXPECT_EQ(w.location, c.location) << c.function << " " << c.changed << " " << c.nth;
+    // The refused step left the caller's record and id alone.
+    OutIeaPara untouched;
+    std::memset(&untouched, 0x5A, sizeof untouched);
+    EXPECT_EQ(std::memcmp(&out, &untouched, sizeof out), 0) << c.function;
+    EXPECT_EQ(para, 7u);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ constexpr int kLevels = 9;
 
 struct ParaCursor {
   std::uint64_t container[kLevels] = {};
+  std::uint16_t startKind = 0;  // the kind of container[0] (an object's kind never changes)
   alignas(8) std::uint8_t iterator[kLevels][16] = {};
   // The parameters stepped over so far at each level (the place of the one
   // stepped on last among its owner's parameters), counted while the store's
@@ -89,13 +90,6 @@ std::uint16_t u16At(const std::uint8_t* a, std::size_t off) {
   std::memcpy(&v, a + off, sizeof v);
   return v;
 }
-// Into a field of a record cleared before: at most n characters (and fewer
-// than the field holds) of the text at off.
-void textAt(char* field, std::size_t size, const std::uint8_t* a, std::size_t off, std::size_t n) {
-  if (n >= size) n = size - 1;
-  const char* text = reinterpret_cast<const char*>(a + off);
-  std::memcpy(field, text, strnlen(text, n));
-}
 
 // A text of the server's parameter record into a field of a record cleared
 // before: n bytes (fewer than the field holds). The server's record comes
@@ -136,7 +130,7 @@ std::uint64_t paraPath(std::uint16_t t, std::uint64_t para, ParaCursor& cur, std
     if (stamp == 0) {
       if (std::uint64_t w = tms_ChangeStampGet(t, &stamp); failed(w)) return w;
     }
-    if (kindOf(cur.container[0]) == OK_BLOCK) {
+    if (cur.startKind == OK_BLOCK) {
       if (cur.blockPartStamp != stamp || stamp == 0) {
         const void* b = nullptr;
         if (std::uint64_t w = recordRead(t, cur.container[0], OK_BLOCK, rec::block::kSize, &b); failed(w)) return w;
@@ -203,8 +197,8 @@ std::uint64_t gatherPara(std::uint16_t t, std::uint64_t para, std::uint64_t owne
     if (std::uint64_t r = rootDirection(t, para, &f->direction, &step); failed(r))
       return *location = L.parent[step], r;
   }
-  char name[25] = {};
-  textAt(name, sizeof name, a, 10, 24);
+  // The name (at most 24 characters) as the record holds it.
+  const char* name = reinterpret_cast<const char*>(a + 10);
   if (std::uint64_t r = paraPath(t, para, cur, stamp, name, f->path); failed(r)) return *location = L.path, r;
   // A parameter that the server's record shows without connection has no
   // global variable: its connection walk would find nothing.
@@ -344,6 +338,7 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
     }
     cur = ParaCursor{};
     cur.container[0] = container;
+    cur.startKind = kindOf(container);
     cur.mode = MODE_FIRST;
     cur.family = family;
     cur.cpuOd = od;

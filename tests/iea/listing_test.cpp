@@ -576,10 +576,13 @@ TEST_F(Listing, ParaWalkStepFailuresReachTheCaller) {
     int nth;
     std::uint16_t location;
   };
-  // After a change the server finds the parameter's place itself, reading
-  // the stamp first; the step's own read comes after it.
-  const Case cases[] = {{"tms_ChangeStampGet", false, 1, 45}, {"tms_ChangeStampGet", true, 1, 13},
-                        {"tms_ChangeStampGet", true, 2, 12},  {"srv_ParaWalkGet", false, 1, 13},
+  // Unchanged, the step reads the stamp at its start, then the server's read
+  // reads it for what it keeps. After a change the server reads it for what
+  // it keeps and again to find the parameter's place; the step's own read
+  // for the path comes after them.
+  const Case cases[] = {{"tms_ChangeStampGet", false, 1, 45}, {"tms_ChangeStampGet", false, 2, 13},
+                        {"tms_ChangeStampGet", true, 1, 13},  {"tms_ChangeStampGet", true, 2, 13},
+                        {"tms_ChangeStampGet", true, 3, 12},  {"srv_ParaWalkGet", false, 1, 13},
                         {"srv_ParaWalkGet", true, 1, 13}};
   for (const Case& c : cases) {
     // B2: IN1, S, OUT, each right under the block.
@@ -607,6 +610,58 @@ TEST_F(Listing, ParaWalkStepFailuresReachTheCaller) {
     EXPECT_EQ(std::memcmp(&out, &untouched, sizeof out), 0) << c.function;
     EXPECT_EQ(para, 7u);
   }
+}
+
+// The server's read for a walk keeps what a parameter's type and owner give
+// its record: a change of either between two reads (a block renamed, an
+// interface item given another data type, a value written, a block's
+// parameter deleted) is in the next read, which still gives the record
+// srv_ParaGet gives, in the walk's transaction and in a new one.
+TEST_F(Listing, ParaWalkReadFollowsChangesOfTypesAndOwners) {
+  const std::uint64_t item = tvtest::makeInterfaceItem(c1, "I1", 1, SRV_DT_INT);
+  struct Read {
+    std::uint32_t id;
+    std::vector<std::uint8_t> record;
+  };
+  // Both reads of para, each in a read transaction of its own.
+  auto both = [&](std::uint64_t para, std::uint64_t owner, std::uint16_t place) {
+    std::vector<std::uint8_t> walk(SRV_PARA_ATTRIBUTES_SIZE, 0xCD), plain(SRV_PARA_ATTRIBUTES_SIZE, 0xAB);
+    tvtest::Tx tx(TM_READ);
+    Read w{read(srv_ParaWalkGet(tx.h(), para, owner, place, walk.data())).id, walk};
+    Read p{read(srv_ParaGet(tx.h(), para, plain.data())).id, plain};
+    EXPECT_EQ(w.id, p.id) << para;
+    if (w.id == 0 && p.id == 0) {
+      EXPECT_EQ(w.record, p.record) << para;
+    }
+    return w;
+  };
+  auto text = [](const Read& r, std::size_t off) { return std::string(reinterpret_cast<const char*>(&r.record[off])); };
+  auto ok = [](std::uint64_t r) { ASSERT_EQ(read(r).id, 0u); };
+
+  EXPECT_EQ(text(both(b1In1, b1, 1), 839), "B1");
+  EXPECT_EQ(text(both(b2In1, b2, 1), 839), "B2");
+  EXPECT_EQ(text(both(item, c1Body, 1), 220), "INT");
+  ok(jix_BlockRename(b1, "BZ", TV_OWN_TRANSACTION));
+  EXPECT_EQ(text(both(b1In1, b1, 1), 839), "BZ");
+  EXPECT_EQ(text(both(b1Out, b1, 3), 839), "BZ");
+  ok(jix_InterfaceItemDataTypeSet(0, item, SRV_DT_DINT, 0, TV_OWN_TRANSACTION));
+  EXPECT_EQ(text(both(item, c1Body, 1), 220), "DINT");
+  char value[GL_PARA_VALUE_SIZE] = "7";
+  ok(gl_ParaValueSet2(item, value, TV_OWN_TRANSACTION));
+  EXPECT_EQ(text(both(item, c1Body, 1), 582), "7");
+  InInterfaceItemDelete request{0, 1};
+  ok(jix_InterfaceItemDelete(0, &request, item, TV_OWN_TRANSACTION));
+  EXPECT_NE(both(item, c1Body, 1).id, 0u);
+
+  // Changed and read in one write transaction: each read sees the change.
+  tvtest::Tx tx;
+  std::vector<std::uint8_t> record(SRV_PARA_ATTRIBUTES_SIZE);
+  ASSERT_EQ(read(srv_ParaWalkGet(tx.h(), b2In1, b2, 1, record.data())).id, 0u);
+  ASSERT_EQ(read(jix_BlockRename(b2, "BW", tx.h())).id, 0u);
+  ASSERT_EQ(read(srv_ParaWalkGet(tx.h(), b2In1, b2, 1, record.data())).id, 0u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&record[839]), "BW");
+  tx.abort();
+  EXPECT_EQ(text(both(b2In1, b2, 1), 839), "B2");
 }
 
 }  // namespace

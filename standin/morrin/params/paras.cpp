@@ -52,6 +52,11 @@ void putText(void* record, const rec::Text& field, const char* text) {
   if (n <= field.width) std::memcpy(static_cast<std::uint8_t*>(record) + field.off, text, n);
 }
 
+// The same for a text of n characters.
+void putText(void* record, const rec::Text& field, const char* text, std::size_t n) {
+  if (n <= field.width) std::memcpy(static_cast<std::uint8_t*>(record) + field.off, text, n);
+}
+
 // A text field of a record into out (size bytes), terminated: the text
 // Text::get gives (the bytes after the terminator are not cleared).
 void takeText(const void* record, const rec::Text& field, char* out, std::size_t size) {
@@ -188,6 +193,7 @@ struct TypeFacts {
   std::uint8_t pinCount = 0;
   char name[25] = {};
   char typeName[32] = {};  // the data type as text (typeText)
+  std::size_t nameLength = 0, typeNameLength = 0;
 };
 
 // A walk over the parameters of blocks reads many parameters of few types,
@@ -208,8 +214,10 @@ struct WalkKept {
   std::uint64_t owner = 0;   // 0: none kept
   std::uint64_t ownerStamp = 0;
   std::uint16_t ownerT = 0;
+  std::uint16_t ownerKind = 0;
   bool ownerNamed = false;  // the owner's name is shown (a block or Jix chart body read)
   char ownerName[81] = {};
+  std::size_t ownerNameLength = 0;
 };
 thread_local WalkKept g_walkKept;
 
@@ -239,6 +247,7 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out, std
     typeRead.visible = pt::visible.get(type);
     typeRead.pinCount = pt::pinCount.get(type);
     takeText(type, pt::name, typeRead.name, sizeof typeRead.name);
+    typeRead.nameLength = std::strlen(typeRead.name);
   }
   const TypeFacts& tf = keptType ? keptType->facts : typeRead;
   std::memset(out, 0, SRV_PARA_ATTRIBUTES_SIZE);
@@ -247,7 +256,8 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out, std
     owner = parentOf(t, LK_CONTENT, para);
     position = 0;
   }
-  const std::uint16_t ownerKind = kindOf(owner);
+  const bool ownerKept = kept && kept->owner == owner && kept->ownerStamp == stamp && kept->ownerT == t;
+  const std::uint16_t ownerKind = ownerKept ? kept->ownerKind : kindOf(owner);
   bool element = ownerKind == OK_PARA;
   std::uint64_t feeding = 0;
   std::uint32_t we = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding));
@@ -267,7 +277,7 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out, std
     if (std::uint32_t e = placeOf(t, owner, para, &position)) return e;
   }
   pa::paraWord.set(out, position);
-  putText(out, pa::name, tf.name);
+  putText(out, pa::name, tf.name, tf.nameLength);
   pa::attrWord1.set(out, tf.length);
   pa::attrWord2.set(out, connected ? 1 : 0);
   pa::attrWord3.set(out, rec::para::flags.get(p));
@@ -298,17 +308,20 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out, std
   pa::attrWord27.set(out, rec::para::flags.get(p));
   if (!keptType) {
     if (std::uint32_t e = typeText(t, type, typeRead.typeName)) return e;
+    typeRead.typeNameLength = std::strlen(typeRead.typeName);
     if (kept) kept->types[WalkKept::slot(typeId)] = WalkKept::Type{typeId, stamp, t, typeRead};
   }
-  putText(out, pa::text1, tf.typeName);
+  putText(out, pa::text1, tf.typeName, tf.typeNameLength);
 
   // The parameter's own comment (none: empty, at most 80 characters) and its
   // owner's name.
   char text[81] = {};
-  if (present & (1u << kComment)) std::memcpy(text, attrs[kComment], sizeof text - 1);
-  putText(out, pa::text2, text);
-  if (kept && kept->owner == owner && kept->ownerStamp == stamp && kept->ownerT == t) {
-    if (kept->ownerNamed) putText(out, pa::text3, kept->ownerName);
+  if (present & (1u << kComment)) {
+    std::memcpy(text, attrs[kComment], sizeof text - 1);
+    putText(out, pa::text2, text);
+  }
+  if (ownerKept) {
+    if (kept->ownerNamed) putText(out, pa::text3, kept->ownerName, kept->ownerNameLength);
   } else {
     const void* o = nullptr;
     bool named = false;
@@ -325,8 +338,10 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out, std
       kept->owner = owner;
       kept->ownerStamp = stamp;
       kept->ownerT = t;
+      kept->ownerKind = ownerKind;
       kept->ownerNamed = named;
       std::memcpy(kept->ownerName, text, sizeof text);
+      kept->ownerNameLength = named ? std::strlen(text) : 0;
     }
   }
 
@@ -345,10 +360,8 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out, std
     if (std::uint32_t e = storedValueShow(dataType, SRV_NOTATION_CHART, stored)) return e;
     const char* shown = stored;
     const std::size_t size = std::strlen(shown);
-    putText(out, pa::valueText, shown);
-    char first[21] = {};
-    std::memcpy(first, shown, std::min<std::size_t>(size, 20));
-    putText(out, pa::valueText1, first);
+    putText(out, pa::valueText, shown, size);
+    putText(out, pa::valueText1, shown, std::min<std::size_t>(size, 20));
     pa::valueWord.set(out, static_cast<std::uint16_t>(size));
   }
 

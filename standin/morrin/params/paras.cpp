@@ -235,7 +235,7 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out, std
   if (kept) {
     if (std::uint32_t e = eid(tms_ChangeStampGet(t, &stamp))) return e;
     WalkKept::Type& k = kept->types[WalkKept::slot(typeId)];
-    if (k.id == typeId && k.stamp == stamp && k.t == t) keptType = &k;
+    if (typeId != 0 && k.id == typeId && k.stamp == stamp && k.t == t) keptType = &k;
   }
   TypeFacts typeRead;
   const void* type = nullptr;
@@ -455,8 +455,10 @@ uint64_t srv_ParaGet(uint16_t t, uint64_t para, void* attributes) {
 uint64_t srv_ParaWalkGet(uint16_t t, uint64_t para, uint64_t owner, uint16_t position, void* attributes) {
   MORRIN_INJECT("srv_ParaWalkGet", F_PARA_WALK_GET);
   if (!attributes) return fail(TMS_BAD_ARGUMENT, F_PARA_WALK_GET);
-  // A walk (its owner given) reads its types and owners again and again.
-  WalkKept* kept = owner ? &g_walkKept : nullptr;
+  // A walk (its owner given) reads its types and owners again and again:
+  // what they give is kept (not while server calls are counted or armed to
+  // fail, which then meet every call).
+  WalkKept* kept = owner && !injectionOn ? &g_walkKept : nullptr;
   return fail(fillAttributes(t, para, attributes, owner, position, kept), F_PARA_WALK_GET);
 }
 

@@ -20,6 +20,7 @@ constexpr int kLevels = 9;
 
 struct ParaCursor {
   std::uint64_t container[kLevels] = {};
+  std::uint16_t startKind = 0;  // the kind of container[0] (an object's kind never changes)
   alignas(8) std::uint8_t iterator[kLevels][16] = {};
   // The parameters stepped over so far at each level (the place of the one
   // stepped on last among its owner's parameters), counted while the store's
@@ -89,12 +90,14 @@ std::uint16_t u16At(const std::uint8_t* a, std::size_t off) {
   std::memcpy(&v, a + off, sizeof v);
   return v;
 }
-// Into a field of a record cleared before: at most n characters (and fewer
-// than the field holds) of the text at off.
-void textAt(char* field, std::size_t size, const std::uint8_t* a, std::size_t off, std::size_t n) {
-  if (n >= size) n = size - 1;
-  const char* text = reinterpret_cast<const char*>(a + off);
-  std::memcpy(field, text, strnlen(text, n));
+
+// A text of the server's parameter record into a field of a record cleared
+// before: n bytes (fewer than the field holds). The server's record comes
+// cleared, its texts padded with NUL, so those bytes are the text and zeros.
+template <std::size_t N, std::size_t n>
+void fieldAt(char (&field)[N], const std::uint8_t* a, std::size_t off) {
+  static_assert(n < N);
+  std::memcpy(field, a + off, n);
 }
 
 std::uint16_t gvLocation(const ParaLocations& L, GvStep step, std::int32_t family) {
@@ -116,15 +119,18 @@ std::uint16_t gvLocation(const ParaLocations& L, GvStep step, std::int32_t famil
 
 // The path of para (name: its name) into path (257 bytes): composed from the
 // kept body part for a parameter right under the walk's start, else (and to
-// keep a new body part) the server's.
-std::uint64_t paraPath(std::uint16_t t, std::uint64_t para, ParaCursor& cur, const char* name, char* path) {
+// keep a new body part) the server's. stamp: the store's change stamp read
+// earlier in this call (0: read here when needed).
+std::uint64_t paraPath(std::uint16_t t, std::uint64_t para, ParaCursor& cur, std::uint64_t stamp, const char* name,
+                       char* path) {
   char suffix[64] = {};
   std::size_t suffixLength = 0;
-  std::uint64_t stamp = 0;
   const bool direct = cur.level == 0 && cur.body != 0;
   if (direct) {
-    if (std::uint64_t w = tms_ChangeStampGet(t, &stamp); failed(w)) return w;
-    if (kindOf(cur.container[0]) == OK_BLOCK) {
+    if (stamp == 0) {
+      if (std::uint64_t w = tms_ChangeStampGet(t, &stamp); failed(w)) return w;
+    }
+    if (cur.startKind == OK_BLOCK) {
       if (cur.blockPartStamp != stamp || stamp == 0) {
         const void* b = nullptr;
         if (std::uint64_t w = recordRead(t, cur.container[0], OK_BLOCK, rec::block::kSize, &b); failed(w)) return w;
@@ -165,32 +171,64 @@ std::uint64_t paraPath(std::uint16_t t, std::uint64_t para, ParaCursor& cur, con
   return 0;
 }
 
-// Fills the fifty-one shared fields; answers a word and sets *location.
+// What a parameter's record takes from calls that may fail, gathered before
+// any field of the record is written (a refused step leaves it as it was).
+struct ParaFacts {
+  std::int32_t direction = 0;
+  OD containerOd = {};
+  GlobalVarInfo g;
+  char path[257];  // filled by paraPath, terminated and NUL-padded
+};
+
+// Gathers the facts of para; answers a word and sets *location.
 // a: room for the server's record of the parameter (SRV_PARA_ATTRIBUTES_SIZE
 // bytes), which it holds afterwards.
 // owner, position: the parameter's owner and its place there as the walk
-// counted it (0: not known).
-template <typename Out>
-std::uint64_t fillPara(std::uint16_t t, std::uint64_t para, std::uint64_t owner, std::uint16_t position,
-                       ParaCursor& cur, std::uint64_t odObject, bool v6, const ParaLocations& L, Out* out,
-                       std::uint8_t* a, std::uint16_t* location) {
-  // a is cleared by the server's read; out was cleared by the caller.
+// counted it (0: not known). stamp: the store's change stamp read in this
+// call (0: not read).
+std::uint64_t gatherPara(std::uint16_t t, std::uint64_t para, std::uint64_t owner, std::uint16_t position,
+                         ParaCursor& cur, std::uint64_t stamp, std::uint64_t odObject, bool v6,
+                         const ParaLocations& L, ParaFacts* f, std::uint8_t* a, std::uint16_t* location) {
+  // a is cleared by the server's read.
   if (std::uint64_t r = srv_ParaWalkGet(t, para, owner, position, a); failed(r)) return *location = L.paraGet, r;
+  f->direction = i32At(a, 0);
+  if (f->direction == 0) {
+    int step = 0;
+    if (std::uint64_t r = rootDirection(t, para, &f->direction, &step); failed(r))
+      return *location = L.parent[step], r;
+  }
+  // The name (at most 24 characters) as the record holds it.
+  const char* name = reinterpret_cast<const char*>(a + 10);
+  if (std::uint64_t r = paraPath(t, para, cur, stamp, name, f->path); failed(r)) return *location = L.path, r;
+  // A parameter that the server's record shows without connection has no
+  // global variable: its connection walk would find nothing.
+  if (i32At(a, 40) != 0) {
+    GvStep step = GvStep::None;
+    if (std::uint64_t r = globalVarOf(t, para, f->direction, cur.family, v6, true, &f->g, &step); failed(r))
+      return *location = gvLocation(L, step, cur.family), r;
+  }
+  if (i32At(a, 864) != 0) {
+    if (std::uint64_t r = srv_ObjectId_2_OD(t, odObject, &f->containerOd); failed(r))
+      return *location = L.containerOd, r;
+  }
+  return 0;
+}
+
+// Writes the fifty-one shared fields into out, cleared before, from the
+// server's record a and the gathered facts.
+template <typename Out>
+void writePara(const std::uint8_t* a, const ParaFacts& f, const ParaCursor& cur, Out* out) {
   out->dataType = i32At(a, 4);
   out->position = u16At(a, 8);
-  textAt(out->name, sizeof out->name, a, 10, 24);
+  fieldAt<25, 24>(out->name, a, 10);
+  std::memcpy(out->path, f.path, sizeof out->path);
   out->attr48 = i32At(a, 48);
   out->attr56 = i32At(a, 56);
   out->attr60 = i32At(a, 60);
   out->attr76 = i32At(a, 76);
-  textAt(out->value, sizeof out->value, a, 582, 256);
+  fieldAt<257, 256>(out->value, a, 582);
   out->valueLength = u16At(a, 580);
-  std::int32_t direction = i32At(a, 0);
-  if (direction == 0) {
-    int step = 0;
-    if (std::uint64_t r = rootDirection(t, para, &direction, &step); failed(r)) return *location = L.parent[step], r;
-  }
-  out->direction = direction;
+  out->direction = f.direction;
   out->attr36 = i32At(a, 36);
   out->attr40 = i32At(a, 40);
   out->attr44 = i32At(a, 44);
@@ -207,22 +245,14 @@ std::uint64_t fillPara(std::uint16_t t, std::uint64_t para, std::uint64_t owner,
   out->attr108 = i32At(a, 108);
   out->attr112 = i32At(a, 112);
   out->attr116 = i32At(a, 116);
-  for (int i = 0; i < 4; ++i) textAt(out->attrText[i], 17, a, 124 + 24 * i, 16);
+  for (int i = 0; i < 4; ++i) fieldAt<17, 16>(out->attrText[i], a, 124 + 24 * i);
   out->attr216 = i32At(a, 216);
-  textAt(out->text220, sizeof out->text220, a, 220, 256);
-  textAt(out->comment, sizeof out->comment, a, 477, 80);
-  textAt(out->text839, sizeof out->text839, a, 839, 24);
-  if (std::uint64_t r = paraPath(t, para, cur, out->name, out->path); failed(r)) return *location = L.path, r;
+  fieldAt<257, 256>(out->text220, a, 220);
+  fieldAt<81, 80>(out->comment, a, 477);
+  fieldAt<25, 24>(out->text839, a, 839);
   out->cpuOd = cur.cpuOd;
   out->familyWithResources = isAnyOf(static_cast<std::uint32_t>(cur.family), {0, 1, 3}) ? 1 : 0;
-  // A parameter that the server's record shows without connection has no
-  // global variable: its connection walk would find nothing.
-  GlobalVarInfo g;
-  GvStep step = GvStep::None;
-  if (out->attr40 != 0) {
-    if (std::uint64_t r = globalVarOf(t, para, direction, cur.family, v6, true, &g, &step); failed(r))
-      return *location = gvLocation(L, step, cur.family), r;
-  }
+  const GlobalVarInfo& g = f.g;
   out->globalVarConnected = g.connected;
   out->globalVar = g.connected ? g.variable : 0;
   if (g.connected) {
@@ -238,11 +268,7 @@ std::uint64_t fillPara(std::uint16_t t, std::uint64_t para, std::uint64_t owner,
     out->resourceOd = g.resourceOd;
   }
   out->attr864 = i32At(a, 864);
-  if (out->attr864 != 0) {
-    if (std::uint64_t r = srv_ObjectId_2_OD(t, odObject, &out->containerOd); failed(r))
-      return *location = L.containerOd, r;
-  }
-  return 0;
+  if (out->attr864 != 0) out->containerOd = f.containerOd;
 }
 
 template <typename Out, bool V6>
@@ -254,6 +280,9 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
   if (!paraOut || !out) return c.fail(RES_INVALID_VALUE, L.wrongKind);
   if (mode != MODE_FIRST && mode != MODE_NEXT) return c.fail(RES_INVALID_VALUE, L.wrongKind);
   std::uint16_t t = c.t();
+  // The store's change stamp once read in this call (0: not read); a read
+  // call changes nothing, so it holds to the call's end.
+  std::uint64_t callStamp = 0;
   if (mode == MODE_FIRST) {
     cur.filter = nullptr;
     cur.depth = 0;
@@ -309,6 +338,7 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
     }
     cur = ParaCursor{};
     cur.container[0] = container;
+    cur.startKind = kindOf(container);
     cur.mode = MODE_FIRST;
     cur.family = family;
     cur.cpuOd = od;
@@ -317,6 +347,7 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
     cur.filter = filter;
     cur.countStamp = stamp;
     cur.countsKept = true;
+    callStamp = stamp;
   } else if (!cur.filter) {
     return c.fail(RES_INVALID_VALUE, L.wrongKind);  // no walk was started
   } else if (cur.countsKept) {
@@ -325,6 +356,7 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
     std::uint64_t stamp = 0;
     if (std::uint64_t r = tms_ChangeStampGet(t, &stamp); failed(r)) return c.callee(r, L.linkWalk);
     cur.countsKept = stamp == cur.countStamp;
+    callStamp = stamp;
   }
   for (;;) {
     std::uint64_t para = 0;
@@ -375,22 +407,31 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
       return c.callee(w, L.selection);
     }
     if (selected == TMS_FILTER_SKIP) continue;
-    Out rec;
-    std::memset(&rec, 0, sizeof rec);
     std::uint16_t location = L.result;
     std::uint64_t odObject = V6 ? cur.start : cur.container[0];
     std::uint8_t a[SRV_PARA_ATTRIBUTES_SIZE];
-    if (std::uint64_t w = fillPara(t, para, owner, cur.countsKept ? position : std::uint16_t{0}, cur, odObject, V6, L,
-                                   &rec, a, &location);
+    ParaFacts f;
+    if (std::uint64_t w = gatherPara(t, para, owner, cur.countsKept ? position : std::uint16_t{0}, cur, callStamp,
+                                     odObject, V6, L, &f, a, &location);
         failed(w))
       return c.callee(w, location);
+    if constexpr (!V6) {
+      // Nothing below can fail: the caller's record is written in place.
+      std::memset(out, 0, sizeof *out);
+      writePara(a, f, cur, out);
+      *paraOut = para;
+      return c.end(RES_OK, L.result);
+    }
+    Out rec;
+    std::memset(&rec, 0, sizeof rec);
+    writePara(a, f, cur, &rec);
     if constexpr (V6) {
       if (std::uint64_t w = attrNumber(t, para, "Ptv_IeaId", &rec.ieaId); failed(w)) return c.callee(w, L.ieaId);
       if (std::uint64_t w = attrText(t, para, 1, "Ptv_Name", rec.ptvName, sizeof rec.ptvName); failed(w))
         return c.callee(w, L.ptvName);
       if (std::uint64_t w = attrText(t, para, 1, "Ptv_Category", rec.ptvCategory, sizeof rec.ptvCategory); failed(w))
         return c.callee(w, L.ptvCategory);
-      rec.attr96 = i32At(a, 96);  // from the record fillPara read
+      rec.attr96 = i32At(a, 96);  // from the record gatherPara read
       ConnectionSummary s;
       std::uint16_t at = L.summary;
       if (std::uint64_t w = connectionSummary(t, para, rec.direction, &s, &at); failed(w))
@@ -460,7 +501,7 @@ TALVEX_API uint64_t iea_ParaIdAndInfoGet(uint64_t owner, const char* paraName, O
   std::uint8_t a[SRV_PARA_ATTRIBUTES_SIZE] = {};
   if (std::uint64_t w = srv_ParaGet(t, id, a); failed(w)) return c.callee(w, 21);
   out->direction = i32At(a, 0);
-  textAt(out->value, sizeof out->value, a, 582, 256);
+  fieldAt<257, 256>(out->value, a, 582);
   out->attrBits = i32At(a, 872) | i32At(a, 868) | i32At(a, 52);
   out->attr36 = i32At(a, 36);
   out->dataType = i32At(a, 4);

@@ -14,6 +14,7 @@
 #include "support/fixture.h"
 #include "support/paras.h"
 #include "support/projects.h"
+#include "records/para.h"
 
 namespace listing_test {
 namespace {
@@ -525,6 +526,142 @@ TEST_F(Listing, ParaWalkReadMatchesTheParameterRead) {
   EXPECT_EQ(read(srv_ParaWalkGet(tx.h(), b1In1, b1, 1, nullptr)).id, TMS_BAD_ARGUMENT);
   std::vector<std::uint8_t> record(SRV_PARA_ATTRIBUTES_SIZE);
   EXPECT_EQ(read(srv_ParaWalkGet(tx.h(), b1, 0, 0, record.data())).id, RES_NOT_PARA);
+}
+
+
+// A stored REAL is shown as parsing it and printing it to nine significant
+// digits shows it (".0" added to a whole number): digits already in that form
+// pass as they are, any other form is printed anew.
+TEST_F(Listing, ParaRealValuesShowInTheChartNotation) {
+  struct Case {
+    const char* stored;
+    const char* shown;
+  };
+  const Case cases[] = {
+      // Already in the printed form.
+      {"1.5", "1.5"}, {"-0.25", "-0.25"}, {"100.0", "100.0"}, {"0.0", "0.0"}, {"-0.0", "-0.0"},
+      {"0.0001", "0.0001"}, {"0.000123456789", "0.000123456789"}, {"12345678.9", "12345678.9"},
+      {"-9876.1234", "-9876.1234"},
+      // Printed anew: a trailing zero, leading zeros, more than nine digits, an
+      // exponent, a value below 0.0001, a sign, no whole part.
+      {"1.50", "1.5"}, {"0.10", "0.1"}, {"007.5", "7.5"}, {"3.1415926535", "3.14159265"},
+      {"123456789.5", "123456790.0"}, {"1234567891.0", "1.23456789e+09"}, {"0.00001", "1e-05"},
+      {"1.0e3", "1000.0"}, {"+2.5", "2.5"}, {"-0.000012", "-1.2e-05"}, {"00.5", "0.5"}};
+  for (const Case& c : cases) {
+    {
+      tvtest::Tx tx;
+      void* w = nullptr;
+      ASSERT_EQ(read(tms_ObjectWrite(tx.h(), b1In1, &w)).id, 0u);
+      talvex::rec::para::value.set(w, (std::string("REAL#") + c.stored).c_str());
+      tx.commit();
+    }
+    OutIeaPara out;
+    TvObjectId para = 0;
+    ASSERT_EQ(read(iea_ParasGet(MODE_FIRST, b1, 1, &para, &out, TV_OWN_TRANSACTION)).id, RES_OK) << c.stored;
+    ASSERT_EQ(para, b1In1);
+    EXPECT_STREQ(out.value, c.shown) << c.stored;
+    EXPECT_EQ(out.valueLength, std::strlen(c.shown)) << c.stored;
+  }
+}
+
+// A failed store or server call of a walk's step reaches the caller as a
+// failure with the callee's error id at the step's location, whether the
+// step reads the store's change stamp at its start (nothing changed since
+// the walk's start) or, once a step saw a change, where it composes the path.
+TEST_F(Listing, ParaWalkStepFailuresReachTheCaller) {
+  constexpr std::uint32_t kPlanted = 0x60734;
+  struct Case {
+    const char* function;
+    bool changed;  // a write after the walk's first call
+    int nth;
+    std::uint16_t location;
+  };
+  // Unchanged, the step reads the stamp at its start, then the server's read
+  // reads it for what it keeps. After a change the server reads it for what
+  // it keeps and again to find the parameter's place; the step's own read
+  // for the path comes after them.
+  const Case cases[] = {{"tms_ChangeStampGet", false, 1, 45}, {"tms_ChangeStampGet", false, 2, 13},
+                        {"tms_ChangeStampGet", true, 1, 13},  {"tms_ChangeStampGet", true, 2, 13},
+                        {"tms_ChangeStampGet", true, 3, 12},  {"srv_ParaWalkGet", false, 1, 13},
+                        {"srv_ParaWalkGet", true, 1, 13}};
+  for (const Case& c : cases) {
+    // B2: IN1, S, OUT, each right under the block.
+    OutIeaPara out;
+    TvObjectId para = 0;
+    ASSERT_EQ(read(iea_ParasGet(MODE_FIRST, b2, 1, &para, &out, TV_OWN_TRANSACTION)).id, RES_OK);
+    if (c.changed) {
+      tvtest::Tx tx;
+      ASSERT_EQ(read(srv_AttrSet(tx.h(), b1In1, "comment", "changed")).id, 0u);
+      tx.commit();
+    }
+    ASSERT_EQ(read(iea_ParasGet(MODE_NEXT, b2, 1, &para, &out, TV_OWN_TRANSACTION)).id, RES_OK);
+    if (c.function[0] == 't') quassel_ctl_FailCall(c.function, c.nth, kPlanted);
+    else morrin_ctl_FailCall(c.function, c.nth, kPlanted);
+    std::memset(&out, 0x5A, sizeof out);
+    para = 7;
+    const tvtest::Word w = read(iea_ParasGet(MODE_NEXT, b2, 1, &para, &out, TV_OWN_TRANSACTION));
+    quassel_ctl_Reset();
+    morrin_ctl_Reset();
+    EXPECT_EQ(w.id, kPlanted) << c.function << " " << c.changed << " " << c.nth;
+    EXPECT_EQ(w.location, c.location) << c.function << " " << c.changed << " " << c.nth;
+    // The refused step left the caller's record and id alone.
+    OutIeaPara untouched;
+    std::memset(&untouched, 0x5A, sizeof untouched);
+    EXPECT_EQ(std::memcmp(&out, &untouched, sizeof out), 0) << c.function;
+    EXPECT_EQ(para, 7u);
+  }
+}
+
+// The server's read for a walk keeps what a parameter's type and owner give
+// its record: a change of either between two reads (a block renamed, an
+// interface item given another data type, a value written, a block's
+// parameter deleted) is in the next read, which still gives the record
+// srv_ParaGet gives, in the walk's transaction and in a new one.
+TEST_F(Listing, ParaWalkReadFollowsChangesOfTypesAndOwners) {
+  const std::uint64_t item = tvtest::makeInterfaceItem(c1, "I1", 1, SRV_DT_INT);
+  struct Read {
+    std::uint32_t id;
+    std::vector<std::uint8_t> record;
+  };
+  // Both reads of para, each in a read transaction of its own.
+  auto both = [&](std::uint64_t para, std::uint64_t owner, std::uint16_t place) {
+    std::vector<std::uint8_t> walk(SRV_PARA_ATTRIBUTES_SIZE, 0xCD), plain(SRV_PARA_ATTRIBUTES_SIZE, 0xAB);
+    tvtest::Tx tx(TM_READ);
+    Read w{read(srv_ParaWalkGet(tx.h(), para, owner, place, walk.data())).id, walk};
+    Read p{read(srv_ParaGet(tx.h(), para, plain.data())).id, plain};
+    EXPECT_EQ(w.id, p.id) << para;
+    if (w.id == 0 && p.id == 0) {
+      EXPECT_EQ(w.record, p.record) << para;
+    }
+    return w;
+  };
+  auto text = [](const Read& r, std::size_t off) { return std::string(reinterpret_cast<const char*>(&r.record[off])); };
+  auto ok = [](std::uint64_t r) { ASSERT_EQ(read(r).id, 0u); };
+
+  EXPECT_EQ(text(both(b1In1, b1, 1), 839), "B1");
+  EXPECT_EQ(text(both(b2In1, b2, 1), 839), "B2");
+  EXPECT_EQ(text(both(item, c1Body, 1), 220), "INT");
+  ok(jix_BlockRename(b1, "BZ", TV_OWN_TRANSACTION));
+  EXPECT_EQ(text(both(b1In1, b1, 1), 839), "BZ");
+  EXPECT_EQ(text(both(b1Out, b1, 3), 839), "BZ");
+  ok(jix_InterfaceItemDataTypeSet(0, item, SRV_DT_DINT, 0, TV_OWN_TRANSACTION));
+  EXPECT_EQ(text(both(item, c1Body, 1), 220), "DINT");
+  char value[GL_PARA_VALUE_SIZE] = "7";
+  ok(gl_ParaValueSet2(item, value, TV_OWN_TRANSACTION));
+  EXPECT_EQ(text(both(item, c1Body, 1), 582), "7");
+  InInterfaceItemDelete request{0, 1};
+  ok(jix_InterfaceItemDelete(0, &request, item, TV_OWN_TRANSACTION));
+  EXPECT_NE(both(item, c1Body, 1).id, 0u);
+
+  // Changed and read in one write transaction: each read sees the change.
+  tvtest::Tx tx;
+  std::vector<std::uint8_t> record(SRV_PARA_ATTRIBUTES_SIZE);
+  ASSERT_EQ(read(srv_ParaWalkGet(tx.h(), b2In1, b2, 1, record.data())).id, 0u);
+  ASSERT_EQ(read(jix_BlockRename(b2, "BW", tx.h())).id, 0u);
+  ASSERT_EQ(read(srv_ParaWalkGet(tx.h(), b2In1, b2, 1, record.data())).id, 0u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&record[839]), "BW");
+  tx.abort();
+  EXPECT_EQ(text(both(b2In1, b2, 1), 839), "B2");
 }
 
 }  // namespace

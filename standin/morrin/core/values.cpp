@@ -757,6 +757,40 @@ std::string q2Text(const std::string& given) {
 
 }  // namespace
 
+namespace {
+// Whether a REAL's digits are already the text that parsing and printing them
+// to nine significant digits gives: an optional '-', a whole part without
+// leading zeros, '.', and a fraction that is "0" or ends in a digit other than
+// 0; at most nine digits from the first one not 0, and at least 0.0001 unless
+// it is zero (smaller values print with an exponent). Such a decimal reads as
+// the double nearest to it, which prints back to the same digits.
+bool shownAsStored(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && s[i] == '-') ++i;
+  const std::size_t whole = i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  const std::size_t wholeDigits = i - whole;
+  if (wholeDigits == 0 || (wholeDigits > 1 && s[whole] == '0')) return false;
+  if (i >= s.size() || s[i] != '.') return false;
+  const std::size_t fraction = ++i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  const std::size_t fractionDigits = i - fraction;
+  if (i != s.size() || fractionDigits == 0) return false;
+  if (fractionDigits > 1 && s[i - 1] == '0') return false;
+  std::size_t significant = 0;
+  if (s[whole] != '0') {
+    significant = wholeDigits + fractionDigits;
+  } else {
+    std::size_t zeros = 0;
+    while (zeros < fractionDigits && s[fraction + zeros] == '0') ++zeros;
+    if (zeros == fractionDigits) return fractionDigits == 1;  // "0.0" (or "-0.0")
+    if (zeros > 3) return false;
+    significant = fractionDigits - zeros;
+  }
+  return significant <= 9;
+}
+}  // namespace
+
 // The chart notation of a stored value in its own typed form ("BOOL#TRUE",
 // "INT#-12", "DINT#70000", "REAL#1.5", "STRING#'text'"), which is how values
 // are stored, made in place without the string copies of fromIec: the same
@@ -802,6 +836,11 @@ bool chartFromTyped(std::uint16_t dataType, char* buffer) {
     size = static_cast<std::size_t>(std::to_chars(shown, shown + sizeof shown, v).ptr - shown);
   } else if (dataType == SRV_DT_REAL) {
     if (!after("REAL#") || rest.empty() || rest.size() > 60) return false;
+    if (shownAsStored(rest)) {
+      std::memmove(buffer, rest.data(), rest.size());
+      std::memset(buffer + rest.size(), 0, 257 - rest.size());
+      return true;
+    }
     // Read as strtod reads it (both round correctly): the usual decimal form
     // without the C library's parse, any other through it.
     double v = 0;

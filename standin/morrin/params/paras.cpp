@@ -52,6 +52,11 @@ void putText(void* record, const rec::Text& field, const char* text) {
   if (n <= field.width) std::memcpy(static_cast<std::uint8_t*>(record) + field.off, text, n);
 }
 
+// The same for a text of n characters.
+void putText(void* record, const rec::Text& field, const char* text, std::size_t n) {
+  if (n <= field.width) std::memcpy(static_cast<std::uint8_t*>(record) + field.off, text, n);
+}
+
 // A text field of a record into out (size bytes), terminated: the text
 // Text::get gives (the bytes after the terminator are not cleared).
 void takeText(const void* record, const rec::Text& field, char* out, std::size_t size) {
@@ -178,22 +183,81 @@ std::uint32_t placeOf(std::uint16_t t, std::uint64_t owner, std::uint64_t para, 
   return 0;
 }
 
+// What the record takes from a parameter's type: the same for every
+// parameter of that type.
+struct TypeFacts {
+  std::uint8_t direction = 0;
+  std::uint16_t dataType = 0;
+  std::int16_t length = 0;
+  std::uint8_t visible = 0;
+  std::uint8_t pinCount = 0;
+  char name[25] = {};
+  char typeName[32] = {};  // the data type as text (typeText)
+  std::size_t nameLength = 0, typeNameLength = 0;
+};
+
+// A walk over the parameters of blocks reads many parameters of few types,
+// the parameters of one owner after another: the facts of the types and of
+// the owner read last are kept, by id, while the store's change stamp stays
+// what it was when they were read (and the transaction is the same).
+struct WalkKept {
+  // A type's entry is the one its id picks (a program's blocks are of a few
+  // types with a few parameters each).
+  static constexpr std::size_t kTypes = 64;
+  struct Type {
+    std::uint64_t id = 0;  // 0: none kept
+    std::uint64_t stamp = 0;
+    std::uint16_t t = 0;
+    TypeFacts facts;
+  } types[kTypes];
+  static std::size_t slot(std::uint64_t id) { return (id ^ (id >> 7)) % kTypes; }
+  std::uint64_t owner = 0;   // 0: none kept
+  std::uint64_t ownerStamp = 0;
+  std::uint16_t ownerT = 0;
+  std::uint16_t ownerKind = 0;
+  bool ownerNamed = false;  // the owner's name is shown (a block or Jix chart body read)
+  char ownerName[81] = {};
+  std::size_t ownerNameLength = 0;
+};
+thread_local WalkKept g_walkKept;
+
 // owner and position: the parameter's owner and its place among the owner's
 // parameters when the caller knows them from its walk (owner 0: found here;
-// position 0: counted here).
+// position 0: counted here). kept: the facts a walk keeps (null: everything
+// is read here).
 std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out, std::uint64_t owner = 0,
-                             std::uint16_t position = 0) {
+                             std::uint16_t position = 0, WalkKept* kept = nullptr) {
   const void* p = nullptr;
   if (std::uint32_t e = readRec(t, para, OK_PARA, rec::para::kSize, &p)) return e == RES_WRONG_KIND ? RES_NOT_PARA : e;
+  const std::uint64_t typeId = rec::para::paraTypeId.get(p);
+  std::uint64_t stamp = 0;
+  WalkKept::Type* keptType = nullptr;
+  if (kept) {
+    if (std::uint32_t e = eid(tms_ChangeStampGet(t, &stamp))) return e;
+    WalkKept::Type& k = kept->types[WalkKept::slot(typeId)];
+    if (typeId != 0 && k.id == typeId && k.stamp == stamp && k.t == t) keptType = &k;
+  }
+  TypeFacts typeRead;
   const void* type = nullptr;
-  if (std::uint32_t e = readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, pt::kSize, &type)) return e;
+  if (!keptType) {
+    if (std::uint32_t e = readRec(t, typeId, OK_PARA_TYPE, pt::kSize, &type)) return e;
+    typeRead.direction = pt::direction.get(type);
+    typeRead.dataType = pt::dataType.get(type);
+    typeRead.length = pt::length.get(type);
+    typeRead.visible = pt::visible.get(type);
+    typeRead.pinCount = pt::pinCount.get(type);
+    takeText(type, pt::name, typeRead.name, sizeof typeRead.name);
+    typeRead.nameLength = std::strlen(typeRead.name);
+  }
+  const TypeFacts& tf = keptType ? keptType->facts : typeRead;
   std::memset(out, 0, SRV_PARA_ATTRIBUTES_SIZE);
 
   if (!owner) {
     owner = parentOf(t, LK_CONTENT, para);
     position = 0;
   }
-  const std::uint16_t ownerKind = kindOf(owner);
+  const bool ownerKept = kept && kept->owner == owner && kept->ownerStamp == stamp && kept->ownerT == t;
+  const std::uint16_t ownerKind = ownerKept ? kept->ownerKind : kindOf(owner);
   bool element = ownerKind == OK_PARA;
   std::uint64_t feeding = 0;
   std::uint32_t we = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, para, &feeding));
@@ -206,22 +270,20 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out, std
     connected = ce == 0;
   }
 
-  pa::paraClass.set(out, element ? 0 : pt::direction.get(type));
-  pa::dataType.set(out, pt::dataType.get(type));
+  pa::paraClass.set(out, element ? 0 : tf.direction);
+  pa::dataType.set(out, tf.dataType);
   // The parameter's place among the parameters of its owner.
   if (owner && !position) {
     if (std::uint32_t e = placeOf(t, owner, para, &position)) return e;
   }
   pa::paraWord.set(out, position);
-  char name[25];
-  takeText(type, pt::name, name, sizeof name);
-  putText(out, pa::name, name);
-  pa::attrWord1.set(out, pt::length.get(type));
+  putText(out, pa::name, tf.name, tf.nameLength);
+  pa::attrWord1.set(out, tf.length);
   pa::attrWord2.set(out, connected ? 1 : 0);
   pa::attrWord3.set(out, rec::para::flags.get(p));
-  pa::attrWord4.set(out, isWired && pt::direction.get(type) != 2 ? 5 : 0);
-  pa::attrWord5.set(out, pt::visible.get(type));
-  pa::attrWord6.set(out, pt::pinCount.get(type));
+  pa::attrWord4.set(out, isWired && tf.direction != 2 ? 5 : 0);
+  pa::attrWord5.set(out, tf.visible);
+  pa::attrWord6.set(out, tf.pinCount);
   pa::attrWord12.set(out, element ? 1 : 0);
   // The IEC view's words: "Y5_dynamic" of the parameter, the type's visible
   // flag, and the parameter's own flag byte.
@@ -242,28 +304,49 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out, std
     return present & (1u << i) ? static_cast<std::int32_t>(std::strtol(attrs[i], nullptr, 10)) : 0;
   };
   pa::attrWord(8).set(out, number(kDynamic));
-  pa::attrWord(9).set(out, pt::visible.get(type));
+  pa::attrWord(9).set(out, tf.visible);
   pa::attrWord27.set(out, rec::para::flags.get(p));
-  char typeName[32];
-  if (std::uint32_t e = typeText(t, type, typeName)) return e;
-  putText(out, pa::text1, typeName);
+  if (!keptType) {
+    if (std::uint32_t e = typeText(t, type, typeRead.typeName)) return e;
+    typeRead.typeNameLength = std::strlen(typeRead.typeName);
+    if (kept) kept->types[WalkKept::slot(typeId)] = WalkKept::Type{typeId, stamp, t, typeRead};
+  }
+  putText(out, pa::text1, tf.typeName, tf.typeNameLength);
 
   // The parameter's own comment (none: empty, at most 80 characters) and its
   // owner's name.
   char text[81] = {};
-  if (present & (1u << kComment)) std::memcpy(text, attrs[kComment], sizeof text - 1);
-  putText(out, pa::text2, text);
-  const void* o = nullptr;
-  if (ownerKind == OK_BLOCK && readRec(t, owner, OK_BLOCK, rec::block::kSize, &o) == 0) {
-    takeText(o, rec::block::name, text, sizeof text);
-    putText(out, pa::text3, text);
-  } else if (ownerKind == OK_JIX_BODY && readRec(t, owner, OK_JIX_BODY, rec::jix_body::kSize, &o) == 0) {
-    takeText(o, rec::jix_body::name, text, sizeof text);
-    putText(out, pa::text3, text);
+  if (present & (1u << kComment)) {
+    std::memcpy(text, attrs[kComment], sizeof text - 1);
+    putText(out, pa::text2, text);
+  }
+  if (ownerKept) {
+    if (kept->ownerNamed) putText(out, pa::text3, kept->ownerName, kept->ownerNameLength);
+  } else {
+    const void* o = nullptr;
+    bool named = false;
+    if (ownerKind == OK_BLOCK && readRec(t, owner, OK_BLOCK, rec::block::kSize, &o) == 0) {
+      takeText(o, rec::block::name, text, sizeof text);
+      named = true;
+    } else if (ownerKind == OK_JIX_BODY && readRec(t, owner, OK_JIX_BODY, rec::jix_body::kSize, &o) == 0) {
+      takeText(o, rec::jix_body::name, text, sizeof text);
+      named = true;
+    }
+    if (named) putText(out, pa::text3, text);
+    // A failed read of the owner leaves the name out and keeps nothing.
+    if (kept && (named || (ownerKind != OK_BLOCK && ownerKind != OK_JIX_BODY))) {
+      kept->owner = owner;
+      kept->ownerStamp = stamp;
+      kept->ownerT = t;
+      kept->ownerKind = ownerKind;
+      kept->ownerNamed = named;
+      std::memcpy(kept->ownerName, text, sizeof text);
+      kept->ownerNameLength = named ? std::strlen(text) : 0;
+    }
   }
 
   // A structure has no value of its own: its elements have.
-  if (const std::uint16_t dataType = pt::dataType.get(type); knownDataType(dataType)) {
+  if (const std::uint16_t dataType = tf.dataType; knownDataType(dataType)) {
     // The stored value (none: the data type's default), as srv_ValueGet
     // gives it, shown in the chart notation in place.
     char stored[257];
@@ -277,10 +360,8 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out, std
     if (std::uint32_t e = storedValueShow(dataType, SRV_NOTATION_CHART, stored)) return e;
     const char* shown = stored;
     const std::size_t size = std::strlen(shown);
-    putText(out, pa::valueText, shown);
-    char first[21] = {};
-    std::memcpy(first, shown, std::min<std::size_t>(size, 20));
-    putText(out, pa::valueText1, first);
+    putText(out, pa::valueText, shown, size);
+    putText(out, pa::valueText1, shown, std::min<std::size_t>(size, 20));
     pa::valueWord.set(out, static_cast<std::uint16_t>(size));
   }
 
@@ -374,7 +455,11 @@ uint64_t srv_ParaGet(uint16_t t, uint64_t para, void* attributes) {
 uint64_t srv_ParaWalkGet(uint16_t t, uint64_t para, uint64_t owner, uint16_t position, void* attributes) {
   MORRIN_INJECT("srv_ParaWalkGet", F_PARA_WALK_GET);
   if (!attributes) return fail(TMS_BAD_ARGUMENT, F_PARA_WALK_GET);
-  return fail(fillAttributes(t, para, attributes, owner, position), F_PARA_WALK_GET);
+  // A walk (its owner given) reads its types and owners again and again:
+  // what they give is kept (not while server calls are counted or armed to
+  // fail, which then meet every call).
+  WalkKept* kept = owner && !injectionOn ? &g_walkKept : nullptr;
+  return fail(fillAttributes(t, para, attributes, owner, position, kept), F_PARA_WALK_GET);
 }
 
 uint64_t srv_VarAccessCheck(uint16_t t, uint64_t para, int32_t* flag) {

@@ -43,6 +43,9 @@ std::uint64_t blockGroupPos(std::uint64_t block, BlockGroupPosControl* control, 
   Call c(kBlockGroupPos, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!control || !task || !group || !positionObject || !out) return c.fail(RES_INVALID_VALUE, 90);
+  // The block's stamp comes before the checks of the caller's objects: in a
+  // caller's transaction a refusal takes it back with a nested transaction.
+  if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 91);
 
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
   std::uint64_t program = 0, body = 0;

@@ -387,6 +387,41 @@ TEST_F(BlockGroupPos, ServerFailuresLeaveTheStoreAsItWas) {
   }
 }
 
+// In the caller's transaction a refusal or a failure after the block's stamp
+// leaves that transaction as it was: still open, unchanged, and it commits.
+TEST_F(BlockGroupPos, ARefusalInTheCallersTransactionLeavesItAsItWas) {
+  struct Case {
+    const char* what;
+    const char* failing;  // a server function made to fail, or null
+    std::uint64_t group;
+    std::uint32_t code;
+    std::uint16_t location;
+  } cases[] = {
+      {"a task as group", nullptr, fast, RES_NOT_PROC_GROUP, 9},
+      {"the element not made", "srv_ProcSeqElemCreateV6_0", 0, 0x10077, 21},
+  };
+  for (const Case& k : cases) {
+    tvtest::Tx tx;
+    std::uint64_t other = 0;
+    ASSERT_EQ(rms_ErrorIdGet(tms_ObjectCreate(tx.h(), OK_PROC_GROUP, 64, program, &other)), 0u) << k.what;
+    const std::string before = quassel_ctl_Dump();
+    if (k.failing) morrin_ctl_FailCall(k.failing, 1, 0x10077);
+    Args a;
+    a.task = cycle;
+    a.group = k.group;
+    a.control.operation = 1;
+    a.control.positionGiven = 1;
+    TvResult r = jix_BlockGroupPos(b1, &a.control, &a.task, &a.group, &a.position, &a.out, tx.h());
+    morrin_ctl_Reset();
+    EXPECT_EQ(read(r).id, k.code) << k.what;
+    EXPECT_EQ(read(r).location, k.location) << k.what;
+    EXPECT_TRUE(quassel_ctl_Dump() == before) << k.what << ": the caller's transaction changed";
+    tx.commit();
+    std::uint16_t kind = 0;
+    EXPECT_EQ(rms_ErrorIdGet(tms_ObjectTypeGet(other, &kind)), 0u) << k.what << ": the caller's change stays";
+  }
+}
+
 TEST_F(BlockGroupPos, TheServersSecondCreateAnswerGoesOn) {
   append(b1);
   morrin_ctl_FailCall("srv_ProcSeqElemCreateV6_0", 1, 0x10022);

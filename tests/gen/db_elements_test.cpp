@@ -10,6 +10,8 @@
 #include <talvex/gen.h>
 
 #include <morrin/params/para_info.h>
+#include <morrin/params/y5_db_para.h>
+#include <morrin/params/y5_para_element.h>
 #include <morrin/params/values.h>
 #include <morrin/sfc/sfc_logic.h>
 
@@ -23,6 +25,7 @@
 
 #include "support/call_counts.h"
 #include "support/fixture.h"
+#include "support/paras.h"
 #include "support/sfc.h"
 #include "support/y5.h"
 
@@ -485,6 +488,135 @@ TEST_F(DbElements, ParameterDbFailedKindLookUpsReachTheWalk) {
     EXPECT_EQ(g.last.id, kInjected);
   }
   EXPECT_EQ(walk(db).elements.size(), 2u);
+}
+
+// The read of one parameter gives what the read of its DB element gives of
+// it, byte for byte: a free input, a wired one, a member of a structure, a
+// parameter whose type holds no value.
+TEST_F(DbElements, ParameterReadMatchesTheElementRead) {
+  std::uint64_t type = tvtest::makeBlockType(y5.plant.cpu, tvtest::uniqueName("T").c_str(),
+                                             {{"IN"}, {"N", SRV_DT_INT, 0, "INT#7"}, {"S", SRV_DT_INT}, {"Q", SRV_DT_INT}},
+                                             {{"OUT"}});
+  std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "body");
+  std::uint64_t source = tvtest::makeBlock(chart, type, "source");
+  std::uint64_t block = tvtest::makeBlock(chart, type, "block", 1);
+  std::uint64_t in = tvtest::paraOf(block, "IN"), n = tvtest::paraOf(block, "N");
+  std::uint64_t sourceN = tvtest::paraOf(source, "N");
+  // Q's type says it has no value to deliver.
+  std::uint64_t noValue = tvtest::paraOf(source, "Q");
+  {
+    tvtest::Tx tx(TM_READ);
+    const void* r = nullptr;
+    ASSERT_EQ(read(tms_ObjectRead(tx.h(), noValue, &r)).id, 0u);
+    std::uint64_t nt = talvex::rec::para::paraTypeId.get(r);
+    tx.abort();
+    edit(nt, [](void* w) { talvex::rec::para_type::dataType.set(w, 35); });
+  }
+  const std::vector<std::uint64_t> members = tvtest::makeStructure(tvtest::paraOf(block, "S"), [&] {
+    tvtest::Tx tx(TM_READ);
+    const void* r = nullptr;
+    EXPECT_EQ(read(tms_ObjectRead(tx.h(), n, &r)).id, 0u);
+    return talvex::rec::para::paraTypeId.get(r);
+  }(), 2);
+  tvtest::connect(tvtest::paraOf(source, "OUT"), in);
+  std::uint64_t db = tvtest::makeY5Db(y5.program, 100, 0, block);
+  struct Case {
+    const char* what;
+    std::uint64_t para;
+    std::uint16_t position;
+  } cases[] = {
+      {"a wired input", in, 0},
+      {"a free parameter with a value", sourceN, 2},
+      {"a member of a structure", members[1], 4},
+      {"a parameter without a value", noValue, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::uint64_t e = element(db, c.para, c.position, 1);
+    tvtest::Tx tx(TM_READ);
+    SrvY5ParaElement alone;
+    SrvY5DbParaElement withElement;
+    std::memset(&alone, 0x5A, sizeof alone);
+    std::memset(&withElement, 0xA5, sizeof withElement);
+    ASSERT_EQ(read(srv_Y5ParaElementGet(tx.h(), c.para, &alone)).id, 0u);
+    ASSERT_EQ(read(srv_Y5DbParaElementGet(tx.h(), e, &withElement)).id, 0u);
+    EXPECT_EQ(withElement.config, c.para);
+    EXPECT_EQ(alone.offset, c.position);
+    EXPECT_EQ(alone.bit, 1);
+    EXPECT_EQ(0, std::memcmp(&alone, &withElement.para, sizeof alone));
+  }
+}
+
+// Every kind look-up of the read of one parameter can fail, and each failure
+// is its answer, with the part that failed: none is taken for "no object".
+TEST_F(DbElements, ParameterReadFailedKindLookUpsReachTheCaller) {
+  std::uint64_t type = tvtest::makeBlockType(y5.plant.cpu, tvtest::uniqueName("T").c_str(),
+                                             {{"S", SRV_DT_INT}, {"N", SRV_DT_INT}}, {{"OUT"}});
+  std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "body");
+  std::uint64_t block = tvtest::makeBlock(chart, type, "block");
+  std::uint64_t s = tvtest::paraOf(block, "S");
+  std::uint64_t elementType = 0;
+  {
+    tvtest::Tx tx(TM_READ);
+    const void* r = nullptr;
+    ASSERT_EQ(read(tms_ObjectRead(tx.h(), tvtest::paraOf(block, "N"), &r)).id, 0u);
+    elementType = talvex::rec::para::paraTypeId.get(r);
+  }
+  // A member of a structure held by a DB element: its root is two steps up.
+  const std::uint64_t member = tvtest::makeStructure(s, elementType, 1).at(0);
+  element(tvtest::makeY5Db(y5.program, 100, 0, block), member, 2);
+  auto get = [&](SrvY5ParaElement* out) {
+    tvtest::Tx tx(TM_READ);
+    return read(srv_Y5ParaElementGet(tx.h(), member, out));
+  };
+  SrvY5ParaElement whole;
+  ASSERT_EQ(get(&whole).id, 0u);
+  ASSERT_EQ(whole.root, s);
+  ASSERT_EQ(whole.rootOwner, block);
+  ASSERT_EQ(whole.offset, 2);
+  // The answer for an id that names nothing tells the read's function id.
+  SrvY5ParaElement none;
+  const std::int32_t function = [&] {
+    tvtest::Tx tx(TM_READ);
+    return read(srv_Y5ParaElementGet(tx.h(), 0, &none)).function;
+  }();
+
+  constexpr std::uint32_t kInjected = 0x10999;
+  // The store counts and fails both of its kind look-ups under this name.
+  struct Case {
+    const char* what;
+    int nth;
+    std::int32_t part;
+  } cases[] = {
+      {"the parameter's own kind", 1, SRV_Y5_PARA_PART_PLACE},
+      {"the kind of its first DB element", 2, SRV_Y5_PARA_PART_PLACE},
+      {"the kind of the structure above it", 3, SRV_Y5_PARA_PART_ROOT},
+      {"the kind of the structure's owner", 4, SRV_Y5_PARA_PART_ROOT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    quassel_ctl_FailCall("tms_ObjectTypeGet", c.nth, kInjected);
+    SrvY5ParaElement out;
+    const tvtest::Word w = get(&out);
+    quassel_ctl_Reset();
+    EXPECT_EQ(w.id, kInjected);
+    EXPECT_EQ(w.function, function);
+    EXPECT_EQ(w.location, 1);
+    EXPECT_EQ(out.failedPart, c.part);
+  }
+  // Any later look-up (the passed-on chain's) fails the read too.
+  const long calls = tvtest::countStoreCalls([&] { get(&none); }).byName["tms_ObjectTypeGet"];
+  for (long nth = 5; nth <= calls; ++nth) {
+    SCOPED_TRACE("kind look-up " + std::to_string(nth));
+    quassel_ctl_FailCall("tms_ObjectTypeGet", static_cast<int>(nth), kInjected);
+    SrvY5ParaElement out;
+    const tvtest::Word w = get(&out);
+    quassel_ctl_Reset();
+    EXPECT_EQ(w.id, kInjected);
+  }
+  SrvY5ParaElement again;
+  ASSERT_EQ(get(&again).id, 0u);
+  EXPECT_EQ(0, std::memcmp(&again, &whole, sizeof again));
 }
 
 TEST_F(DbElements, SfcSequenceDbThroughTheElementTables) {

@@ -2,14 +2,17 @@
 // walk: its place in the DB, name, structure root, the end of its passed-on
 // chain and its value in the controller notation. The walk asks this of every
 // element; read one by one, the parameter and its type were read five times
-// and the value text copied through strings twice.
+// and the value text copied through strings twice. The reader of these facts
+// (y5_para_parts.h) serves srv_Y5DbParaElementGet too.
 #include "quassel.h"
 #include "morrin/generation/y5_elements.h"
 #include "morrin/params/y5_para_element.h"
+#include "morrin/params/y5_para_parts.h"
 #include "morrin/params/para_info.h"
 #include "morrin/params/values.h"
 
 #include <cstring>
+#include <string>
 
 #include "morrin/core/inject.h"
 #include "morrin/core/model.h"
@@ -30,24 +33,28 @@ constexpr std::int32_t kNoValue = 35;
 // the first DB element that holds the parameter and the parameter's type; a
 // parameter no element holds through srv_Y5ParaOffsetGet itself (its
 // resource record).
-std::uint64_t placeOf(std::uint16_t t, std::uint64_t para, const void* type, SrvY5ParaElement* out) {
+std::uint64_t placeOf(std::uint16_t t, std::uint64_t para, const void* type, const Y5ParaRead& how,
+                      SrvY5ParaElement* out) {
   std::uint8_t cursor[16] = {};
   std::uint64_t element = 0;
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     std::uint64_t child = 0;
     const std::uint32_t e = eid(tms_PcLinkNext(t, mode, LK_RESOURCE_OWNER, para, cursor, &child));
     if (e == TMS_LINK_NONE || (e == RES_NOT_FOUND && mode == MODE_FIRST)) break;
-    if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return fail(e, F_Y5_PARA_ELEMENT);
-    if (kindOf(child) == OK_Y5_DB_ELEMENT) {
+    if (e != TMS_LINK_CHILD && e != TMS_LINK_LAST) return fail(e, how.functionId);
+    std::uint16_t kind = OK_NONE;
+    if (std::uint32_t k = kindGet(child, &kind)) return fail(k, how.functionId);
+    if (kind == OK_Y5_DB_ELEMENT) {
       element = child;
       break;
     }
     if (e == TMS_LINK_LAST) break;
   }
   if (!element) return srv_Y5ParaOffsetGet(t, para, &out->dataType, &out->size, &out->offset, &out->bit);
-  const void* er = nullptr;
-  if (std::uint32_t e = readRec(t, element, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &er))
-    return fail(e, F_Y5_PARA_ELEMENT);
+  const void* er = how.elementRecord;
+  if (element != how.element || !er)
+    if (std::uint32_t e = readRec(t, element, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &er))
+      return fail(e, how.functionId);
   out->dataType = rec::para_type::dataType.get(type);
   out->size = sizeOfType(rec::para_type::dataType.get(type), rec::para_type::length.get(type));
   out->offset = rec::y5_db_elem::position.get(er);
@@ -55,16 +62,19 @@ std::uint64_t placeOf(std::uint16_t t, std::uint64_t para, const void* type, Srv
   return 0;
 }
 
+}  // namespace
+
 // The parts in turn; out->failedPart names the one that failed.
-std::uint64_t readParts(std::uint16_t t, std::uint64_t para, SrvY5ParaElement* out) {
+std::uint64_t y5ParaPartsGet(std::uint16_t t, std::uint64_t para, const Y5ParaRead& how, SrvY5ParaElement* out) {
   namespace pt = rec::para_type;
+  const std::int32_t fid = how.functionId;
   out->failedPart = SRV_Y5_PARA_PART_PLACE;
   const void* p = nullptr;
   const void* type = nullptr;
-  if (std::uint32_t e = readRec(t, para, OK_PARA, rec::para::kSize, &p)) return fail(e, F_Y5_PARA_ELEMENT);
+  if (std::uint32_t e = readRec(t, para, OK_PARA, rec::para::kSize, &p)) return fail(e, fid);
   if (std::uint32_t e = readRec(t, rec::para::paraTypeId.get(p), OK_PARA_TYPE, pt::kSize, &type))
-    return fail(e, F_Y5_PARA_ELEMENT);
-  if (std::uint64_t r = placeOf(t, para, type, out); eid(r)) return r;
+    return fail(e, fid);
+  if (std::uint64_t r = placeOf(t, para, type, how, out); eid(r)) return r;
   // (The records read stay where they are for the transaction: p and type
   // are used on below.)
 
@@ -75,8 +85,10 @@ std::uint64_t readParts(std::uint16_t t, std::uint64_t para, SrvY5ParaElement* o
   std::uint64_t root = para;
   for (;;) {
     std::uint64_t up = 0;
-    if (std::uint32_t e = parentGet(t, LK_CONTENT, root, &up)) return fail(e, F_Y5_PARA_ELEMENT);
-    if (kindOf(up) != OK_PARA) {
+    if (std::uint32_t e = parentGet(t, LK_CONTENT, root, &up)) return fail(e, fid);
+    std::uint16_t kind = OK_NONE;
+    if (std::uint32_t e = kindGet(up, &kind)) return fail(e, fid);
+    if (kind != OK_PARA) {
       out->rootOwner = up;
       break;
     }
@@ -85,13 +97,13 @@ std::uint64_t readParts(std::uint16_t t, std::uint64_t para, SrvY5ParaElement* o
   out->root = root;
 
   out->failedPart = SRV_Y5_PARA_PART_PASSED_ON;
-  if (std::uint64_t r = srv_RootIdOfPassedOnInVarOrInOutVarGet(t, root, &out->passedOnEnd); eid(r)) return r;
+  if (std::uint64_t r = how.passedOnEnd(t, root, &out->passedOnEnd); eid(r)) return r;
   out->failedPart = SRV_Y5_PARA_PART_END;
   // Mostly the chain ends at the parameter itself, whose record is at hand.
   const void* end = p;
   if (out->passedOnEnd != para)
     if (std::uint32_t e = readRec(t, out->passedOnEnd, OK_PARA, rec::para::flags.end(), &end))
-      return fail(e, F_Y5_PARA_ELEMENT);
+      return fail(e, fid);
   out->passedOnFlags = rec::para::flags.get(end);
 
   if (out->dataType == kNoValue) {
@@ -106,16 +118,14 @@ std::uint64_t readParts(std::uint16_t t, std::uint64_t para, SrvY5ParaElement* o
   const std::uint16_t dataType = pt::dataType.get(type);
   if (!out->value[0]) {
     const std::string fallback = iecDefault(dataType);
-    if (fallback.size() >= sizeof out->value) return fail(SRV_VALUE_TOO_LONG, F_Y5_PARA_ELEMENT);
+    if (fallback.size() >= sizeof out->value) return fail(SRV_VALUE_TOO_LONG, fid);
     std::memcpy(out->value, fallback.data(), fallback.size() + 1);
   }
   out->failedPart = SRV_Y5_PARA_PART_CONVERT;
-  if (std::uint32_t e = storedValueShow(dataType, SRV_NOTATION_Y5, out->value)) return fail(e, F_Y5_PARA_ELEMENT);
+  if (std::uint32_t e = storedValueShow(dataType, SRV_NOTATION_Y5, out->value)) return fail(e, fid);
   out->failedPart = 0;
   return 0;
 }
-
-}  // namespace
 
 extern "C" {
 
@@ -123,11 +133,19 @@ uint64_t srv_Y5ParaElementGet(uint16_t t, uint64_t para, SrvY5ParaElement* out) 
   MORRIN_INJECT("srv_Y5ParaElementGet", F_Y5_PARA_ELEMENT);
   if (!out) return fail(TMS_BAD_ARGUMENT, F_Y5_PARA_ELEMENT);
   std::memset(out, 0, sizeof *out);
-  if (kindOf(para) != OK_PARA) {
+  std::uint16_t kind = OK_NONE;
+  if (std::uint32_t e = kindGet(para, &kind)) {
     out->failedPart = SRV_Y5_PARA_PART_PLACE;
-    return fail(kindOf(para) == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_Y5_PARA_ELEMENT);
+    return fail(e, F_Y5_PARA_ELEMENT);
   }
-  return readParts(t, para, out);
+  if (kind != OK_PARA) {
+    out->failedPart = SRV_Y5_PARA_PART_PLACE;
+    return fail(kind == OK_NONE ? RES_NOT_FOUND : RES_NOT_PARA, F_Y5_PARA_ELEMENT);
+  }
+  Y5ParaRead how;
+  how.functionId = F_Y5_PARA_ELEMENT;
+  how.passedOnEnd = srv_RootIdOfPassedOnInVarOrInOutVarGet;
+  return y5ParaPartsGet(t, para, how, out);
 }
 
 int32_t srv_FilterY5DbElemsOfNonPoolDb(uint16_t t, uint64_t id) {

@@ -218,6 +218,9 @@ TALVEX_API TvResult em_CSSetpointsSet(TvObjectId object, TvObjectId strategy, Tv
   if (!c.begun()) return c.result();
   std::uint16_t kind = kindOf(object);
   if (kind != OK_BLOCK_TYPE && kind != OK_BLOCK) return c.fail(RES_WRONG_KIND, 5);
+  // The stamp comes before the server's checks of the strategy and the
+  // setpoint: in a caller's transaction a refusal takes it back.
+  if (std::uint64_t e = c.guard(); failed(e)) return c.callee(e, 91);
   if (std::uint64_t e = srv_TimestampUpdate(c.t(), object, 1, 0); failed(e)) return c.callee(e, 10);
   if (std::uint64_t e = srv_emCSSetpointSet(c.t(), &object, &strategy, &setpoint, value); failed(e))
     return c.callee(e, 15);
@@ -287,8 +290,12 @@ TALVEX_API TvResult em_ParaTypeMove(int32_t checkOnly, TvObjectId paraType, TvOb
   if (kindOf(paraType) != OK_EM_PARA_TYPE) return c.fail(RES_WRONG_KIND, 10);
   if (position && !isAnyOf(kindOf(position), {OK_EM_TYPE, OK_EM_PARA_TYPE})) return c.fail(RES_WRONG_KIND, 15);
   if (position == paraType) return c.fail(0x100CA, 20);
-  if (!checkOnly)
+  if (!checkOnly) {
+    // The stamp comes before the server's checks of the position: in a
+    // caller's transaction a refusal takes it back.
+    if (std::uint64_t e = c.guard(); failed(e)) return c.callee(e, 91);
     if (std::uint64_t e = srv_TimestampUpdate(c.t(), paraType, 1, 0); failed(e)) return c.callee(e, 22);
+  }
   std::uint64_t e = srv_emParaTypeMove(c.t(), checkOnly, &paraType, &position);
   if (failed(e)) return c.callee(e, isAnyOf(errorId(e), {5, 0x100CA}) ? 25 : 26);
   return c.ok();

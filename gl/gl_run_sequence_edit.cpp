@@ -393,6 +393,9 @@ std::uint64_t copy(std::uint64_t source, std::uint64_t target, std::uint64_t fir
   Call c(kCopy, t, TM_WRITE, Via::Server);
   if (!c.begun()) return c.result();
   if (!insertMode) return c.fail(RES_INVALID_VALUE, 90);
+  // The target's stamp comes before the checks of the selection and the
+  // entries: in a caller's transaction a refusal takes it back.
+  if (std::uint64_t r = c.guard(); failed(r)) return c.callee(r, 91);
   std::uint64_t task = 0;
   if (std::uint64_t r = containerTask(c, source, &task, 2); failed(r)) return r;
   if (kindOf(target) != OK_AS_TASK) return c.fail(RES_NOT_AS_TASK, 3);

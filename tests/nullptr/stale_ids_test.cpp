@@ -711,6 +711,14 @@ std::array<Asked, kKinds> askedIds() {
            {"deleted trigger", s.trigger}}};
 }
 
+// A caller's write transaction that a child asks exports in: a refused call
+// leaves the store (the transaction's changes so far included) as it was, and
+// the transaction still commits.
+struct InCaller {
+  bool begun = false;
+  bool committed = false;
+};
+
 // The rows run in slices, so that the test program's shards share them.
 constexpr std::size_t kSlice = 100;
 constexpr std::size_t kSlices = (std::size(kScanRows) + kSlice - 1) / kSlice;
@@ -744,11 +752,19 @@ TEST_P(Scan, EveryExportRefusesADeletedIdAsOneNeverMade) {
     const std::string name = std::string(row.function) + "(" + row.param + ")" + variantName[variant];
     const None* none = noneOf(row, variant);
     // One child asks every id in turn, the id never made first; a call
-    // that is refused leaves the store as it was for the next.
+    // that is refused leaves the store as it was for the next. Then it asks
+    // them again in a write transaction of its own making, which a refusal
+    // leaves as it was and which still commits. That second pass doubles a
+    // row's cost: it runs for the first variant of the arguments only, and
+    // not for the readers (an export named ...Get).
+    const bool inCallersToo = variant == 0 && !std::strstr(row.function, "Get");
     struct Outcome {
-      TvResult result;
-      bool changed;
-    } o[kKinds] = {};
+      TvResult result[kKinds];
+      bool changed[kKinds];
+      TvResult inCaller[kKinds];
+      bool callerChanged[kKinds];
+      InCaller caller;
+    } o = {};
     std::string fault = tvtest::inChild(
         [&](void* out) {
           Outcome* mine = static_cast<Outcome*>(out);
@@ -756,32 +772,49 @@ TEST_P(Scan, EveryExportRefusesADeletedIdAsOneNeverMade) {
           const LogicObjects logic = takesLogic(row.function) ? makeLogicObjects(w) : LogicObjects{};
           QuasselDigest before = quassel_ctl_DumpDigest();
           for (std::size_t k = 0; k < kKinds; ++k) {
-            mine[k].result = row.call(StaleCall{tvtest::HandleCall{w, kOwn}, asked[k].id, variant, tests, logic});
+            mine->result[k] = row.call(StaleCall{tvtest::HandleCall{w, kOwn}, asked[k].id, variant, tests, logic});
             const QuasselDigest after = quassel_ctl_DumpDigest();
-            mine[k].changed = !(after == before);
+            mine->changed[k] = !(after == before);
             before = after;
           }
+          if (!inCallersToo) return;
+          std::uint16_t t = 0;
+          mine->caller.begun = tms_TransactionBegin(0xFFFF, TM_WRITE, &t) == 0;
+          if (!mine->caller.begun) return;
+          for (std::size_t k = 0; k < kKinds; ++k) {
+            mine->inCaller[k] = row.call(StaleCall{tvtest::HandleCall{w, t}, asked[k].id, variant, tests, logic});
+            const QuasselDigest after = quassel_ctl_DumpDigest();
+            mine->callerChanged[k] = !(after == before);
+            before = after;
+          }
+          mine->caller.committed = tms_TransactionCommit(t) == 0;
         },
-        o, sizeof o);
+        &o, sizeof o);
     if (!fault.empty()) {
       ADD_FAILURE() << name << ": " << fault;
       continue;
     }
-    const TvResult never = o[0].result;
+    const TvResult never = o.result[0];
     EXPECT_TRUE(refused(never) || (none && none->anyId))
         << name << " answers " << word(never) << " for an id never made";
+    EXPECT_TRUE(!inCallersToo || (o.caller.begun && o.caller.committed))
+        << name << ": the caller's transaction " << (o.caller.begun ? "no longer commits" : "was not begun");
     for (std::size_t k = 0; k < kKinds; ++k) {
       if (k > 0 && !none) {
-        EXPECT_EQ(refused(o[k].result), refused(never))
-            << name << " answers " << word(o[k].result) << " for a " << asked[k].kind << " but " << word(never)
+        EXPECT_EQ(refused(o.result[k]), refused(never))
+            << name << " answers " << word(o.result[k]) << " for a " << asked[k].kind << " but " << word(never)
             << " for an id never made";
       }
       // The store is sound: an object that is gone (or never was) is no
       // inconsistency of it.
-      EXPECT_NE(rms_ErrorIdGet(o[k].result), RES_DB_INCONSISTENT)
+      EXPECT_NE(rms_ErrorIdGet(o.result[k]), RES_DB_INCONSISTENT)
           << name << " calls a " << asked[k].kind << " id an inconsistency";
-      if (refused(o[k].result)) {
-        EXPECT_FALSE(o[k].changed) << name << " with a " << asked[k].kind << " id changed the store";
+      if (refused(o.result[k])) {
+        EXPECT_FALSE(o.changed[k]) << name << " with a " << asked[k].kind << " id changed the store";
+      }
+      if (refused(o.inCaller[k])) {
+        EXPECT_FALSE(o.callerChanged[k]) << name << " with a " << asked[k].kind
+                                         << " id changed the caller's transaction";
       }
     }
   }
@@ -941,10 +974,14 @@ Reach selectedToRemove(const W& w) {
   return r;
 }
 
+// The transaction the reach rows' calls (and their preparing steps) run in:
+// their own, or a caller's open one.
+TvTransaction gReachTx = kOwn;
+
 // Selects the block again before each call: a removal may empty the
 // selection on its way out.
 void reselect(const Reach& r) {
-  if (gl_AsTaskObjectSelect(1, r.live, r.a, kOwn) != 0) std::abort();
+  if (gl_AsTaskObjectSelect(1, r.live, r.a, gReachTx) != 0) std::abort();
 }
 
 // An enumeration type of a project's declarations (live).
@@ -1194,7 +1231,7 @@ TvResult blockPlace(const Reach& r, std::int32_t operation, TvObjectId task, TvO
   control.operation = operation;
   control.positionGiven = 1;
   BlockGroupPosOut out;
-  return jix_BlockGroupPos(r.a, &control, &task, &group, &position, &out, kOwn);
+  return jix_BlockGroupPos(r.a, &control, &task, &group, &position, &out, gReachTx);
 }
 
 struct ReachRow {
@@ -1214,13 +1251,13 @@ const ReachRow kReachRows[] = {
      [](const Reach& r, TvObjectId id) {
        SfcOperandPair p = blockOperandPair(r, id, 0);
        TvObjectId after = 0;
-       return sfc_AssignmentStatementInsert(r.a, r.a, &p, &after, kOwn);
+       return sfc_AssignmentStatementInsert(r.a, r.a, &p, &after, gReachTx);
      }},
     {"sfc_ComparisonInsert(pair.left.blockType)", [](const W& w) { return sfcLogic(w, "REACH_C"); },
      [](const Reach& r, TvObjectId id) {
        SfcOperandPair p = blockOperandPair(r, id, 2);
        TvObjectId after = 0;
-       return sfc_ComparisonInsert(r.b, r.b, &p, &after, kOwn);
+       return sfc_ComparisonInsert(r.b, r.b, &p, &after, gReachTx);
      }},
     // The operand of a comparison in a caller's tree of logic elements.
     {"sfc_TransitionConditionUpdate(tree.child.child.u.comparison.left.blockType)",
@@ -1238,7 +1275,7 @@ const ReachRow kReachRows[] = {
        n[2].u.comparison.left = p.left;
        n[2].u.comparison.right = p.right;
        n[2].u.comparison.op = 2;
-       return sfc_TransitionConditionUpdate(r.c, 1, n, kOwn);
+       return sfc_TransitionConditionUpdate(r.c, 1, n, gReachTx);
      }},
     // The assigned operand of a statement in a caller's step program.
     {"sfc_StepProgramUpdate(tree.child.u.assignment.left.blockType)",
@@ -1253,145 +1290,145 @@ const ReachRow kReachRows[] = {
        const SfcOperandPair p = blockOperandPair(r, id, 0);
        n[1].u.assignment.left = p.left;
        n[1].u.assignment.right = p.right;
-       return sfc_StepProgramUpdate(r.step, 1, n, kOwn);
+       return sfc_StepProgramUpdate(r.step, 1, n, gReachTx);
      }},
     // Trees of the later generations: the element the tree is laid over.
     {"sfc_TransitionConditionUpdateV6_0(transition)",
      [](const W& w) { return sfcElement(w, "REACH_T6", &tvtest::SfcChart::transition); },
      [](const Reach&, TvObjectId id) {
        OneRoot<LEleNodeV6_0> t(0);
-       return sfc_TransitionConditionUpdateV6_0(id, 1, t.n, kOwn);
+       return sfc_TransitionConditionUpdateV6_0(id, 1, t.n, gReachTx);
      }},
     {"sfc_TransitionConditionUpdateV8_2(transition)",
      [](const W& w) { return sfcElement(w, "REACH_T8", &tvtest::SfcChart::transition); },
      [](const Reach&, TvObjectId id) {
        OneRoot<LEleNodeV8_2> t(0);
-       return sfc_TransitionConditionUpdateV8_2(id, 1, t.n, kOwn);
+       return sfc_TransitionConditionUpdateV8_2(id, 1, t.n, gReachTx);
      }},
     {"sfc_StepProgramUpdateV6_0(step)",
      [](const W& w) { return sfcElement(w, "REACH_S6", &tvtest::SfcChart::start); },
      [](const Reach&, TvObjectId id) {
        OneRoot<LEleNodeV6_0> t(1);
-       return sfc_StepProgramUpdateV6_0(id, 1, t.n, kOwn);
+       return sfc_StepProgramUpdateV6_0(id, 1, t.n, gReachTx);
      }},
     {"sfc_StepProgramUpdateV8_2(step)",
      [](const W& w) { return sfcElement(w, "REACH_S8", &tvtest::SfcChart::start); },
      [](const Reach&, TvObjectId id) {
        OneRoot<LEleNodeV8_2> t(1);
-       return sfc_StepProgramUpdateV8_2(id, 1, t.n, kOwn);
+       return sfc_StepProgramUpdateV8_2(id, 1, t.n, gReachTx);
      }},
     {"sfc_SequenceProgramUpdate(sequence)",
      [](const W& w) { return sfcElement(w, "REACH_Q6", &tvtest::SfcChart::sequence); },
      [](const Reach&, TvObjectId id) {
        OneRoot<LEleNodeV6_0> t(5);
-       return sfc_SequenceProgramUpdate(id, 1, t.n, kOwn);
+       return sfc_SequenceProgramUpdate(id, 1, t.n, gReachTx);
      }},
     {"sfc_SequenceProgramUpdateV8_2(sequence)",
      [](const W& w) { return sfcElement(w, "REACH_Q8", &tvtest::SfcChart::sequence); },
      [](const Reach&, TvObjectId id) {
        OneRoot<LEleNodeV8_2> t(5);
-       return sfc_SequenceProgramUpdateV8_2(id, 1, t.n, kOwn);
+       return sfc_SequenceProgramUpdateV8_2(id, 1, t.n, gReachTx);
      }},
     {"sfc_TriggerConditionUpdate(trigger)", [](const W& w) { return sfcElement(w, "REACH_R6", nullptr); },
      [](const Reach&, TvObjectId id) {
        OneRoot<LEleNodeV6_0> t(0);
-       return sfc_TriggerConditionUpdate(id, 1, t.n, kOwn);
+       return sfc_TriggerConditionUpdate(id, 1, t.n, gReachTx);
      }},
     {"sfc_TriggerConditionUpdateV8_2(trigger)", [](const W& w) { return sfcElement(w, "REACH_R8", nullptr); },
      [](const Reach&, TvObjectId id) {
        OneRoot<LEleNodeV8_2> t(0);
-       return sfc_TriggerConditionUpdateV8_2(id, 1, t.n, kOwn);
+       return sfc_TriggerConditionUpdateV8_2(id, 1, t.n, gReachTx);
      }},
     // A selection made in the container the id names.
     {"gl_ProcSeqElemRemove(container)", selectedToRemove,
-     [](const Reach&, TvObjectId id) { return gl_ProcSeqElemRemove(id, kOwn); }, reselect},
+     [](const Reach&, TvObjectId id) { return gl_ProcSeqElemRemove(id, gReachTx); }, reselect},
     {"gl_ProcSeqElemRemoveV5_3(container)", selectedToRemove,
-     [](const Reach&, TvObjectId id) { return gl_ProcSeqElemRemoveV5_3(id, kOwn); }, reselect, false, true},
+     [](const Reach&, TvObjectId id) { return gl_ProcSeqElemRemoveV5_3(id, gReachTx); }, reselect, false, true},
     // An enumeration type.
     {"gl_ControlStrategyGet(enumType)", enumType,
-     [](const Reach&, TvObjectId id) { return gl_ControlStrategyGet(id, &gInt, kOwn); }},
+     [](const Reach&, TvObjectId id) { return gl_ControlStrategyGet(id, &gInt, gReachTx); }},
     {"gl_ControlStrategySet(enumType)", enumType,
-     [](const Reach&, TvObjectId id) { return gl_ControlStrategySet(id, 1, kOwn); }},
+     [](const Reach&, TvObjectId id) { return gl_ControlStrategySet(id, 1, gReachTx); }},
     {"gl_EnumTypeDisplayNameSet(type)", enumType,
-     [](const Reach&, TvObjectId id) { return gl_EnumTypeDisplayNameSet(id, "Shown", kOwn); }},
+     [](const Reach&, TvObjectId id) { return gl_EnumTypeDisplayNameSet(id, "Shown", gReachTx); }},
     {"gl_EnumValueCreate(type)", enumType,
      [](const Reach&, TvObjectId id) {
        char name[] = "V1";
        char value[] = "3";
-       return gl_EnumValueCreate(id, name, value, &gId, kOwn);
+       return gl_EnumValueCreate(id, name, value, &gId, gReachTx);
      }},
     {"gl_EnumTypeDisplayValueGet(value)", enumValue,
-     [](const Reach&, TvObjectId id) { return gl_EnumTypeDisplayValueGet(id, gBuffer, kOwn); }},
+     [](const Reach&, TvObjectId id) { return gl_EnumTypeDisplayValueGet(id, gBuffer, gReachTx); }},
     {"gl_EnumTypeDisplayValueSet(value)", enumValue,
-     [](const Reach&, TvObjectId id) { return gl_EnumTypeDisplayValueSet(id, "Shown", kOwn); }},
+     [](const Reach&, TvObjectId id) { return gl_EnumTypeDisplayValueSet(id, "Shown", gReachTx); }},
     {"gl_EnumTypeValueGet(value)", enumValue,
-     [](const Reach&, TvObjectId id) { return gl_EnumTypeValueGet(id, gBuffer, kOwn); }},
+     [](const Reach&, TvObjectId id) { return gl_EnumTypeValueGet(id, gBuffer, gReachTx); }},
     {"gl_EnumTypeValueSet(value)", enumValue,
      [](const Reach&, TvObjectId id) {
        char text[] = "4";
-       return gl_EnumTypeValueSet(id, text, kOwn);
+       return gl_EnumTypeValueSet(id, text, gReachTx);
      }},
     // A block type with a control strategy and a setpoint: each id with the
     // others live.
     {"em_DefaultCSSet(object)", emStrategy,
-     [](const Reach& r, TvObjectId id) { return em_DefaultCSSet(id, r.a, kOwn); }},
+     [](const Reach& r, TvObjectId id) { return em_DefaultCSSet(id, r.a, gReachTx); }},
     {"em_DefaultCSSet(strategy)", emStrategyLive,
-     [](const Reach& r, TvObjectId id) { return em_DefaultCSSet(r.c, id, kOwn); }, nullptr, true},
+     [](const Reach& r, TvObjectId id) { return em_DefaultCSSet(r.c, id, gReachTx); }, nullptr, true},
     {"em_CSSetpointsSet(object)", emStrategy,
-     [](const Reach& r, TvObjectId id) { return em_CSSetpointsSet(id, r.a, r.b, 0, kOwn); }},
+     [](const Reach& r, TvObjectId id) { return em_CSSetpointsSet(id, r.a, r.b, 0, gReachTx); }},
     {"em_CSSetpointsSet(strategy)", emStrategyLive,
-     [](const Reach& r, TvObjectId id) { return em_CSSetpointsSet(r.c, id, r.b, 0, kOwn); }},
+     [](const Reach& r, TvObjectId id) { return em_CSSetpointsSet(r.c, id, r.b, 0, gReachTx); }},
     {"em_CSSetpointsSet(setpoint)", emSetpointLive,
-     [](const Reach& r, TvObjectId id) { return em_CSSetpointsSet(r.c, r.a, id, 0, kOwn); }},
+     [](const Reach& r, TvObjectId id) { return em_CSSetpointsSet(r.c, r.a, id, 0, gReachTx); }},
     {"em_CSSetpointsGet(strategy[0])", emStrategyLive,
-     [](const Reach&, TvObjectId id) { return em_CSSetpointsGet(&gId, &id, MODE_FIRST, 0, kOwn); }},
+     [](const Reach&, TvObjectId id) { return em_CSSetpointsGet(&gId, &id, MODE_FIRST, 0, gReachTx); }},
     // A parameter type of the EM type read, moved, renamed or deleted (only
     // checked: nothing is changed), and the container it is read for.
     {"em_ParaTypeGetV6_2(paraType)", emSetpointLive,
      [](const Reach& r, TvObjectId id) {
        OutEmParaTypeV6_2 type;
        OutEmParaValuesV6_2 values;
-       return em_ParaTypeGetV6_2(r.c, id, &type, &values, kOwn);
+       return em_ParaTypeGetV6_2(r.c, id, &type, &values, gReachTx);
      }},
     {"em_ParaTypeGetV6_2(container)", emStrategy,
      [](const Reach& r, TvObjectId id) {
        OutEmParaTypeV6_2 type;
        OutEmParaValuesV6_2 values;
-       return em_ParaTypeGetV6_2(id, r.b, &type, &values, kOwn);
+       return em_ParaTypeGetV6_2(id, r.b, &type, &values, gReachTx);
      }},
     {"em_ControlStrategiesGet(paraType)", emSetpointLive,
      [](const Reach&, TvObjectId id) {
        OutEmParaType out;
-       return em_ControlStrategiesGet(0, id, MODE_FIRST, &gId, &out, kOwn);
+       return em_ControlStrategiesGet(0, id, MODE_FIRST, &gId, &out, gReachTx);
      }},
     {"em_ParaTypePositionGet(paraType)", emSetpointLive,
      [](const Reach&, TvObjectId id) {
        std::uint16_t position = 0;
-       return em_ParaTypePositionGet(id, &position, kOwn);
+       return em_ParaTypePositionGet(id, &position, gReachTx);
      }},
     {"em_ParaTypeMove(paraType)", emSetpointLive,
-     [](const Reach&, TvObjectId id) { return em_ParaTypeMove(1, id, 0, kOwn); }},
+     [](const Reach&, TvObjectId id) { return em_ParaTypeMove(1, id, 0, gReachTx); }},
     {"em_ParaTypeMove(position)", emStrategyLive,
-     [](const Reach& r, TvObjectId id) { return em_ParaTypeMove(1, r.b, id, kOwn); }},
+     [](const Reach& r, TvObjectId id) { return em_ParaTypeMove(1, r.b, id, gReachTx); }},
     {"em_ParaTypeRename(paraType)", emSetpointLive,
      [](const Reach&, TvObjectId id) {
        EmName name;
        std::memset(&name, 0, sizeof name);
        std::strcpy(name.name, "SP2");
-       return em_ParaTypeRename(1, id, name, kOwn);
+       return em_ParaTypeRename(1, id, name, gReachTx);
      }},
     {"em_ParaTypeDelete(paraType)", emSetpointLive,
-     [](const Reach&, TvObjectId id) { return em_ParaTypeDelete(1, id, kOwn); }},
+     [](const Reach&, TvObjectId id) { return em_ParaTypeDelete(1, id, gReachTx); }},
     {"em_ControlStrategiesGet(container)", emStrategy,
      [](const Reach& r, TvObjectId id) {
        OutEmParaType out;
-       return em_ControlStrategiesGet(id, r.b, MODE_FIRST, &gId, &out, kOwn);
+       return em_ControlStrategiesGet(id, r.b, MODE_FIRST, &gId, &out, gReachTx);
      }},
     {"em_ControlStrategyUpdateV6_2(paraType)", emStrategyLive,
      [](const Reach&, TvObjectId id) {
        EmControlStrategyRecordV6_2 record;
        std::memset(&record, 0, sizeof record);
-       return em_ControlStrategyUpdateV6_2(1, id, record, kOwn);
+       return em_ControlStrategyUpdateV6_2(1, id, record, gReachTx);
      }},
     // A new control strategy placed after the one there (only checked).
     {"em_ControlStrategyInsertV6_2(position)", emStrategyLive,
@@ -1401,7 +1438,7 @@ const ReachRow kReachRows[] = {
        std::strcpy(name.name, "CS2");
        EmControlStrategyRecordV6_2 record;
        std::memset(&record, 0, sizeof record);
-       return em_ControlStrategyInsertV6_2(1, r.c, name, record, id, &gId, kOwn);
+       return em_ControlStrategyInsertV6_2(1, r.c, name, record, id, &gId, gReachTx);
      }},
     // Mode 0 names the library of the start's project.
     {"jix_CtrlModulesInLibraryGet(start.objectId)", projectLibrary,
@@ -1410,145 +1447,145 @@ const ReachRow kReachRows[] = {
        CtrlModuleInfo start;
        std::memset(&start, 0, sizeof start);
        start.objectId = id;
-       return jix_CtrlModulesInLibraryGet(start, 0, &out, kOwn);
+       return jix_CtrlModulesInLibraryGet(start, 0, &out, gReachTx);
      }},
     {"gl_ProcSeqElemMove(first)", selectedInTask,
      [](const Reach& r, TvObjectId id) {
        std::int32_t mode = 1;
-       return gl_ProcSeqElemMove(r.a, r.b, id, 0, &mode, kOwn);
+       return gl_ProcSeqElemMove(r.a, r.b, id, 0, &mode, gReachTx);
      }},
     {"gl_ProcSeqElemCopy(first)", selectedInTask,
      [](const Reach& r, TvObjectId id) {
        std::int32_t mode = 1;
-       return gl_ProcSeqElemCopy(r.a, r.b, id, 0, &mode, kOwn);
+       return gl_ProcSeqElemCopy(r.a, r.b, id, 0, &mode, gReachTx);
      }},
     // Into a group of the target, after an entry of the group.
     {"gl_ProcSeqElemMove(second)", selectedInGroup,
      [](const Reach& r, TvObjectId id) {
        std::int32_t mode = 2;
-       return gl_ProcSeqElemMove(r.a, r.b, r.c, id, &mode, kOwn);
+       return gl_ProcSeqElemMove(r.a, r.b, r.c, id, &mode, gReachTx);
      }},
     {"gl_ProcSeqElemCopy(second)", selectedInGroup,
      [](const Reach& r, TvObjectId id) {
        std::int32_t mode = 2;
-       return gl_ProcSeqElemCopy(r.a, r.b, r.c, id, &mode, kOwn);
+       return gl_ProcSeqElemCopy(r.a, r.b, r.c, id, &mode, gReachTx);
      }},
     // The trigger of a sequence, named by the sequence.
     {"sfc_TriggerConditionUpdate(sequence)", sequenceWithTrigger,
      [](const Reach&, TvObjectId id) {
        OneRoot<LEleNodeV6_0> t(0);
-       return sfc_TriggerConditionUpdate(id, 1, t.n, kOwn);
+       return sfc_TriggerConditionUpdate(id, 1, t.n, gReachTx);
      }},
     {"sfc_TriggerConditionUpdateV8_2(sequence)", sequenceWithTrigger,
      [](const Reach&, TvObjectId id) {
        OneRoot<LEleNodeV8_2> t(0);
-       return sfc_TriggerConditionUpdateV8_2(id, 1, t.n, kOwn);
+       return sfc_TriggerConditionUpdateV8_2(id, 1, t.n, gReachTx);
      }},
     // A selection made in a runtime group.
     {"gl_ProcSeqElemRemove(group container)", selectedInRunGroup,
-     [](const Reach&, TvObjectId id) { return gl_ProcSeqElemRemove(id, kOwn); }, reselect},
+     [](const Reach&, TvObjectId id) { return gl_ProcSeqElemRemove(id, gReachTx); }, reselect},
     {"gl_ProcSeqElemRemoveV5_3(group container)", selectedInRunGroup,
-     [](const Reach&, TvObjectId id) { return gl_ProcSeqElemRemoveV5_3(id, kOwn); }, reselect, false, true},
+     [](const Reach&, TvObjectId id) { return gl_ProcSeqElemRemoveV5_3(id, gReachTx); }, reselect, false, true},
     // The entries of a BOOL setpoint's enumeration.
     {"em_EnumsGet(paraType)", emKinds,
      [](const Reach&, TvObjectId id) {
        OutEmEnum e;
-       return em_EnumsGet(MODE_FIRST, id, &e, kOwn);
+       return em_EnumsGet(MODE_FIRST, id, &e, gReachTx);
      }},
     {"em_EnumInsert(paraType)", emKinds,
      [](const Reach&, TvObjectId id) {
        EmEnumText text;
        std::memset(&text, 0, sizeof text);
        std::strcpy(text.text, "Shut");
-       return em_EnumInsert(0, id, text, 0, kOwn);
+       return em_EnumInsert(0, id, text, 0, gReachTx);
      }},
     {"em_EnumUpdate(paraType)", emKinds,
      [](const Reach&, TvObjectId id) {
        EmEnumText text;
        std::memset(&text, 0, sizeof text);
        std::strcpy(text.text, "Wide");
-       return em_EnumUpdate(0, id, text, 1, kOwn);
+       return em_EnumUpdate(0, id, text, 1, gReachTx);
      }},
     {"em_EnumRemove(paraType)", emKinds,
      [](const Reach&, TvObjectId id) {
        EmEnumText text;
        std::memset(&text, 0, sizeof text);
-       return em_EnumRemove(0, id, text, 1, kOwn);
+       return em_EnumRemove(0, id, text, 1, gReachTx);
      }},
     // Updates of a setpoint, a timer and an EM parameter: the parameter
     // type (no container), then the block type as container.
     {"em_SetpointUpdateV6_2(paraType)", emKinds,
      [](const Reach&, TvObjectId id) {
-       return em_SetpointUpdateV6_2(0, 0, id, commentOnly<EmSetpointRecordV6_2>(), kOwn);
+       return em_SetpointUpdateV6_2(0, 0, id, commentOnly<EmSetpointRecordV6_2>(), gReachTx);
      }},
     {"em_SetpointUpdateV6_2(container)", emContainerLive,
      [](const Reach& r, TvObjectId id) {
-       return em_SetpointUpdateV6_2(0, id, r.step, commentOnly<EmSetpointRecordV6_2>(), kOwn);
+       return em_SetpointUpdateV6_2(0, id, r.step, commentOnly<EmSetpointRecordV6_2>(), gReachTx);
      }},
     {"em_SetpointUpdateV6_1(paraType)", emKinds,
      [](const Reach&, TvObjectId id) {
-       return em_SetpointUpdateV6_1(0, 0, id, commentOnly<EmSetpointRecordV6_1>(), kOwn);
+       return em_SetpointUpdateV6_1(0, 0, id, commentOnly<EmSetpointRecordV6_1>(), gReachTx);
      }},
     {"em_SetpointUpdateV6_1(container)", emContainerLive,
      [](const Reach& r, TvObjectId id) {
-       return em_SetpointUpdateV6_1(0, id, r.step, commentOnly<EmSetpointRecordV6_1>(), kOwn);
+       return em_SetpointUpdateV6_1(0, id, r.step, commentOnly<EmSetpointRecordV6_1>(), gReachTx);
      }},
     {"em_SetpointUpdate(paraType)", emOlder,
-     [](const Reach&, TvObjectId id) { return em_SetpointUpdate(0, 0, id, commentOnly<EmSetpointRecord>(), kOwn); }},
+     [](const Reach&, TvObjectId id) { return em_SetpointUpdate(0, 0, id, commentOnly<EmSetpointRecord>(), gReachTx); }},
     {"em_SetpointUpdate(container)", emOlderContainerLive,
      [](const Reach& r, TvObjectId id) {
-       return em_SetpointUpdate(0, id, r.step, commentOnly<EmSetpointRecord>(), kOwn);
+       return em_SetpointUpdate(0, id, r.step, commentOnly<EmSetpointRecord>(), gReachTx);
      }},
     {"em_TimerUpdate(paraType)", emTimerLive,
-     [](const Reach&, TvObjectId id) { return em_TimerUpdate(0, 0, id, commentOnly<EmTimerRecord>(), kOwn); }},
+     [](const Reach&, TvObjectId id) { return em_TimerUpdate(0, 0, id, commentOnly<EmTimerRecord>(), gReachTx); }},
     {"em_TimerUpdate(container)", emContainerLive,
-     [](const Reach& r, TvObjectId id) { return em_TimerUpdate(0, id, r.a, commentOnly<EmTimerRecord>(), kOwn); }},
+     [](const Reach& r, TvObjectId id) { return em_TimerUpdate(0, id, r.a, commentOnly<EmTimerRecord>(), gReachTx); }},
     {"em_EMParameterUpdateV6_2(paraType)", emParameterLive,
      [](const Reach&, TvObjectId id) {
        EmParameterRecordV6_2 p = commentOnly<EmParameterRecordV6_2>();
        p.kind = 3;
-       return em_EMParameterUpdateV6_2(0, 0, id, p, kOwn);
+       return em_EMParameterUpdateV6_2(0, 0, id, p, gReachTx);
      }},
     {"em_EMParameterUpdateV6_2(container)", emContainerLive,
      [](const Reach& r, TvObjectId id) {
        EmParameterRecordV6_2 p = commentOnly<EmParameterRecordV6_2>();
        p.kind = 3;
-       return em_EMParameterUpdateV6_2(0, id, r.b, p, kOwn);
+       return em_EMParameterUpdateV6_2(0, id, r.b, p, gReachTx);
      }},
     {"em_EMParameterUpdateV6_1(paraType)", emParameterLive,
      [](const Reach&, TvObjectId id) {
        EmParameterRecordV6_1 p = commentOnly<EmParameterRecordV6_1>();
        p.kind = 3;
-       return em_EMParameterUpdateV6_1(0, 0, id, p, kOwn);
+       return em_EMParameterUpdateV6_1(0, 0, id, p, gReachTx);
      }},
     {"em_EMParameterUpdateV6_1(container)", emContainerLive,
      [](const Reach& r, TvObjectId id) {
        EmParameterRecordV6_1 p = commentOnly<EmParameterRecordV6_1>();
        p.kind = 3;
-       return em_EMParameterUpdateV6_1(0, id, r.b, p, kOwn);
+       return em_EMParameterUpdateV6_1(0, id, r.b, p, gReachTx);
      }},
     {"em_EMParameterUpdate(paraType)", emParameterLive,
      [](const Reach&, TvObjectId id) {
        EmParameterRecord p = commentOnly<EmParameterRecord>();
        p.kind = 3;
-       return em_EMParameterUpdate(0, 0, id, p, kOwn);
+       return em_EMParameterUpdate(0, 0, id, p, gReachTx);
      }},
     {"em_EMParameterUpdate(container)", emContainerLive,
      [](const Reach& r, TvObjectId id) {
        EmParameterRecord p = commentOnly<EmParameterRecord>();
        p.kind = 3;
-       return em_EMParameterUpdate(0, id, r.b, p, kOwn);
+       return em_EMParameterUpdate(0, id, r.b, p, gReachTx);
      }},
     // The block-type parameters bound to a setpoint, for the block type.
     {"em_BlockTypeParasGet(paraType)", emKinds,
      [](const Reach&, TvObjectId id) {
        OutEmBlockPara out;
-       return em_BlockTypeParasGet(MODE_FIRST, 0, id, &gId, &out, kOwn);
+       return em_BlockTypeParasGet(MODE_FIRST, 0, id, &gId, &out, gReachTx);
      }},
     {"em_BlockTypeParasGet(container)", emContainerLive,
      [](const Reach& r, TvObjectId id) {
        OutEmBlockPara out;
-       return em_BlockTypeParasGet(MODE_FIRST, id, r.step, &gId, &out, kOwn);
+       return em_BlockTypeParasGet(MODE_FIRST, id, r.step, &gId, &out, gReachTx);
      }},
     // Ids read through a pointer that the export also writes: a unit given
     // by id, the chart that takes another's place, the variable type
@@ -1556,23 +1593,23 @@ const ReachRow kReachRows[] = {
     {"gl_UnitCommentGet(*unit)", unitLive,
      [](const Reach&, TvObjectId id) {
        TvObjectId unit = id;
-       return gl_UnitCommentGet(0, nullptr, &unit, gBuffer, kOwn);
+       return gl_UnitCommentGet(0, nullptr, &unit, gBuffer, gReachTx);
      }},
     {"gl_ChartReplace(*replacement)", chartsToReplace,
      [](const Reach& r, TvObjectId id) {
        TvObjectId replacement = id;
-       return gl_ChartReplace(r.a, &replacement, &gMessages, kOwn);
+       return gl_ChartReplace(r.a, &replacement, &gMessages, gReachTx);
      }},
     {"iec_VarTypeUpdate(*varType)", iecMember,
      [](const Reach&, TvObjectId id) {
        TvObjectId varType = id;
        char name[IEC_VAR_NAME_SIZE] = "RENAMED";
-       return iec_VarTypeUpdate(&varType, name, kOwn);
+       return iec_VarTypeUpdate(&varType, name, gReachTx);
      }},
     {"typ_Y5BlockTypeUpdateV6_0(*type)", pidType,
      [](const Reach& r, TvObjectId id) {
        TvObjectId type = id;
-       return typ_Y5BlockTypeUpdateV6_0(r.a, gFamily, gTypeList.head(), &type, &gMessages, kOwn);
+       return typ_Y5BlockTypeUpdateV6_0(r.a, gFamily, gTypeList.head(), &type, &gMessages, gReachTx);
      }},
     {"jix_BlockGroupPos(*task) moving", blockInTask,
      [](const Reach& r, TvObjectId id) { return blockPlace(r, 2, id, 0, 0); }},
@@ -1585,6 +1622,8 @@ const ReachRow kReachRows[] = {
 };
 
 
+// Each row's call asks every kind of id in turn, in its own transaction and
+// then in a caller's.
 TEST(StaleIds, IdsTheWorldDoesNotReachAreRefusedAsNeverMade) {
   const W& w = tvtest::nullWorld();
   ASSERT_NE(w.list, 0u) << "the world could not be built";
@@ -1594,6 +1633,9 @@ TEST(StaleIds, IdsTheWorldDoesNotReachAreRefusedAsNeverMade) {
       TvResult live;
       TvResult result[kKinds];
       bool changed[kKinds];
+      TvResult inCaller[kKinds];
+      bool callerChanged[kKinds];
+      InCaller caller;
     } o = {};
     const std::string fault = tvtest::inChild(
         [&](void* out) {
@@ -1605,16 +1647,34 @@ TEST(StaleIds, IdsTheWorldDoesNotReachAreRefusedAsNeverMade) {
             mine->result[k] = row.call(r, asked[k].id);
             mine->changed[k] = !(quassel_ctl_DumpDigest() == before);
           }
+          std::uint16_t t = 0;
+          mine->caller.begun = tms_TransactionBegin(0xFFFF, TM_WRITE, &t) == 0;
+          if (mine->caller.begun) {
+            gReachTx = t;
+            for (std::size_t k = 0; k < kKinds; ++k) {
+              if (row.prepare) row.prepare(r);
+              const std::string before = quassel_ctl_Dump();
+              mine->inCaller[k] = row.call(r, asked[k].id);
+              mine->callerChanged[k] = !(quassel_ctl_Dump() == before);
+            }
+            gReachTx = kOwn;
+            mine->caller.committed = tms_TransactionCommit(t) == 0;
+          }
           if (row.prepare) row.prepare(r);
           mine->live = row.call(r, r.live);
         },
         &o, sizeof o);
     ASSERT_EQ(fault, "") << row.function;
     EXPECT_EQ(rms_ErrorIdGet(o.live), 0u) << row.function << " does not get as far as the id: " << word(o.live);
+    EXPECT_TRUE(o.caller.begun && o.caller.committed)
+        << row.function << ": the caller's transaction " << (o.caller.begun ? "no longer commits" : "was not begun");
     if (row.answersNone) {
-      for (std::size_t k = 0; k < kKinds; ++k)
+      for (std::size_t k = 0; k < kKinds; ++k) {
         EXPECT_EQ(o.result[k], o.result[0]) << row.function << " answers " << word(o.result[k]) << " for a "
                                             << asked[k].kind << " but " << word(o.result[0]) << " for an id never made";
+        EXPECT_EQ(rms_ErrorIdGet(o.inCaller[k]), rms_ErrorIdGet(o.result[k]))
+            << row.function << " answers otherwise in a caller's transaction, " << asked[k].kind;
+      }
       continue;
     }
     EXPECT_TRUE(refused(o.result[0])) << row.function << " answers " << word(o.result[0]) << " for an id never made";
@@ -1623,8 +1683,15 @@ TEST(StaleIds, IdsTheWorldDoesNotReachAreRefusedAsNeverMade) {
           << row.function << " answers " << word(o.result[k]) << " for a " << asked[k].kind << " but "
           << word(o.result[0]) << " for an id never made";
       EXPECT_NE(rms_ErrorIdGet(o.result[k]), RES_DB_INCONSISTENT) << row.function << ", " << asked[k].kind;
+      EXPECT_EQ(o.inCaller[k], o.result[k]) << row.function << " in a caller's transaction answers "
+                                            << word(o.inCaller[k]) << " for a " << asked[k].kind << " but "
+                                            << word(o.result[k]) << " in its own";
       if (refused(o.result[k]) && !row.emptiesSelection) {
         EXPECT_FALSE(o.changed[k]) << row.function << " with a " << asked[k].kind;
+      }
+      if (refused(o.inCaller[k]) && !row.emptiesSelection) {
+        EXPECT_FALSE(o.callerChanged[k]) << row.function << " with a " << asked[k].kind
+                                         << " changed the caller's transaction";
       }
     }
   }

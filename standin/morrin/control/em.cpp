@@ -1316,7 +1316,14 @@ uint64_t srv_emParaTypeMove(uint16_t t, int32_t checkOnly, const uint64_t* paraT
   std::uint64_t after = *position;
   if (after == em) after = 0;
   if (after == *paraType) return fail(SRV_EM_WRONG_POSITION, F_EM_MOVE);
-  if (after && parentOf(t, LK_EM_PARA_TYPE, after) != em) return fail(SRV_EM_WRONG_POSITION, F_EM_MOVE);
+  if (after) {
+    // A position that cannot be read (one deleted, say) is refused with the
+    // read's answer; noting the failure in t would end the caller's
+    // transaction at its commit.
+    std::uint64_t parent = 0;
+    if (std::uint32_t e = parentGet(t, LK_EM_PARA_TYPE, after, &parent)) return fail(e, F_EM_MOVE);
+    if (parent != em) return fail(SRV_EM_WRONG_POSITION, F_EM_MOVE);
+  }
   if (checkOnly) return 0;
   Nested n(t);
   if (n.begun()) return fail(n.begun(), F_EM_MOVE);

@@ -4,8 +4,10 @@
 #include <morrin/charts/charts.h>
 #include <morrin/charts/hierarchy.h>
 #include <morrin/client/search.h>
+#include <morrin/params/paras.h>
 
 #include <string>
+#include <vector>
 
 #include "support/charts.h"
 #include "support/fixture.h"
@@ -52,6 +54,34 @@ TEST_F(ServerReadFailures, FailSafeCheckAnswersTheFailedRead) {
     EXPECT_EQ(rms_ErrorIdGet(srv_FBehaviourCheck(tx.h(), k.object, &clean)), 0u);  // without the failure: an answer
     EXPECT_EQ(clean, 0);
   }
+}
+
+// A parameter's read takes its owner's name from the block's record: each
+// record read of the call failed in turn fails the call, never an answer
+// without the name.
+TEST_F(ServerReadFailures, ParameterReadFailsWhenItsOwnersRecordCannotBeRead) {
+  std::vector<std::uint64_t> paras;
+  {
+    Tx tx(TM_READ);
+    ASSERT_EQ(tmsChildren(tx.h(), LK_CONTENT, b1, &paras), 0u);
+  }
+  ASSERT_FALSE(paras.empty());
+  int failedCalls = 0;
+  for (int nth = 1; nth <= 8; ++nth) {
+    SCOPED_TRACE(nth);
+    Tx tx(TM_READ);
+    std::vector<std::uint8_t> out(SRV_PARA_ATTRIBUTES_SIZE);
+    quassel_ctl_FailCall("tms_ObjectRead", nth, kInjected);
+    const std::uint32_t e = rms_ErrorIdGet(srv_ParaGet(tx.h(), paras[0], out.data()));
+    quassel_ctl_Reset();
+    if (e == 0) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()) + 839), "B1") << "an answer without its owner";
+    } else {
+      EXPECT_EQ(e, kInjected);
+      ++failedCalls;
+    }
+  }
+  EXPECT_GE(failedCalls, 3) << "the parameter's, its type's and its owner's records";
 }
 
 TEST_F(ServerReadFailures, ObjectSearchFailsOnAFailedStepOrRead) {

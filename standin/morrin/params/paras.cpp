@@ -323,18 +323,21 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out, std
   if (ownerKept) {
     if (kept->ownerNamed) putText(out, pa::text3, kept->ownerName, kept->ownerNameLength);
   } else {
+    // A block or a Jix chart body names the parameter's owner; a failed read
+    // of it fails the parameter's read.
     const void* o = nullptr;
     bool named = false;
-    if (ownerKind == OK_BLOCK && readRec(t, owner, OK_BLOCK, rec::block::kSize, &o) == 0) {
+    if (ownerKind == OK_BLOCK) {
+      if (std::uint32_t e = readRec(t, owner, OK_BLOCK, rec::block::kSize, &o)) return e;
       takeText(o, rec::block::name, text, sizeof text);
       named = true;
-    } else if (ownerKind == OK_JIX_BODY && readRec(t, owner, OK_JIX_BODY, rec::jix_body::kSize, &o) == 0) {
+    } else if (ownerKind == OK_JIX_BODY) {
+      if (std::uint32_t e = readRec(t, owner, OK_JIX_BODY, rec::jix_body::kSize, &o)) return e;
       takeText(o, rec::jix_body::name, text, sizeof text);
       named = true;
     }
     if (named) putText(out, pa::text3, text);
-    // A failed read of the owner leaves the name out and keeps nothing.
-    if (kept && (named || (ownerKind != OK_BLOCK && ownerKind != OK_JIX_BODY))) {
+    if (kept) {
       kept->owner = owner;
       kept->ownerStamp = stamp;
       kept->ownerT = t;

@@ -10,9 +10,12 @@
 // A commit writes one log entry: the state after the commit of every row it
 // touched, in one checksummed blob, so that a small commit changes one page
 // of the file. Beside the file, the image (charts.db.image) holds every row
-// of the four tables in one compact, checksummed file, so that an open reads
-// one file from end to end (its checksum first, then its rows) instead of the
-// tables row by row, then puts the whole log over them. Putting an entry over
+// of the four tables, cut into checked pages of objects and key lists
+// (image_pages.h), so that an open reads one file instead of the tables row
+// by row, then puts the whole log over them; or reads only its header and
+// directories and hands out one part at a time (with the log over it) to a
+// store that builds each when it is first read. An image of the first
+// version (each table's rows in turn, one checksum over all) still loads. Putting an entry over
 // rows that already hold it changes nothing (an entry holds whole rows, and
 // every later change of them is in a later entry), so the log goes over the
 // image and over the tables alike, however far each holds it.
@@ -34,7 +37,8 @@
 // transaction leaves the old image standing with the log; a crash after it
 // leaves the new one under its temporary name, where an open finds it.
 //
-// An open loads the image when its checksum is right and its stamp is meta's,
+// An open loads the image when its checksum (of its header and directories,
+// for an image of pages) is right and its stamp is meta's,
 // and the tables otherwise (a missing, stale, foreign, cut-short or damaged
 // image); either way the log goes over the rows and every row is checked the
 // same way. An image with meta's stamp but another checksum is refused as

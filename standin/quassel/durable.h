@@ -1,8 +1,9 @@
 // The database file of a project folder: the store's rows kept in one SQLite
 // file, written at every committed change before the change counts as done.
 // A commit appends one entry to the file's log (all rows it changed, in one
-// blob). Beside the file an image of the tables holds every row, from which
-// an open loads them in one pass, then puts the log over them. A close folds
+// blob). Beside the file an image of the tables holds every row in checked
+// pages of objects and key lists, from which an open loads them (or hands
+// them out a part at a time), then puts the log over them. A close folds
 // the commits since the last fold into the tables once they are more than a
 // few, and keeps the image and the log; once the log grows to a share of the image (at a commit or at the
 // close) it is folded under a new image and emptied.

@@ -559,5 +559,106 @@ TEST_F(ImagePages, DamageIsFoundInThePartItLiesInOrAtOpen) {
   }
 }
 
+// A part whose checksum holds (a crafted image: the directory's checksum of
+// the part, the header's and meta's made right) but that does not decode is
+// damage all the same: the source answers TMS_DB_DAMAGED for it and reads
+// the others, and the eager open refuses the folder as it refuses a bad row.
+TEST_F(ImagePages, APartThatChecksButDoesNotDecodeIsDamage) {
+  open();
+  ASSERT_NO_FATAL_FAILURE(build());
+  close();
+  const auto base = files();
+  const std::string good = base.at(".image");
+  const Parsed p = parse(good);
+  ASSERT_GE(p.pages.size(), 3u);
+  const std::size_t page = 1;  // items only, ids from page << 10 up
+  const auto& pe = p.pages[page];
+  std::size_t li = 0;
+  while (li < p.lists.size() && !(p.lists[li].kind == kKeyKind && p.lists[li].owner == counter_)) ++li;
+  ASSERT_LT(li, p.lists.size());
+  const auto& le = p.lists[li];
+  const std::size_t pageEntryAt = p.header.dirAt + page * sizeof(q::image_pages::PageEntry);
+  const std::size_t listEntryAt =
+      p.header.dirAt + p.pages.size() * sizeof(q::image_pages::PageEntry) + li * sizeof(q::image_pages::ListEntry);
+  auto put64 = [](std::string& b, std::size_t at, std::uint64_t v) { std::memcpy(b.data() + at, &v, 8); };
+  auto put32 = [](std::string& b, std::size_t at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
+  auto get32 = [](const std::string& b, std::size_t at) {
+    std::uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+  };
+
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> edit;  // the part's bytes and the directory's counts
+    bool inPage;                               // else in the list
+  };
+  const std::uint64_t low = std::uint64_t{pe.page} << q::kLazyPageBits;
+  const Case cases[] = {
+      {"ids not ascending", [&](std::string& b) { put64(b, pe.offset + 12, low + 1023); }, true},
+      {"an id of the next page", [&](std::string& b) { put64(b, pe.offset + 12, low + 1024); }, true},
+      {"more objects counted than the part holds",
+       [&](std::string& b) {
+         put32(b, pe.offset + 8, get32(b, pe.offset + 8) + 1);
+         put32(b, pageEntryAt + 20, get32(b, pageEntryAt + 20) + 1);
+       },
+       true},
+      {"entries out of order",
+       [&](std::string& b) {
+         const std::size_t at = b.find("FIRST", le.offset);
+         ASSERT_LT(at, le.offset + le.size);
+         b[at] = 'Z';
+       },
+       false},
+      {"more entries counted than the part holds",
+       [&](std::string& b) {
+         put32(b, le.offset + 10, get32(b, le.offset + 10) + 1);
+         put32(b, listEntryAt + 4, get32(b, listEntryAt + 4) + 1);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restore(base);
+    std::string b = good;
+    c.edit(b);
+    // The part's checksum in the directory, the header's, and meta's.
+    const std::size_t at = c.inPage ? pe.offset : le.offset, size = c.inPage ? pe.size : le.size;
+    const std::uint64_t partSum = q::image_pages::sumOf(reinterpret_cast<const unsigned char*>(b.data() + at), size);
+    put64(b, c.inPage ? pageEntryAt + 24 : listEntryAt + 32, partSum);
+    b = resealed(b);
+    writeFile(image(), b);
+    {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, "talvex-unix"), SQLITE_OK);
+      sqlite3_stmt* s = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE meta SET value = ?1 WHERE name = 'image_sum'", -1, &s, nullptr),
+                SQLITE_OK);
+      sqlite3_bind_blob(s, 1, b.data() + b.size() - 8, 8, SQLITE_TRANSIENT);
+      EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+      EXPECT_EQ(sqlite3_changes(db), 1);
+      sqlite3_finalize(s);
+      sqlite3_close(db);
+    }
+    const auto kept = files();
+    ASSERT_EQ(openLazily(), 0u);
+    ASSERT_NE(source_, nullptr);
+    q::PageContents contents;
+    for (std::uint64_t n = 0; n < source_->pageEnd(); ++n)
+      EXPECT_EQ(source_->page(n, &contents), c.inPage && n == pe.page ? TMS_DB_DAMAGED : 0u) << "page " << n;
+    q::KeyListContents entries;
+    EXPECT_EQ(source_->keyList(counter_, kKeyKind, &entries), c.inPage ? 0u : TMS_DB_DAMAGED);
+    EXPECT_EQ(entries.entries.empty(), !c.inPage);
+    source_.reset();
+    store_.reset();
+    EXPECT_EQ(files(), kept);
+    EXPECT_EQ(id(gl_TaskConnect(folder_.c_str())), TMS_DB_DAMAGED) << "the eager open refuses it";
+    EXPECT_EQ(files(), kept) << "and leaves the files as they were";
+  }
+  restore(base);
+  open();
+  EXPECT_EQ(items(counter_).size(), kItems);
+}
+
 }  // namespace
 }  // namespace image_pages_test

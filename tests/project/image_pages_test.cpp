@@ -184,6 +184,9 @@ Parsed parse(const std::string& b) {
   Parsed p;
   if (b.size() < sizeof p.header) return p;
   std::memcpy(&p.header, b.data(), sizeof p.header);
+  const std::size_t dirBytes = p.header.pages * sizeof(q::image_pages::PageEntry) +
+                               p.header.lists * sizeof(q::image_pages::ListEntry);
+  if (p.header.version != 2 || p.header.dirAt > b.size() || dirBytes > b.size() - p.header.dirAt) return p;
   p.pages.resize(p.header.pages);
   p.lists.resize(p.header.lists);
   std::memcpy(p.pages.data(), b.data() + p.header.dirAt, p.pages.size() * sizeof(q::image_pages::PageEntry));
@@ -203,6 +206,7 @@ std::string resealed(std::string b) {
 
 class ImagePages : public tvtest::ProjectFilesFixture {
  protected:
+  ~ImagePages() override { quassel_ctl_ImageVersionSet(2); }  // a test may ask for the first version
   std::string image() const { return file_ + ".image"; }
   void open() { ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u); }
   void close() { ASSERT_EQ(id(gl_TaskDisconnect()), 0u); }
@@ -658,6 +662,57 @@ TEST_F(ImagePages, APartThatChecksButDoesNotDecodeIsDamage) {
   restore(base);
   open();
   EXPECT_EQ(items(counter_).size(), kItems);
+}
+
+// A folder whose image is of the first version opens with every commit, and
+// its next compaction writes the image of pages. A writer killed at any write
+// of that compaction (the new image, the fold, the rename) leaves every
+// commit, whichever image the next open finds.
+TEST_F(ImagePages, AFolderOfTheFirstImageVersionCompactsToPagesAndAKillLosesNothing) {
+  quassel_ctl_ImageVersionSet(1);
+  open();
+  counter_ = tvproject::makeCounter();
+  for (std::uint32_t n = 1; n <= 20; ++n) ASSERT_EQ(id(commitItem(counter_, n)), 0u);
+  close();
+  quassel_ctl_ImageVersionSet(2);
+  const auto base = files();
+  ASSERT_EQ(parse(base.at(".image")).header.version, 1u);
+  auto versionNow = [&] { return parse(bytesOf(image())).header.version; };
+  // One more item, and a record as large as the image, so that the close compacts.
+  const auto size = static_cast<std::uint32_t>(base.at(".image").size());
+  auto commitAndGrow = [&] {
+    std::uint64_t r = commitItem(counter_, 21);
+    std::uint64_t large = 0;
+    TvTransaction t = 0;
+    if (!id(r)) r = gl_TransactionBegin(&t, TV_OWN_TRANSACTION);
+    if (!id(r)) r = tms_ObjectCreate(t, kItemKind, size, 0, &large);
+    void* record = nullptr;
+    if (!id(r)) r = tms_ObjectWrite(t, large, &record);
+    if (id(r)) return r;
+    for (std::uint32_t i = 8; i < size; ++i) static_cast<unsigned char*>(record)[i] = static_cast<unsigned char>(i % 13 + 1);
+    return gl_TransactionCommit(t);
+  };
+
+  open();
+  EXPECT_EQ(items(counter_), tvproject::oneTo(20)) << "the first version's image loads";
+  ASSERT_EQ(id(commitAndGrow()), 0u);
+  close();
+  EXPECT_EQ(versionNow(), 2u) << "the compaction wrote pages";
+  open();
+  EXPECT_EQ(items(counter_), tvproject::oneTo(21));
+  close();
+
+  restore(base);
+  tvproject::killAtEveryWrite({[&] { return id(gl_TaskConnect(folder_.c_str())) == 0 && id(commitAndGrow()) == 0; },
+                               [&] { return id(gl_TaskDisconnect()) == 0; },
+                               [&] {
+                                 ASSERT_NO_FATAL_FAILURE(open());
+                                 EXPECT_EQ(items(counter_), tvproject::oneTo(21));
+                                 close();
+                                 EXPECT_EQ(versionNow(), 2u) << "the open after the kill compacts";
+                                 restore(base);
+                               },
+                               80});
 }
 
 }  // namespace

@@ -1,7 +1,26 @@
-// The server's object model and its checks over a store. Each check is one
-// part: one object (the lists it hangs in, the key entries naming it), or one
-// key list; so the open runs them over the rows it loaded in one pass with
-// look-ups, and a load of a part on first touch could run that part's check.
+// The server's object model and its checks over a store, one part at a time:
+// one object, or one key list. A part's check reads the rest of the store
+// only through look-ups (an object by its id, a list by its owner and kind,
+// an entry of a list by its text and id), never a walk over every object or
+// list, so a store that builds a part when it is first read checks that part
+// as it builds it, and the open's check of every row is the union of the
+// parts' checks.
+//
+// An object's check reads its parents over the link kinds the model rules,
+// its owner chain as far as a rule reaches, and per key rule the one list
+// the rule names: the entry (its record's text, its id) must be there. It
+// does not read the object's own pointers to the entries naming it: a store
+// that builds lists on first use cannot set them without building every list
+// that may name the object. That entry is the only one of its kind naming
+// the object, by the key lists' check: each entry of a ruled list must name
+// an object whose rule puts it in that list (its owner that many levels up)
+// with that text. An entry in another owner's list therefore fails that
+// list's check, and in the rule's own list the only text that passes is the
+// record's, which the list holds once for an id (the model keeps one rule per
+// kind, owner kind, key kind and key owner kind). A record too short for the
+// field is not judged by its text: then the rule's list is walked for
+// entries with the object's id, and exactly one must be there (rare: an
+// older layout, grown when the open converts it).
 #include <quassel.h>
 #include <quassel/model_checks.h>
 
@@ -44,28 +63,6 @@ const Object* ownerUp(const Store& s, const Object& o, std::uint16_t levels) {
   const Object* at = &o;
   for (std::uint16_t i = 0; i < levels && at; ++i) at = at->owner ? s.find(at->owner) : nullptr;
   return at;
-}
-
-// Whether a key's text is the one a key rule reads from the record: the
-// field's bytes up to the first NUL. A record too short to hold the field is
-// of an older layout (grown when the open converts it): its text is not
-// judged by the current layout.
-bool saysText(const Object& o, const TmsModelKey& k, std::string_view key) {
-  if (o.record.size() < std::size_t{k.offset} + k.width) return true;
-  const char* at = reinterpret_cast<const char*>(o.record.data()) + k.offset;
-  if (k.textForm == TMS_MODEL_TEXT_HEX_WORDS) {
-    if (key.size() != std::size_t{k.width} * 2) return false;
-    for (std::uint32_t w = 0; w < k.width / 4; ++w) {
-      std::uint32_t v = 0;
-      std::memcpy(&v, at + 4 * w, 4);
-      char hex[9];
-      std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(v));
-      if (key.substr(8 * w, 8) != std::string_view(hex, 8)) return false;
-    }
-    return true;
-  }
-  const void* nul = std::memchr(at, 0, k.width);
-  return key == std::string_view(at, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - at) : k.width);
 }
 
 // Collects faults: the open stops at the first, the control gathers a few.
@@ -116,7 +113,55 @@ void checkHangs(const Store& s, const Model& m, const Object& o, Faults& f) {
   }
 }
 
-// The key entries that must name o: exactly one per rule, with its record's text.
+// The longest key text (a key holds at most 255 bytes), and the buffer a
+// text of words is written into: room for one byte more, so that a field of
+// more words than a key holds gives a text that no key says.
+constexpr std::size_t kKeyMost = 255;
+using TextBuffer = char[kKeyMost + 1];
+
+// The text a key rule reads from o's record: the padded field up to its first
+// NUL, or its 32-bit words as 8 upper-case hex digits each (written into
+// buf). Not judged when the record is too short to hold the field: it is of
+// an older layout (grown when the open converts it).
+struct RuleText {
+  bool judged = false;
+  std::string_view text;
+};
+RuleText ruleText(const Object& o, const TmsModelKey& k, TextBuffer& buf) {
+  if (o.record.size() < std::size_t{k.offset} + k.width) return {};
+  const char* at = reinterpret_cast<const char*>(o.record.data()) + k.offset;
+  if (k.textForm != TMS_MODEL_TEXT_HEX_WORDS) {
+    const void* nul = std::memchr(at, 0, k.width);
+    return {true, std::string_view(at, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - at) : k.width)};
+  }
+  const std::size_t words = k.width / 4;
+  if (words * 8 > kKeyMost) {
+    std::memset(buf, '-', sizeof buf);
+    return {true, std::string_view(buf, sizeof buf)};
+  }
+  for (std::size_t w = 0; w < words; ++w) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, at + 4 * w, 4);
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(v));
+    std::memcpy(buf + 8 * w, hex, 8);
+  }
+  return {true, std::string_view(buf, 8 * words)};
+}
+
+// Whether a key's text is the one the rule reads from o's record (a record
+// too short for the field says any text).
+bool saysText(const Object& o, const TmsModelKey& k, std::string_view key) {
+  TextBuffer buf;
+  const RuleText t = ruleText(o, k, buf);
+  return !t.judged || t.text == key;
+}
+
+// The key entries that must name o: per rule, the entry of the rule's list
+// with the record's text and o's id (a look-up in that one list); for a
+// record too short to judge the text, exactly one entry of that list with
+// o's id (the list walked: rare). That no further entry names o follows from
+// the key lists' own check (see the file's head).
 void checkNamedBy(const Store& s, const Model& m, const Object& o, Faults& f) {
   auto rules = m.keysOfKind.find(o.kind);
   if (rules == m.keysOfKind.end()) return;
@@ -124,20 +169,18 @@ void checkNamedBy(const Store& s, const Model& m, const Object& o, Faults& f) {
   for (const TmsModelKey& k : rules->second) {
     if (!up || up->kind != k.ownerKind) continue;
     const Object* owner = ownerUp(s, o, k.ownerLevels);
-    if (owner && owner->kind != k.keyOwnerKind) owner = nullptr;
+    const KeyList* l = owner && owner->kind == k.keyOwnerKind ? s.keys(owner->id, k.keyKind) : nullptr;
+    TextBuffer buf;
+    const RuleText t = ruleText(o, k, buf);
+    if (t.judged) {
+      if (!l || !l->entry(t.text, o.id)) f.add("an object no key names by the text in its record", o.id, o.kind);
+      continue;
+    }
     std::size_t found = 0;
-    bool sameText = false;
-    auto one = [&](const KeyEntry* e) {
-      const KeyList* l = e->list();
-      if (!owner || l->kind() != k.keyKind || l->owner() != owner->id) return;
-      ++found;
-      sameText = saysText(o, k, e->key());
-    };
-    if (const KeyEntry* e = o.keyed()) one(e);
-    for (const KeyEntry* e : o.moreKeyed()) one(e);
-    if (found != 1) f.add(found ? "an object named by more than one key" : "an object its key does not name", o.id,
-                          o.kind);
-    else if (!sameText) f.add("a key whose text is not the name in the record", o.id, o.kind);
+    if (l)
+      for (const KeyEntry& e : *l) found += e.id() == o.id;
+    if (found != 1)
+      f.add(found ? "an object named by more than one key" : "an object its key does not name", o.id, o.kind);
   }
 }
 
@@ -168,14 +211,20 @@ void checkKeyList(const Store& s, const Model& m, std::uint64_t owner, std::uint
   }
 }
 
+// One object's part: the lists it hangs in, the key entries that must name it.
+void checkObject(const Store& s, const Model& m, const Object& o, Faults& f) {
+  if (!o.alive) return;
+  checkLinks(s, m, o, f);
+  checkHangs(s, m, o, f);
+  checkNamedBy(s, m, o, f);
+}
+
+// Every part of the store: each live object, then each key list.
 void checkAll(const Store& s, Faults& f) {
   const Model& m = model();
   if (m.empty()) return;
   s.forEachObject([&](const Object& o) {
-    if (f.full()) return;
-    checkLinks(s, m, o, f);
-    checkHangs(s, m, o, f);
-    checkNamedBy(s, m, o, f);
+    if (!f.full()) checkObject(s, m, o, f);
   });
   if (m.keysOfKeyKind.empty()) return;
   s.forEachKeyListUnordered([&](std::uint64_t owner, std::uint16_t kind, const KeyList& l) {
@@ -184,6 +233,22 @@ void checkAll(const Store& s, Faults& f) {
 }
 
 }  // namespace
+
+std::uint32_t objectPartCheck(const Store& s, const Object& o) {
+  const Model& m = model();
+  if (m.empty()) return 0;
+  Faults f(1);
+  checkObject(s, m, o, f);
+  return f.any() ? TMS_DB_DAMAGED : 0;
+}
+
+std::uint32_t keyListPartCheck(const Store& s, const KeyList& l) {
+  const Model& m = model();
+  if (m.keysOfKeyKind.empty() || l.empty()) return 0;
+  Faults f(1);
+  checkKeyList(s, m, l.owner(), l.kind(), l, f);
+  return f.any() ? TMS_DB_DAMAGED : 0;
+}
 
 std::uint32_t loadedRowsCheck(const Store& s) {
   Faults f(1);

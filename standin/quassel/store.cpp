@@ -920,7 +920,7 @@ bool Store::lazyOwnsKeys(std::uint64_t owner) const { return lazy_->source->owns
 Object* Store::lazyMiss(std::uint64_t id) const {
   LazyState& z = *lazy_;
   const std::uint64_t p = id >> kLazyPageBits;
-  if (p >= z.pages.size() || z.pages[p] == kBuilt) return nullptr;
+  if (id == 0 || p >= z.pages.size() || z.pages[p] == kBuilt) return nullptr;
   if (z.pages[p] == kFailed) {
     lazyDamageMet = z.pageErrors[p];
     return nullptr;

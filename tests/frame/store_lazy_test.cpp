@@ -179,8 +179,10 @@ constexpr std::uint16_t kPair = 240;                                   // invers
 std::uint64_t g_refusedObject = 0;
 std::uint64_t g_refusedListOwner = 0;
 std::uint32_t g_objectChecks = 0;
-std::uint32_t refuseObject(const Store&, const Object& o) {
+std::uint32_t refuseObject(const Store& s, const Object& o) {
   ++g_objectChecks;
+  // A check may read other parts: the owner's page is built for it.
+  if (o.owner && !s.find(o.owner)) return RES_NOT_FOUND;
   return o.id == g_refusedObject ? RES_DB_INCONSISTENT : 0;
 }
 std::uint32_t refuseList(const Store&, const KeyList& l) {

@@ -21,6 +21,8 @@
 #include "database.h"
 #include "durable.h"
 #include "index.h"
+#include "lazy_source.h"
+#include "model_checks_load.h"
 #include "store.h"
 
 namespace talvex::quassel {
@@ -127,7 +129,15 @@ class Databases {
     db->folder = folder;
     // Opened before the current database is left: a refused folder leaves
     // the client where it was.
-    if (std::uint32_t e = ProjectFile::open(folder, *db->store, &db->file)) return e;
+    std::unique_ptr<LazySource> lazy;
+    if (std::uint32_t e = ProjectFile::open(folder, *db->store, &db->file, &lazy)) return e;
+    if (lazy) {
+      // The store builds its parts from the folder's image as reads first
+      // need them, each checked against the model as it is built: what the
+      // eager open checks over every row, part by part.
+      db->store->setPartChecks(model_checks::objectPartCheck, model_checks::keyListPartCheck);
+      if (std::uint32_t e = db->store->loadLazily(std::move(lazy))) return e;
+    }
     db->store->setCommitSink(db->file.get());
     leaveFor(db.get());
     project_ = std::move(db);

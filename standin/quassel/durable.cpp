@@ -622,15 +622,25 @@ std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::un
   if (!exec(f->db_, "PRAGMA synchronous=FULL")) return TMS_DB_DAMAGED;
   if (std::uint32_t e = f->load(store, lazy)) return e;
   if (lazy && *lazy) {
-    // The rows stay in the image until the store reads them. The checks
-    // against the model, the conversion of older data (none is needed: the
-    // lazy open is offered only without one) and the mapping objects of older
-    // programs need the whole store: they are the store's to run as it builds
-    // its parts. Until then the file is not taken as sound: its close writes
-    // nothing, and the log stays as a writer that died leaves it.
+    // The rows stay in the image until the store reads them (the caller
+    // hands it the source). What the eager open does over the whole store:
+    // - the checks against the model: the store runs them part by part, on
+    //   each page and key list as it builds it (the caller sets the checks);
+    //   every part is built and checked before the first change;
+    // - the conversion of older data: none is needed, the lazy open is
+    //   offered only when the data version is the current one;
+    // - the mapping objects of older programs: none is missing, an image of
+    //   pages is written only by a compaction of this program, whose store
+    //   came from an eager open that added them (or from such an image), and
+    //   the server makes them with each CPU and task since.
+    // Until the first change the file is not taken as sound: a close writes
+    // nothing, and the log stays as a writer that died leaves it. The first
+    // change written (write) takes it as sound, the store then holding every
+    // part, each checked: the close behaves as after an eager open.
     if (std::uint32_t e = f->prepare()) return e;
     f->folder_ = folder;
     f->store_ = &store;
+    f->lazyOpened_ = true;
     *file = std::move(f);
     return 0;
   }
@@ -1950,6 +1960,9 @@ void bindId(sqlite3_stmt* s, int i, std::uint64_t v) { sqlite3_bind_int64(s, i, 
 std::uint32_t ProjectFile::write(const Store& store, const WriteSet& rows) {
   if (format_ < 3) return writeRows(store, rows, nullptr);
   if (std::uint32_t e = appendEntry(store, rows, nullptr)) return e;
+  // A file opened over its image's source is sound once a change is written:
+  // the store built and checked every part before it.
+  if (lazyOpened_ && !store.lazy()) sound_ = true;
   // The change is written. A log past its bound (one that grows with the
   // store, so that the rewrite of every row is paid for by as many bytes of
   // changes) is folded under a new image, unless another transaction holds

@@ -75,6 +75,7 @@ class ProjectFile : public CommitSink {
 
   int folderFd_ = -1;  // holds the lock
   bool sound_ = false;  // loaded and found sound: closing may checkpoint
+  bool lazyOpened_ = false;  // opened over its image's source: sound at the first change written
   const Store* store_ = nullptr;  // the store loaded from the file
   std::string folder_;            // the folder, an absolute path
   bool imageStands_ = false;      // meta names an image in the folder (the log goes over it)

@@ -629,10 +629,9 @@ std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::un
     //   every part is built and checked before the first change;
     // - the conversion of older data: none is needed, the lazy open is
     //   offered only when the data version is the current one;
-    // - the mapping objects of older programs: none is missing, an image of
-    //   pages is written only by a compaction of this program, whose store
-    //   came from an eager open that added them (or from such an image), and
-    //   the server makes them with each CPU and task since.
+    // - the mapping objects of older programs: the caller adds those missing
+    //   (database.cpp), reading only the CPUs named under each project, their
+    //   programs and tasks; adding one builds every part first;
     // Until the first change the file is not taken as sound: a close writes
     // nothing, and the log stays as a writer that died leaves it. The first
     // change written (write) takes it as sound, the store then holding every

@@ -897,9 +897,9 @@ std::uint32_t Store::loadLazily(std::unique_ptr<LazySource> source) {
   auto* z = new LazyState;
   z->source = std::move(source);
   z->pages.assign(z->source->pageEnd(), kUnbuilt);
-  // The ids of the pages not built yet stay the source's: no id handed out
-  // from now on falls in them.
-  loadNextId(z->source->pageEnd() << kLazyPageBits);
+  // No id is handed out while lazy (a create builds every part first), and
+  // each object built takes the next id past it as a loaded one does: the
+  // ids handed out after loadAll are those an eager load would hand out.
   arenaLoaded_ = true;
   countsStale_ = true;
   ownedStale_ = true;
@@ -1115,6 +1115,7 @@ std::uint32_t Store::buildPage(std::uint64_t p) {
     RecordPool::ArenaScope scope(loaded_);
     for (const PartObject& x : c.objects) {
       Object* o = objects_.insert(x.id);
+      loadNextId(x.id + 1);
       o->kind = x.kind;
       o->owner = x.owner;
       std::memcpy(o->record.allocate(x.recordSize), c.records.data() + x.recordAt, x.recordSize);

@@ -281,6 +281,23 @@ class ImagePages : public tvtest::ProjectFilesFixture {
     return e;  // the file goes: the source reads the image by itself
   }
 
+  // The client's open of a folder whose image holds a damaged part that
+  // checks at open: the store builds the parts as reads first need them, so
+  // the damage is answered TMS_DB_DAMAGED by the first read that needs the
+  // part (the open's own read of the CPUs, or a change, which needs every
+  // part), never passed over; nothing is written.
+  void expectDamageMetByTheClient() {
+    const auto kept = files();
+    const std::uint32_t e = id(gl_TaskConnect(folder_.c_str()));
+    if (e != 0) {
+      EXPECT_EQ(e, TMS_DB_DAMAGED);
+    } else {
+      EXPECT_EQ(id(commitRecord(counter_, 0x11)), TMS_DB_DAMAGED) << "a change needs every part";
+      close();
+    }
+    EXPECT_EQ(files(), kept);
+  }
+
   static constexpr std::uint32_t kItems = 2100;  // with the plant, objects on three pages
   static constexpr std::uint16_t kKeyKind = 0x7F10;
   std::uint64_t counter_ = 0;
@@ -433,8 +450,8 @@ TEST_F(ImagePages, TheLogGoesOverThePartsOrTheOpenLoadsEveryRow) {
 }
 
 // Damage, each on a copy of the folder: a part that does not check answers
-// TMS_DB_DAMAGED when it is read (the other parts still read) and the eager
-// open passes the image over and reads the tables, as for any damaged image;
+// TMS_DB_DAMAGED when it is read (the other parts still read), and the
+// client's open meets it at the first read that needs the part;
 // a directory that does not check is passed over at open (the tables are
 // read); an image meta does not name, given its stamp, refuses the folder.
 // Nothing is written by the source's open or its reads.
@@ -557,6 +574,10 @@ TEST_F(ImagePages, DamageIsFoundInThePartItLiesInOrAtOpen) {
       EXPECT_EQ(files(), kept);
       continue;
     }
+    if (!c.passedOver) {
+      expectDamageMetByTheClient();
+      continue;
+    }
     open();
     EXPECT_EQ(quassel_ctl_Dump(), dump) << "the eager open reads the tables";
     close();
@@ -566,7 +587,7 @@ TEST_F(ImagePages, DamageIsFoundInThePartItLiesInOrAtOpen) {
 // A part whose checksum holds (a crafted image: the directory's checksum of
 // the part, the header's and meta's made right) but that does not decode is
 // damage all the same: the source answers TMS_DB_DAMAGED for it and reads
-// the others, and the eager open refuses the folder as it refuses a bad row.
+// the others, and the client meets it at the first read that needs the part.
 TEST_F(ImagePages, APartThatChecksButDoesNotDecodeIsDamage) {
   open();
   ASSERT_NO_FATAL_FAILURE(build());
@@ -656,8 +677,7 @@ TEST_F(ImagePages, APartThatChecksButDoesNotDecodeIsDamage) {
     source_.reset();
     store_.reset();
     EXPECT_EQ(files(), kept);
-    EXPECT_EQ(id(gl_TaskConnect(folder_.c_str())), TMS_DB_DAMAGED) << "the eager open refuses it";
-    EXPECT_EQ(files(), kept) << "and leaves the files as they were";
+    expectDamageMetByTheClient();
   }
   restore(base);
   open();

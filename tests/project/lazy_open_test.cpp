@@ -227,16 +227,18 @@ TEST_F(LazyOpen, AChartByItsPathBuildsAFewPartsAndEveryAnswerIsTheEagerOnes) {
 
   open();
   ASSERT_NE(quassel_ctl_Lazy(), 0) << "the folder opened over its image's parts";
-  EXPECT_EQ(quassel_ctl_LazyPagesBuilt(), 0u);
+  // The open reads the CPUs (whether their programs lack mapping objects):
+  // the plant's page and the one of the chart made last, which its checks
+  // reach through the CPU's chart keys.
   EXPECT_EQ(quassel_ctl_ObjectCount(), p.header.objects);
   std::uint64_t chart = 0;
   ASSERT_EQ(chartAt(subPath_, &chart), 0u);
   EXPECT_EQ(chart, sub_);
   const std::uint64_t pages = quassel_ctl_LazyPagesBuilt(), lists = quassel_ctl_LazyListsBuilt();
   EXPECT_GE(pages, 1u);
-  EXPECT_LE(pages, 2u) << "the plant's page and the one of the chart made last";
+  EXPECT_LE(pages, 2u) << "of " << p.pages.size();
   EXPECT_GE(lists, 1u);
-  EXPECT_LE(lists, 6u) << "of " << p.lists.size();
+  EXPECT_LE(lists, 8u) << "of " << p.lists.size();
   EXPECT_NE(quassel_ctl_Lazy(), 0);
   EXPECT_EQ(pathOf(chart), subPath_);
 
@@ -440,55 +442,75 @@ TEST_F(LazyOpen, DamageInAPartIsMetByTheFirstExportThatNeedsIt) {
   }
 }
 
-// A part whose checksums all hold but whose contents break the model (the
-// chart made last given a CPU's kind): refused by the first read that
-// builds it, and by every later one, while the other parts read.
+// A part whose checksums all hold but whose contents break the model: an
+// object given a kind that cannot stand where it hangs. An item of a page
+// the open does not read, made a chart: refused by the first read that
+// builds its page and by every later one, while the other parts read. The
+// chart made last, made a CPU: its page is reached by the open's read of
+// the CPUs (through the checks of their charts' keys), so the open refuses
+// the folder. The files stay as they were.
 TEST_F(LazyOpen, APartThatBreaksTheModelIsRefusedAtItsFirstRead) {
   ASSERT_NO_FATAL_FAILURE(buildAndClose());
-  std::string b = bytesOf(image());
-  const Parsed p = parse(b);
-  const std::uint64_t latePage = late_ >> q::kLazyPageBits;
-  ASSERT_NE(latePage, counter_ >> q::kLazyPageBits) << "the chart made last has a page of its own";
-  std::size_t i = 0;
-  while (i < p.pages.size() && p.pages[i].page != latePage) ++i;
-  ASSERT_LT(i, p.pages.size());
-  const ip::PageEntry& page = p.pages[i];
-  const std::size_t at = kindAt(b, page, late_);
-  ASSERT_NE(at, 0u);
-  ASSERT_EQ(getAt<std::uint16_t>(b, at), OK_CHART);
-  putAt<std::uint16_t>(b, at, OK_CPU);
-  putAt(b, p.pageEntryAt(i) + 24, ip::sumOf(reinterpret_cast<const unsigned char*>(b.data() + page.offset), page.size));
-  {
-    // The header's checksum over header and directories, and meta's.
-    std::string summed = b.substr(0, sizeof p.header) + b.substr(p.header.dirAt, b.size() - 8 - p.header.dirAt);
-    putAt(b, b.size() - 8, ip::sumOf(reinterpret_cast<const unsigned char*>(summed.data()), summed.size()));
-  }
-  writeFile(image(), b);
-  ASSERT_NO_FATAL_FAILURE(nameImage(b));
-  const auto kept = files();
-
+  const auto base = files();
+  const Parsed p = parse(base.at(".image"));
   // Items of a page that holds nothing else.
+  const std::uint64_t itemPage = (counter_ >> q::kLazyPageBits) + 1;
   const auto itemOn = [&](std::uint64_t n) {
-    return static_cast<std::uint32_t>((((counter_ >> q::kLazyPageBits) + 1) << q::kLazyPageBits) + n - counter_);
+    return static_cast<std::uint32_t>((itemPage << q::kLazyPageBits) + n - counter_);
   };
-  open();
-  ASSERT_NE(quassel_ctl_Lazy(), 0) << "the image holds: the open reads no part";
-  std::uint32_t v = 0;
-  EXPECT_EQ(readItem(itemOn(1), &v), 0u);
-  EXPECT_EQ(v, itemOn(1));
-  std::uint64_t chart = 0;
-  EXPECT_EQ(chartAt(latePath_, &chart), TMS_DB_DAMAGED);
-  EXPECT_EQ(chartAt(latePath_, &chart), TMS_DB_DAMAGED);
-  {
-    tvtest::Tx tx(TM_READ);
-    const void* record = nullptr;
-    EXPECT_EQ(id(tms_ObjectRead(tx.h(), late_, &record)), TMS_DB_DAMAGED);
+  struct Case {
+    const char* what;
+    std::uint64_t object;
+    std::uint16_t kind, madeKind;
+    std::uint32_t atOpen;
+  };
+  const Case cases[] = {
+      {"an item made a chart", counter_ + itemOn(7), tvproject::kItemKind, OK_CHART, 0},
+      {"the chart made last made a CPU", late_, OK_CHART, OK_CPU, TMS_DB_DAMAGED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restore(base);
+    std::string b = base.at(".image");
+    const std::uint64_t onPage = c.object >> q::kLazyPageBits;
+    std::size_t i = 0;
+    while (i < p.pages.size() && p.pages[i].page != onPage) ++i;
+    ASSERT_LT(i, p.pages.size());
+    const ip::PageEntry& page = p.pages[i];
+    const std::size_t at = kindAt(b, page, c.object);
+    ASSERT_NE(at, 0u);
+    ASSERT_EQ(getAt<std::uint16_t>(b, at), c.kind);
+    putAt<std::uint16_t>(b, at, c.madeKind);
+    putAt(b, p.pageEntryAt(i) + 24,
+          ip::sumOf(reinterpret_cast<const unsigned char*>(b.data() + page.offset), page.size));
+    {
+      // The header's checksum over header and directories, and meta's.
+      std::string summed = b.substr(0, sizeof p.header) + b.substr(p.header.dirAt, b.size() - 8 - p.header.dirAt);
+      putAt(b, b.size() - 8, ip::sumOf(reinterpret_cast<const unsigned char*>(summed.data()), summed.size()));
+    }
+    writeFile(image(), b);
+    ASSERT_NO_FATAL_FAILURE(nameImage(b));
+    const auto kept = files();
+
+    if (c.atOpen) {
+      EXPECT_EQ(id(gl_TaskConnect(folder_.c_str())), c.atOpen);
+      EXPECT_EQ(files(), kept);
+      continue;
+    }
+    open();
+    ASSERT_NE(quassel_ctl_Lazy(), 0) << "the image holds: the open reads no part of it";
+    std::uint64_t chart = 0;
+    EXPECT_EQ(chartAt(subPath_, &chart), 0u);
+    EXPECT_EQ(chart, sub_);
+    std::uint32_t v = 0;
+    EXPECT_EQ(readItem(itemOn(1), &v), TMS_DB_DAMAGED) << "the first read of the page";
+    EXPECT_EQ(readItem(itemOn(2), &v), TMS_DB_DAMAGED) << "and the next";
+    EXPECT_EQ(readItem(kItems, &v), 0u) << "another page";
+    EXPECT_EQ(v, kItems);
+    EXPECT_EQ(commitValue(7), TMS_DB_DAMAGED);
+    close();
+    EXPECT_EQ(files(), kept);
   }
-  EXPECT_EQ(readItem(itemOn(2), &v), 0u);
-  EXPECT_EQ(v, itemOn(2));
-  EXPECT_EQ(commitValue(7), TMS_DB_DAMAGED);
-  close();
-  EXPECT_EQ(files(), kept);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ constexpr char kMagic[8] = {'T', 'V', 'X', 'I', 'M', 'A', 'G', 'E'};
 constexpr std::uint64_t kIdLimit = std::uint64_t{1} << 63;  // ids as the tables hold them
 constexpr std::size_t kRecordMax = std::size_t{1} << 30;
 constexpr std::size_t kKeyMax = 64;
-constexpr std::size_t kAheadBytes = 1 << 20;  // what an eager load reads at once
+constexpr std::size_t kAheadBytes = 256 * 1024;  // what an eager load reads at once
 
 // ---- writing ----
 
@@ -428,20 +428,24 @@ const unsigned char* Image::part(std::uint64_t at, std::uint64_t n, std::uint32_
     *e = TMS_DB_DAMAGED;
     return nullptr;
   }
-  if (at >= windowAt_ && at - windowAt_ + n <= window_.size()) return window_.data() + (at - windowAt_);
+  if (at >= windowAt_ && at - windowAt_ + n <= windowBytes_) return window_.get() + (at - windowAt_);
+  // One buffer, grown only for a larger part: fresh memory costs a fault per
+  // page, more than reading into memory already used.
   const std::uint64_t want = ahead_ ? std::min<std::uint64_t>(std::max<std::uint64_t>(n, kAheadBytes), header_.dirAt - at) : n;
-  try {
-    window_.resize(want);
-  } catch (const std::bad_alloc&) {
-    *e = RES_NO_MEMORY;
-    return nullptr;
+  if (want > windowRoom_) {
+    window_.reset(new (std::nothrow) unsigned char[want]);
+    windowRoom_ = window_ ? want : 0;
+    if (!window_) {
+      windowBytes_ = 0;
+      *e = RES_NO_MEMORY;
+      return nullptr;
+    }
   }
   windowAt_ = at;
-  if ((*e = readAt(fd_, window_.data(), want, at))) {
-    window_.clear();
-    return nullptr;
-  }
-  return window_.data();
+  windowBytes_ = 0;
+  if ((*e = readAt(fd_, window_.get(), want, at))) return nullptr;
+  windowBytes_ = want;
+  return window_.get();
 }
 
 std::uint32_t Image::partsHold() {
@@ -539,8 +543,7 @@ std::uint32_t Image::page(std::size_t i, PageContents* out) {
   return 0;
 }
 
-std::uint32_t Image::keyList(std::size_t i, KeyListContents* out) {
-  out->clear();
+std::uint32_t Image::eachKey(std::size_t i, const KeyVisit& f) {
   const ListEntry entry = listEntry(i);
   std::uint32_t e;
   const unsigned char* p = part(entry.offset, entry.size, &e);
@@ -553,37 +556,48 @@ std::uint32_t Image::keyList(std::size_t i, KeyListContents* out) {
   // No entry takes fewer than 1 + 8 + 1 bytes.
   if (!r.ok || kind != entry.kind || owner != entry.owner || n != entry.entries || n == 0 || n > entry.size / 10)
     return TMS_DB_DAMAGED;
+  std::string_view was;
+  std::uint64_t wasId = 0;
+  KeyData data{};
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const auto size = r.get<std::uint8_t>();
+    const unsigned char* text = r.take(size);
+    const std::uint64_t id = r.id();
+    const auto hasData = r.get<std::uint8_t>();
+    if (hasData > 1 || size > kKeyMax || id == 0) r.ok = false;
+    data = KeyData{};
+    if (hasData)
+      if (const unsigned char* d = r.take(data.size())) std::memcpy(data.data(), d, data.size());
+    if (!r.ok) return TMS_DB_DAMAGED;
+    const std::string_view now(reinterpret_cast<const char*>(text), size);
+    if (k && !entryLess(was, wasId, now, id)) return TMS_DB_DAMAGED;
+    was = now;
+    wasId = id;
+    if (std::uint32_t e = f(now, id, data)) return e;
+  }
+  return r.at == r.end ? 0 : TMS_DB_DAMAGED;
+}
+
+std::uint32_t Image::keyList(std::size_t i, KeyListContents* out) {
+  out->clear();
+  std::uint32_t e = 0;
   try {
-    out->entries.reserve(n);
-    for (std::uint32_t k = 0; k < n && r.ok; ++k) {
+    out->entries.reserve(listEntry(i).entries);
+    e = eachKey(i, [&](std::string_view text, std::uint64_t id, const KeyData& data) -> std::uint32_t {
       PartKey key;
-      const auto size = r.get<std::uint8_t>();
-      const unsigned char* text = r.take(size);
-      key.id = r.id();
-      const auto hasData = r.get<std::uint8_t>();
-      if (hasData > 1 || size > kKeyMax || key.id == 0) r.ok = false;
-      if (hasData)
-        if (const unsigned char* d = r.take(key.data.size())) std::memcpy(key.data.data(), d, key.data.size());
-      if (!r.ok) break;
       key.textAt = static_cast<std::uint32_t>(out->texts.size());
-      key.textSize = size;
-      out->texts.insert(out->texts.end(), text, text + size);
-      if (k) {
-        const PartKey& b = out->entries.back();
-        const std::string_view was(out->texts.data() + b.textAt, b.textSize), now(out->texts.data() + key.textAt, size);
-        if (!entryLess(was, b.id, now, key.id)) r.ok = false;
-      }
+      key.textSize = static_cast<std::uint32_t>(text.size());
+      key.id = id;
+      key.data = data;
+      out->texts.insert(out->texts.end(), text.begin(), text.end());
       out->entries.push_back(key);
-    }
+      return 0;
+    });
   } catch (const std::bad_alloc&) {
-    out->clear();
-    return RES_NO_MEMORY;
+    e = RES_NO_MEMORY;
   }
-  if (!r.ok || r.at != r.end) {
-    out->clear();
-    return TMS_DB_DAMAGED;
-  }
-  return 0;
+  if (e) out->clear();
+  return e;
 }
 
 // ---- the source ----

@@ -119,9 +119,9 @@ class Image {
   using KeyVisit = std::function<std::uint32_t(std::string_view text, std::uint64_t id, const KeyData& data)>;
   std::uint32_t eachKey(std::size_t i, const KeyVisit& f);
   // Whether every part's checksum holds (parts read in file order, in large
-  // pieces): 0, TMS_DB_DAMAGED or a read's error id.
+  // reads): 0, TMS_DB_DAMAGED or a read's error id.
   std::uint32_t partsHold();
-  // Parts read one after the other (the eager load) are read in large pieces.
+  // Parts read one after the other (the eager load) are read several at a time, in large reads.
   void readAhead(bool on) { ahead_ = on; }
 
  private:

@@ -114,8 +114,10 @@ class Image {
   std::uint32_t page(std::size_t i, PageContents* out);
   std::uint32_t keyList(std::size_t i, KeyListContents* out);
   // The entries of list i handed to f one by one as they are decoded (f
-  // answers 0 or an error id that ends the walk); checked as keyList() checks
-  // them, so a damaged list may end the walk after some entries.
+  // answers 0 or an error id that ends the walk), the list read through a
+  // buffer of bounded size; checked as keyList() checks them, its checksum
+  // once its last byte is read: a damaged list may end the walk after some
+  // entries (keyList() then hands out none).
   using KeyVisit = std::function<std::uint32_t(std::string_view text, std::uint64_t id, const KeyData& data)>;
   std::uint32_t eachKey(std::size_t i, const KeyVisit& f);
   // Whether every part's checksum holds (parts read in file order, in large
@@ -134,6 +136,7 @@ class Image {
   Header header_{};
   std::size_t fileBytes_ = 0;
   std::vector<unsigned char> dir_;  // the three directories
+  std::vector<unsigned char> stream_;  // the buffer a key list is read through
   std::unique_ptr<unsigned char[]> window_;  // bytes read of the parts
   std::uint64_t windowRoom_ = 0, windowBytes_ = 0;  // its size, and the bytes it holds
   std::uint64_t windowAt_ = 0;                      // from this offset

@@ -76,6 +76,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -1607,9 +1608,10 @@ class PageRows {
   };
   image_pages::Image& image_;
   PageContents page_;
-  std::map<std::uint16_t, std::vector<Link>> links_;  // by link kind
-  std::uint16_t kind_ = 0;                             // the kind of the last link,
-  std::vector<Link>* kindLinks_ = nullptr;             // and its links
+  // By link kind; in blocks, so that growing copies nothing.
+  std::map<std::uint16_t, std::deque<Link>> links_;
+  std::uint16_t kind_ = 0;                   // the kind of the last link,
+  std::deque<Link>* kindLinks_ = nullptr;    // and its links
   std::vector<Inverse> inverses_;
 };
 

@@ -10,16 +10,21 @@
 namespace talvex::quassel {
 
 // The result word of a store function: the error id, the function's id and
-// the location (0 for success). A failure of a call whose look-up met a part
-// of the store that could not be built answers that part's error id: the
-// object, list or link it did not find may be in it.
-inline std::uint64_t word(std::uint32_t id, std::int32_t fid, std::uint16_t loc) {
+// the location (0 for success).
+inline std::uint64_t wordAsIs(std::uint32_t id, std::int32_t fid, std::uint16_t loc) {
   if (id == 0) return 0;
-  if (lazyDamageMet) [[unlikely]] {
+  return id | (std::uint64_t(std::uint32_t(fid) & 0xFFFFF) << 32) | (std::uint64_t(loc & 0xFFF) << 52);
+}
+// The same for a call that may have looked something up: a failure of a call
+// whose look-up met a part of the store that could not be built answers that
+// part's error id, since the object, list or link it did not find may be in
+// it. (wordAsIs: an answer that met no such part, a hit.)
+inline std::uint64_t word(std::uint32_t id, std::int32_t fid, std::uint16_t loc) {
+  if (id && lazyDamageMet) [[unlikely]] {
     id = lazyDamageMet;
     lazyDamageMet = 0;
   }
-  return id | (std::uint64_t(std::uint32_t(fid) & 0xFFFFF) << 32) | (std::uint64_t(loc & 0xFFF) << 52);
+  return wordAsIs(id, fid, loc);
 }
 
 inline std::uint64_t answer(std::uint32_t id, std::int32_t fid) { return word(id, fid, 1); }

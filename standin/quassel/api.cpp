@@ -1050,7 +1050,7 @@ uint64_t tms_PcLinkChildCheck(uint16_t t, uint16_t link, uint64_t parent) {
   if (!talvex::quassel::injectionOn && s && !s->checkRead(t)) [[likely]] {
     const int has = s->hasChildrenHere(link, parent);
     if (has > 0) return 0;
-    if (has == 0) return word(TMS_LINK_NONE, F_CHILD_CHECK, 1);
+    if (has == 0) return talvex::quassel::wordAsIs(TMS_LINK_NONE, F_CHILD_CHECK, 1);
   }
   return childCheckFull(t, link, parent);
 }

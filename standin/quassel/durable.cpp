@@ -76,6 +76,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -1561,7 +1562,11 @@ class PageRows {
         if (std::uint32_t e = f(o.id, o.kind, o.owner, o.recordSize, fill)) return e;
         for (std::uint32_t k = 0; k < o.childCount; ++k) {
           const PartChild& c = page_.children[o.childAt + k];
-          links_.push_back({c.link, o.id, c.parent, c.next});
+          if (!kindLinks_ || c.link != kind_) {
+            kind_ = c.link;
+            kindLinks_ = &links_[kind_];
+          }
+          kindLinks_->push_back({o.id, c.parent, c.next});
         }
         for (std::uint32_t k = 0; k < o.inverseCount; ++k) {
           const PartInverse& v = page_.inverses[o.inverseAt + k];
@@ -1572,11 +1577,14 @@ class PageRows {
     page_ = PageContents{};
     return 0;
   }
+  // By link kind, then child: the order the loader takes without sorting
+  // (each kind's children come in id order, as the pages hold them).
   template <typename F>
   std::uint32_t links(F f) {
-    for (const Link& l : links_)
-      if (std::uint32_t e = f(l.kind, l.child, l.parent, l.next)) return e;
-    std::vector<Link>().swap(links_);
+    for (const auto& [kind, links] : links_)
+      for (const Link& l : links)
+        if (std::uint32_t e = f(kind, l.child, l.parent, l.next)) return e;
+    links_.clear();
     return 0;
   }
   template <typename F>
@@ -1588,14 +1596,12 @@ class PageRows {
   }
   template <typename F>
   std::uint32_t keys(F f) {
-    KeyListContents list;
     for (std::size_t i = 0; i < image_.listCount(); ++i) {
-      if (std::uint32_t e = image_.keyList(i, &list)) return e;
       const image_pages::ListEntry entry = image_.listEntry(i);
-      for (const PartKey& k : list.entries)
-        if (std::uint32_t e = f(entry.owner, entry.kind, std::string_view(list.texts.data() + k.textAt, k.textSize),
-                                k.id, k.data))
-          return e;
+      if (std::uint32_t e = image_.eachKey(i, [&](std::string_view text, std::uint64_t id, const KeyData& data) {
+            return f(entry.owner, entry.kind, text, id, data);
+          }))
+        return e;
     }
     return 0;
   }
@@ -1603,7 +1609,6 @@ class PageRows {
 
  private:
   struct Link {
-    std::uint16_t kind;
     std::uint64_t child, parent, next;
   };
   struct Inverse {
@@ -1612,7 +1617,10 @@ class PageRows {
   };
   image_pages::Image& image_;
   PageContents page_;
-  std::vector<Link> links_;
+  // By link kind; in blocks, so that growing copies nothing.
+  std::map<std::uint16_t, std::deque<Link>> links_;
+  std::uint16_t kind_ = 0;                   // the kind of the last link,
+  std::deque<Link>* kindLinks_ = nullptr;    // and its links
   std::vector<Inverse> inverses_;
 };
 
@@ -1865,6 +1873,7 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
   }
   // An image of pages whose parts do not all check is passed over as a
   // damaged image of the first version is: the tables are read.
+  if (pages) pages->readAhead(true);  // every part is read, in file order
   if (pages && (e = pages->partsHold())) {
     if (e != TMS_DB_DAMAGED) return e;
     pages.reset();

@@ -26,7 +26,7 @@ constexpr char kMagic[8] = {'T', 'V', 'X', 'I', 'M', 'A', 'G', 'E'};
 constexpr std::uint64_t kIdLimit = std::uint64_t{1} << 63;  // ids as the tables hold them
 constexpr std::size_t kRecordMax = std::size_t{1} << 30;
 constexpr std::size_t kKeyMax = 64;
-constexpr std::size_t kAheadBytes = 1 << 20;  // what an eager load reads at once
+constexpr std::size_t kAheadBytes = 256 * 1024;  // what an eager load reads at once
 
 // ---- writing ----
 
@@ -141,22 +141,101 @@ std::uint32_t readAt(int fd, unsigned char* into, std::size_t n, std::uint64_t f
   return 0;
 }
 
+// sumOf taken over bytes handed in as they are read (n of them in all).
+class Summer {
+ public:
+  explicit Summer(std::size_t n) : lane_{0x54565842ull, 0x9E3779B97F4A7C15ull, 0x632BE59BD9B4E019ull, n} {}
+  void feed(const unsigned char* p, std::size_t n) {
+    if (carried_) {
+      const std::size_t take = std::min(n, sizeof carry_ - carried_);
+      std::memcpy(carry_ + carried_, p, take);
+      carried_ += take;
+      p += take;
+      n -= take;
+      if (carried_ < sizeof carry_) return;
+      block(carry_);
+      carried_ = 0;
+    }
+    for (; n >= 32; p += 32, n -= 32) block(p);
+    std::memcpy(carry_, p, n);
+    carried_ = n;
+  }
+  std::uint64_t end() const {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (std::size_t at = 0; at < carried_; ++at) h = (h ^ carry_[at]) * 0x100000001B3ull;
+    for (std::uint64_t l : lane_) h = (h ^ l) * 0x100000001B3ull;
+    return h;
+  }
+
+ private:
+  void block(const unsigned char* p) {
+    for (int k = 0; k < 4; ++k) {
+      std::uint64_t w;
+      std::memcpy(&w, p + 8 * k, 8);
+      lane_[k] = (lane_[k] ^ w) * 0xFF51AFD7ED558CCDull;
+      lane_[k] ^= lane_[k] >> 32;
+    }
+  }
+  std::uint64_t lane_[4];
+  unsigned char carry_[32];
+  std::size_t carried_ = 0;
+};
+
+constexpr std::size_t kStreamBytes = 64 * 1024;  // what a large part is read by
+constexpr std::size_t kEntryMost = 1 + 255 + 8 + 1 + sizeof(KeyData);  // the bytes of a key entry at most
+
+// A part read from its start to its end through a buffer of kStreamBytes
+// and more, summed as it is read.
+class PartStream {
+ public:
+  PartStream(int fd, std::vector<unsigned char>& buffer, std::uint64_t partsEnd, std::uint64_t at, std::uint64_t size,
+             std::uint32_t* e)
+      : fd_(fd), buffer_(buffer), fileAt_(at), left_(size), sum_(size) {
+    *e = 0;
+    if (at < sizeof(Header) || at > partsEnd || size > partsEnd - at) *e = TMS_DB_DAMAGED;
+    try {
+      buffer_.resize(kStreamBytes + kEntryMost);
+    } catch (const std::bad_alloc&) {
+      *e = RES_NO_MEMORY;
+    }
+  }
+  std::uint64_t left() const { return left_; }                   // not read from the file yet
+  std::uint64_t remaining() const { return have() + left_; }     // not taken yet
+  std::size_t have() const { return end_ - at_; }                // read, not taken yet
+  const unsigned char* data() const { return buffer_.data() + at_; }
+  void skip(std::size_t n) { at_ += n; }
+  // At least n bytes read and not taken (n at most kStreamBytes): 0,
+  // TMS_DB_DAMAGED when the part ends before, or a failed read's error id.
+  std::uint32_t fill(std::size_t n) {
+    if (have() >= n) return 0;
+    if (n > remaining()) return TMS_DB_DAMAGED;
+    std::memmove(buffer_.data(), buffer_.data() + at_, have());
+    end_ -= at_;
+    at_ = 0;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left_, buffer_.size() - end_));
+    if (std::uint32_t e = readAt(fd_, buffer_.data() + end_, want, fileAt_)) return e;
+    sum_.feed(buffer_.data() + end_, want);
+    end_ += want;
+    fileAt_ += want;
+    left_ -= want;
+    return 0;
+  }
+  std::uint64_t sum() const { return sum_.end(); }  // once every byte was read
+
+ private:
+  int fd_;
+  std::vector<unsigned char>& buffer_;
+  std::uint64_t fileAt_, left_;
+  std::size_t at_ = 0, end_ = 0;
+  Summer sum_;
+};
+
 }  // namespace
 
 std::uint64_t sumOf(const unsigned char* p, std::size_t n) {
-  std::uint64_t lane[4] = {0x54565842ull, 0x9E3779B97F4A7C15ull, 0x632BE59BD9B4E019ull, n};
-  std::size_t at = 0;
-  for (; at + 32 <= n; at += 32)
-    for (int k = 0; k < 4; ++k) {
-      std::uint64_t w;
-      std::memcpy(&w, p + at + 8 * k, 8);
-      lane[k] = (lane[k] ^ w) * 0xFF51AFD7ED558CCDull;
-      lane[k] ^= lane[k] >> 32;
-    }
-  std::uint64_t h = 0xCBF29CE484222325ull;
-  for (; at < n; ++at) h = (h ^ p[at]) * 0x100000001B3ull;
-  for (std::uint64_t l : lane) h = (h ^ l) * 0x100000001B3ull;
-  return h;
+  Summer sum(n);
+  sum.feed(p, n);
+  return sum.end();
 }
 
 std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::uint64_t* sum) {
@@ -428,20 +507,24 @@ const unsigned char* Image::part(std::uint64_t at, std::uint64_t n, std::uint32_
     *e = TMS_DB_DAMAGED;
     return nullptr;
   }
-  if (at >= windowAt_ && at - windowAt_ + n <= window_.size()) return window_.data() + (at - windowAt_);
+  if (at >= windowAt_ && at - windowAt_ + n <= windowBytes_) return window_.get() + (at - windowAt_);
+  // One buffer, grown only for a larger part: fresh memory costs a fault per
+  // page, more than reading into memory already used.
   const std::uint64_t want = ahead_ ? std::min<std::uint64_t>(std::max<std::uint64_t>(n, kAheadBytes), header_.dirAt - at) : n;
-  try {
-    window_.resize(want);
-  } catch (const std::bad_alloc&) {
-    *e = RES_NO_MEMORY;
-    return nullptr;
+  if (want > windowRoom_) {
+    window_.reset(new (std::nothrow) unsigned char[want]);
+    windowRoom_ = window_ ? want : 0;
+    if (!window_) {
+      windowBytes_ = 0;
+      *e = RES_NO_MEMORY;
+      return nullptr;
+    }
   }
   windowAt_ = at;
-  if ((*e = readAt(fd_, window_.data(), want, at))) {
-    window_.clear();
-    return nullptr;
-  }
-  return window_.data();
+  windowBytes_ = 0;
+  if ((*e = readAt(fd_, window_.get(), want, at))) return nullptr;
+  windowBytes_ = want;
+  return window_.get();
 }
 
 std::uint32_t Image::partsHold() {
@@ -455,9 +538,22 @@ std::uint32_t Image::partsHold() {
       at = e.offset, size = e.size, sum = e.sum;
     }
     std::uint32_t err;
-    const unsigned char* p = part(at, size, &err);
-    if (!p) return err;
-    if (sumOf(p, size) != sum) return TMS_DB_DAMAGED;
+    if (size <= kAheadBytes) {
+      const unsigned char* p = part(at, size, &err);
+      if (!p) return err;
+      if (sumOf(p, size) != sum) return TMS_DB_DAMAGED;
+      continue;
+    }
+    // A large part (a long key list) is summed as it streams through a
+    // buffer of its own: a buffer its size would cost more in fresh memory
+    // than the reading itself.
+    PartStream in(fd_, stream_, header_.dirAt, at, size, &err);
+    if (err) return err;
+    while (in.left()) {
+      if ((err = in.fill(std::min<std::uint64_t>(in.left(), kStreamBytes)))) return err;
+      in.skip(in.have());
+    }
+    if (in.sum() != sum) return TMS_DB_DAMAGED;
   }
   return 0;
 }
@@ -539,51 +635,69 @@ std::uint32_t Image::page(std::size_t i, PageContents* out) {
   return 0;
 }
 
-std::uint32_t Image::keyList(std::size_t i, KeyListContents* out) {
-  out->clear();
+std::uint32_t Image::eachKey(std::size_t i, const KeyVisit& f) {
+  // Streamed: a list may be far larger than a page, and is read through a
+  // buffer of bounded size; its checksum is known once its last byte is read.
   const ListEntry entry = listEntry(i);
   std::uint32_t e;
-  const unsigned char* p = part(entry.offset, entry.size, &e);
-  if (!p) return e;
-  if (sumOf(p, entry.size) != entry.sum) return TMS_DB_DAMAGED;
-  Reader r{p, p + entry.size};
+  PartStream in(fd_, stream_, header_.dirAt, entry.offset, entry.size, &e);
+  if (e || (e = in.fill(std::min<std::uint64_t>(in.remaining(), 2 + 8 + 4)))) return e;
+  Reader r{in.data(), in.data() + in.have()};
   const auto kind = r.get<std::uint16_t>();
   const auto owner = r.get<std::uint64_t>();
   const auto n = r.get<std::uint32_t>();
   // No entry takes fewer than 1 + 8 + 1 bytes.
   if (!r.ok || kind != entry.kind || owner != entry.owner || n != entry.entries || n == 0 || n > entry.size / 10)
     return TMS_DB_DAMAGED;
+  in.skip(static_cast<std::size_t>(r.at - in.data()));
+  char was[256];
+  std::size_t wasSize = 0;
+  std::uint64_t wasId = 0;
+  KeyData data{};
+  for (std::uint32_t k = 0; k < n; ++k) {
+    if ((e = in.fill(static_cast<std::size_t>(std::min<std::uint64_t>(in.remaining(), kEntryMost))))) return e;
+    r = Reader{in.data(), in.data() + in.have()};
+    const auto size = r.get<std::uint8_t>();
+    const unsigned char* text = r.take(size);
+    const std::uint64_t id = r.id();
+    const auto hasData = r.get<std::uint8_t>();
+    if (hasData > 1 || size > kKeyMax || id == 0) r.ok = false;
+    data = KeyData{};
+    if (hasData)
+      if (const unsigned char* d = r.take(data.size())) std::memcpy(data.data(), d, data.size());
+    if (!r.ok) return TMS_DB_DAMAGED;
+    const std::string_view now(reinterpret_cast<const char*>(text), size);
+    if (k && !entryLess(std::string_view(was, wasSize), wasId, now, id)) return TMS_DB_DAMAGED;
+    if (std::uint32_t e2 = f(now, id, data)) return e2;
+    std::memcpy(was, text, size);
+    wasSize = size;
+    wasId = id;
+    in.skip(static_cast<std::size_t>(r.at - in.data()));
+  }
+  if (in.remaining() != 0) return TMS_DB_DAMAGED;
+  return in.sum() == entry.sum ? 0 : TMS_DB_DAMAGED;
+}
+
+std::uint32_t Image::keyList(std::size_t i, KeyListContents* out) {
+  out->clear();
+  std::uint32_t e = 0;
   try {
-    out->entries.reserve(n);
-    for (std::uint32_t k = 0; k < n && r.ok; ++k) {
+    out->entries.reserve(listEntry(i).entries);
+    e = eachKey(i, [&](std::string_view text, std::uint64_t id, const KeyData& data) -> std::uint32_t {
       PartKey key;
-      const auto size = r.get<std::uint8_t>();
-      const unsigned char* text = r.take(size);
-      key.id = r.id();
-      const auto hasData = r.get<std::uint8_t>();
-      if (hasData > 1 || size > kKeyMax || key.id == 0) r.ok = false;
-      if (hasData)
-        if (const unsigned char* d = r.take(key.data.size())) std::memcpy(key.data.data(), d, key.data.size());
-      if (!r.ok) break;
       key.textAt = static_cast<std::uint32_t>(out->texts.size());
-      key.textSize = size;
-      out->texts.insert(out->texts.end(), text, text + size);
-      if (k) {
-        const PartKey& b = out->entries.back();
-        const std::string_view was(out->texts.data() + b.textAt, b.textSize), now(out->texts.data() + key.textAt, size);
-        if (!entryLess(was, b.id, now, key.id)) r.ok = false;
-      }
+      key.textSize = static_cast<std::uint32_t>(text.size());
+      key.id = id;
+      key.data = data;
+      out->texts.insert(out->texts.end(), text.begin(), text.end());
       out->entries.push_back(key);
-    }
+      return 0;
+    });
   } catch (const std::bad_alloc&) {
-    out->clear();
-    return RES_NO_MEMORY;
+    e = RES_NO_MEMORY;
   }
-  if (!r.ok || r.at != r.end) {
-    out->clear();
-    return TMS_DB_DAMAGED;
-  }
-  return 0;
+  if (e) out->clear();
+  return e;
 }
 
 // ---- the source ----

@@ -28,7 +28,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -111,10 +113,17 @@ class Image {
   // or the error id of a failed read; out empty after a failure.
   std::uint32_t page(std::size_t i, PageContents* out);
   std::uint32_t keyList(std::size_t i, KeyListContents* out);
+  // The entries of list i handed to f one by one as they are decoded (f
+  // answers 0 or an error id that ends the walk), the list read through a
+  // buffer of bounded size; checked as keyList() checks them, its checksum
+  // once its last byte is read: a damaged list may end the walk after some
+  // entries (keyList() then hands out none).
+  using KeyVisit = std::function<std::uint32_t(std::string_view text, std::uint64_t id, const KeyData& data)>;
+  std::uint32_t eachKey(std::size_t i, const KeyVisit& f);
   // Whether every part's checksum holds (parts read in file order, in large
-  // pieces): 0, TMS_DB_DAMAGED or a read's error id.
+  // reads): 0, TMS_DB_DAMAGED or a read's error id.
   std::uint32_t partsHold();
-  // Parts read one after the other (the eager load) are read in large pieces.
+  // Parts read one after the other (the eager load) are read several at a time, in large reads.
   void readAhead(bool on) { ahead_ = on; }
 
  private:
@@ -127,8 +136,10 @@ class Image {
   Header header_{};
   std::size_t fileBytes_ = 0;
   std::vector<unsigned char> dir_;  // the three directories
-  std::vector<unsigned char> window_;  // bytes read of the parts
-  std::uint64_t windowAt_ = 0;
+  std::vector<unsigned char> stream_;  // the buffer a key list is read through
+  std::unique_ptr<unsigned char[]> window_;  // bytes read of the parts
+  std::uint64_t windowRoom_ = 0, windowBytes_ = 0;  // its size, and the bytes it holds
+  std::uint64_t windowAt_ = 0;                      // from this offset
   bool ahead_ = false;
 };
 

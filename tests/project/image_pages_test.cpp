@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -227,7 +228,13 @@ class ImagePages : public tvtest::ProjectFilesFixture {
     counter_ = tvproject::makeCounter();
     TvTransaction t = 0;
     ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
-    for (std::uint32_t n = 1; n <= kItems; ++n) ASSERT_EQ(id(tvproject::addItem(counter_, n, t)), 0u);
+    for (std::uint32_t n = 1; n <= kItems; ++n) {
+      ASSERT_EQ(id(tvproject::addItem(counter_, n, t)), 0u);
+      // A key list longer than what a list is read by at once (64 KiB).
+      char text[64];
+      std::snprintf(text, sizeof text, "ITEM_%05u_OF_A_LIST_LONG_ENOUGH_TO_BE_READ_IN_TURNS", n);
+      ASSERT_EQ(id(tms_KeySet(t, counter_, kLongKind, text, counter_ + n)), 0u);
+    }
     ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
     ASSERT_EQ(id(commitKey("FIRST", counter_)), 0u);
     ASSERT_EQ(id(commitKey("SECOND", counter_)), 0u);
@@ -300,6 +307,7 @@ class ImagePages : public tvtest::ProjectFilesFixture {
 
   static constexpr std::uint32_t kItems = 2100;  // with the plant, objects on three pages
   static constexpr std::uint16_t kKeyKind = 0x7F10;
+  static constexpr std::uint16_t kLongKind = 0x7F11;
   std::uint64_t counter_ = 0;
   std::unique_ptr<q::Store> store_;
   std::unique_ptr<q::LazySource> source_;
@@ -329,13 +337,16 @@ TEST_F(ImagePages, TheSourceHandsOutEveryObjectAndKeyListAsTheStoreHeldThem) {
   for (const auto& [list, line] : before.lists)
     data = data || line.find_first_not_of("0 ", line.rfind('/') + 1) != std::string::npos;
   EXPECT_TRUE(inverse && data) << "the plant has inverse links and key data";
+  bool longList = false;
+  for (const auto& l : p.lists) longList = longList || (l.kind == kLongKind && l.size > 100 * 1024);
+  EXPECT_TRUE(longList) << "a key list read in several turns";
 
   const auto kept = files();
   ASSERT_EQ(openLazily(), 0u);
   ASSERT_NE(source_, nullptr);
   EXPECT_EQ(store_->objectCount(), 0u) << "nothing loaded";
   expectSame(snapshotOf(*source_), before);
-  EXPECT_FALSE(source_->hasKeyList(counter_, kKeyKind + 1));
+  EXPECT_FALSE(source_->hasKeyList(counter_, kKeyKind + 7));
   EXPECT_FALSE(source_->ownsKeyLists(kItems * 100));
   q::PageContents page;
   EXPECT_EQ(source_->page(p.header.pageEnd + 5, &page), 0u);

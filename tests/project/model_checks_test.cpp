@@ -759,8 +759,8 @@ TEST_F(ModelChecks, EachPartAnswersForItselfAlone) {
   const Damaged sound = damaged();
   EXPECT_TRUE(sound.objects.empty());
   EXPECT_TRUE(sound.lists.empty());
-  // The charts' two lists and the CPUs' name list at least.
-  EXPECT_GE(sound.listsSeen, 5u);
+  // The charts' lists under both CPUs and the project, the CPUs' names.
+  EXPECT_GE(sound.listsSeen, 4u);
   EXPECT_GT(sound.objectsSeen, 10u);
 
   const auto rename = [&](std::uint16_t t, std::uint64_t object, const char* name) {

@@ -15,10 +15,11 @@
 // by row, then puts the whole log over them; or reads only its header and
 // directories and hands out one part at a time (with the log over it) to a
 // store that builds each when it is first read. An image of the first
-// version (each table's rows in turn, one checksum over all) still loads. Putting an entry over
-// rows that already hold it changes nothing (an entry holds whole rows, and
-// every later change of them is in a later entry), so the log goes over the
-// image and over the tables alike, however far each holds it.
+// version (each table's rows in turn, one checksum over all) still loads.
+// Putting an entry over rows that already hold it changes nothing (an entry
+// holds whole rows, and every later change of them is in a later entry), so
+// the log goes over the image and over the tables alike, however far each
+// holds it.
 //
 // What a close costs follows what changed: while the entries written since
 // the last fold are few (up to 64 KiB, or 1/64 of the image when that is

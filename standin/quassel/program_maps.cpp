@@ -71,6 +71,7 @@ std::uint32_t addProgramMaps(Store& store, const std::vector<std::uint64_t>& cpu
     // (A store that builds its parts on first use answers a part it could
     // not build as its damage.)
     if (!c) return lazyDamageMet ? lazyDamageMet : TMS_DB_DAMAGED;
+    if (c->kind != OK_CPU) continue;  // a name key of another kind (the model refuses it)
     // Older records were brought to their layout's size before this runs:
     // one still too short to name its family is damage, not a CPU of none.
     if (c->record.size() < rec::cpu::family.end()) return TMS_DB_DAMAGED;

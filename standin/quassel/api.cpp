@@ -54,6 +54,7 @@ talvex::standin::FailureInjector& talvex::quassel::injector() {
 }
 using talvex::quassel::injector;
 using talvex::quassel::answer;
+using talvex::quassel::damageOr0;
 using talvex::quassel::word;
 
 namespace {
@@ -188,8 +189,16 @@ std::uint64_t linkNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::
     }
   }
   std::uint32_t failure = 0;
+  // The next child over link of a child the walk passes over; a child whose
+  // place cannot be read (a part of the store that could not be built) ends
+  // the step with that part's failure.
+  auto nextAfter = [&](std::uint64_t c) {
+    const LinkNode* n = s.node(link, c);
+    if (!n && !failure) failure = RES_DB_INCONSISTENT;
+    return n ? n->next : 0;
+  };
   if (!tested)
-    while (next && passOver(filter, t, next, &failure)) next = s.node(link, next)->next;
+    while (next && passOver(filter, t, next, &failure)) next = nextAfter(next);
   if (failure) return word(failure, fid, 2);
   if (!next) {
     cursorSet(cursor, kEnded);
@@ -211,8 +220,9 @@ std::uint64_t linkNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::
   const LinkNode* dn = d && d->childOf.parent && d->childLink == link ? &d->childOf
                        : d                                             ? d->node(link)
                                                                        : s.node(link, next);
+  if (!dn) return answer(RES_DB_INCONSISTENT, fid);
   std::uint64_t after = dn->next;
-  while (after && passOver(filter, t, after, &failure)) after = s.node(link, after)->next;
+  while (after && passOver(filter, t, after, &failure)) after = nextAfter(after);
   if (failure) return word(failure, fid, 3);
   if (s.generation() == generation) {
     if (delivered) *delivered = d;
@@ -220,7 +230,8 @@ std::uint64_t linkNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::
     if (filter)
       lookAheadSlot(cursor) = LookAhead{&s, generation, g_filterCriteria, cursor, filter, parent, next, after, t, link};
   }
-  return after || lastIsZero ? 0 : answer(TMS_LINK_LAST, fid);
+  if (after || lastIsZero) return damageOr0(fid);
+  return answer(TMS_LINK_LAST, fid);
 }
 
 // Short texts (a key is at most TMS_KEY_MAX bytes, most are a few) are
@@ -487,6 +498,9 @@ std::uint64_t quassel_ctl_OpenTransactions(void) { return store().openCount(); }
 std::uint16_t quassel_ctl_NewestOpenTransaction(void) { return store().newestOpen(); }
 std::uint64_t quassel_ctl_NextId(void) { return store().nextId(); }
 std::uint64_t quassel_ctl_ObjectCount(void) { return store().objectCount(); }
+int quassel_ctl_Lazy(void) { return store().lazy() ? 1 : 0; }
+std::uint64_t quassel_ctl_LazyPagesBuilt(void) { return store().lazyPagesBuilt(); }
+std::uint64_t quassel_ctl_LazyListsBuilt(void) { return store().lazyListsBuilt(); }
 std::uint64_t quassel_ctl_JournalSize(void) { return store().journalSize(); }
 const char* quassel_ctl_ErrorLog(void) { return errorLog().c_str(); }
 
@@ -849,6 +863,7 @@ uint64_t tms_ObjectWrite(uint16_t t, uint64_t id, void** record) {
   if (record) *record = nullptr;
   if (std::uint32_t e = store().checkWrite(t)) return answer(e, F_WRITE);
   if (!record) return answer(TMS_BAD_ARGUMENT, F_WRITE);
+  if (std::uint32_t e = store().ensureAll()) return answer(e, F_WRITE);
   Object* o = store().find(id);
   if (!o) return answer(missing(id), F_WRITE);
   const std::size_t at = store().journalMark(t);
@@ -914,7 +929,7 @@ uint64_t tms_ObjectsCount(uint16_t t, uint64_t container, uint16_t kind, int32_t
   if (container && !s.find(container)) return answer(RES_NOT_FOUND, F_OBJECTS_COUNT);
   std::uint32_t n = s.countBelow(container, kind);
   *count = n > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<std::int32_t>(n);
-  return 0;
+  return damageOr0(F_OBJECTS_COUNT);
 }
 
 uint64_t tms_TimeStampGet(void* stamp6) {
@@ -1035,7 +1050,7 @@ uint64_t tms_PcLinkChildCheck(uint16_t t, uint16_t link, uint64_t parent) {
   if (!talvex::quassel::injectionOn && s && !s->checkRead(t)) [[likely]] {
     const int has = s->hasChildrenHere(link, parent);
     if (has > 0) return 0;
-    if (has == 0) return word(TMS_LINK_NONE, F_CHILD_CHECK, 1);
+    if (has == 0) return talvex::quassel::wordAsIs(TMS_LINK_NONE, F_CHILD_CHECK, 1);
   }
   return childCheckFull(t, link, parent);
 }
@@ -1045,7 +1060,7 @@ uint64_t tms_PcLinkCount(uint16_t t, uint16_t link, uint64_t parent, uint32_t* c
   if (!count) return answer(TMS_BAD_ARGUMENT, F_COUNT);
   const auto* h = store().head(link, parent);
   *count = h ? h->count : 0;
-  return 0;
+  return damageOr0(F_COUNT);
 }
 
 // ---- inverse links ---------------------------------------------------------------------------
@@ -1280,6 +1295,8 @@ void quassel_idx_Generation(const void** s, std::uint64_t* generation) {
 }
 
 std::uint32_t quassel_ext_RecordResize(std::uint16_t t, std::uint64_t id, std::uint32_t size) {
+  if (std::uint32_t e = store().checkWrite(t)) return e;
+  if (std::uint32_t e = store().ensureAll()) return e;
   return store().resize(t, id, size);
 }
 

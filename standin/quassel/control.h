@@ -17,6 +17,11 @@ std::uint64_t quassel_ctl_OpenTransactions(void);
 // The transaction opened last and still open (0: none): the one a host
 // service that is called inside the library's transaction works in.
 std::uint16_t quassel_ctl_NewestOpenTransaction(void);
+// A store that builds its parts on first use (Store::loadLazily): whether it
+// still does (non-zero), and the pages of objects and key lists it has built.
+int quassel_ctl_Lazy(void);
+std::uint64_t quassel_ctl_LazyPagesBuilt(void);
+std::uint64_t quassel_ctl_LazyListsBuilt(void);
 // Number of live objects and of open journal entries.
 std::uint64_t quassel_ctl_ObjectCount(void);
 std::uint64_t quassel_ctl_JournalSize(void);

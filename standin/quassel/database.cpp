@@ -14,13 +14,18 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include <talvex/kinds.h>
 #include <talvex/results.h>
 
 #include "answer.h"
 #include "database.h"
 #include "durable.h"
 #include "index.h"
+#include "lazy_source.h"
+#include "model_checks_load.h"
+#include "program_maps_add.h"
 #include "store.h"
 
 namespace talvex::quassel {
@@ -127,8 +132,39 @@ class Databases {
     db->folder = folder;
     // Opened before the current database is left: a refused folder leaves
     // the client where it was.
-    if (std::uint32_t e = ProjectFile::open(folder, *db->store, &db->file)) return e;
+    std::unique_ptr<LazySource> lazy;
+    if (std::uint32_t e = ProjectFile::open(folder, *db->store, &db->file, &lazy)) return e;
+    std::vector<std::uint64_t> projects;  // the owners of CPU name keys, when lazy
+    if (lazy) {
+      lazy->forEachKeyList([&](std::uint64_t owner, std::uint16_t kind) {
+        if (kind == KK_CPU_NAME) projects.push_back(owner);
+      });
+      // The store builds its parts from the folder's image as reads first
+      // need them, each checked against the model as it is built: what the
+      // eager open checks over every row, part by part.
+      db->store->setPartChecks(model_checks::objectPartCheck, model_checks::keyListPartCheck);
+      if (std::uint32_t e = db->store->loadLazily(std::move(lazy))) return e;
+    }
     db->store->setCommitSink(db->file.get());
+    if (db->store->lazy()) {
+      // Programs that lack their mapping objects (an image written from a
+      // store that lost them) get them as after an eager open. Every CPU is
+      // named under its project (the model checks each CPU's key as its
+      // page is built): only the CPUs, their programs and tasks are read,
+      // and the store builds everything only when a map is added.
+      std::vector<std::uint64_t> cpus;
+      for (std::uint64_t project : projects) {
+        lazyDamageMet = 0;
+        const KeyList* names = db->store->keys(project, KK_CPU_NAME);
+        if (!names) return lazyDamageMet ? lazyDamageMet : TMS_DB_DAMAGED;
+        for (const KeyEntry& name : *names) cpus.push_back(name.id());
+      }
+      lazyDamageMet = 0;
+      if (std::uint32_t e = addProgramMaps(*db->store, cpus)) {
+        db->store->setCommitSink(nullptr);
+        return e;
+      }
+    }
     leaveFor(db.get());
     project_ = std::move(db);
     setCurrent(project_.get());

@@ -10,12 +10,16 @@
 // A commit writes one log entry: the state after the commit of every row it
 // touched, in one checksummed blob, so that a small commit changes one page
 // of the file. Beside the file, the image (charts.db.image) holds every row
-// of the four tables in one compact, checksummed file, so that an open reads
-// one file from end to end (its checksum first, then its rows) instead of the
-// tables row by row, then puts the whole log over them. Putting an entry over
-// rows that already hold it changes nothing (an entry holds whole rows, and
-// every later change of them is in a later entry), so the log goes over the
-// image and over the tables alike, however far each holds it.
+// of the four tables, cut into checked pages of objects and key lists
+// (image_pages.h), so that an open reads one file instead of the tables row
+// by row, then puts the whole log over them; or reads only its header and
+// directories and hands out one part at a time (with the log over it) to a
+// store that builds each when it is first read. An image of the first
+// version (each table's rows in turn, one checksum over all) still loads.
+// Putting an entry over rows that already hold it changes nothing (an entry
+// holds whole rows, and every later change of them is in a later entry), so
+// the log goes over the image and over the tables alike, however far each
+// holds it.
 //
 // What a close costs follows what changed: while the entries written since
 // the last fold are few (up to 64 KiB, or 1/64 of the image when that is
@@ -34,7 +38,8 @@
 // transaction leaves the old image standing with the log; a crash after it
 // leaves the new one under its temporary name, where an open finds it.
 //
-// An open loads the image when its checksum is right and its stamp is meta's,
+// An open loads the image when its checksum (of its header and directories,
+// for an image of pages) is right and its stamp is meta's,
 // and the tables otherwise (a missing, stale, foreign, cut-short or damaged
 // image); either way the log goes over the rows and every row is checked the
 // same way. An image with meta's stamp but another checksum is refused as
@@ -72,6 +77,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -85,6 +91,7 @@
 #include <talvex/results.h>
 
 #include "control.h"
+#include "image_pages.h"
 #include "layouts.h"
 #include "model_checks_load.h"
 #include "program_maps_add.h"
@@ -570,8 +577,10 @@ bool databaseFileName(std::string_view name) {
          rest == ".image.new";
 }
 
-std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::unique_ptr<ProjectFile>* file) {
+std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::unique_ptr<ProjectFile>* file,
+                                std::unique_ptr<LazySource>* lazy) {
   file->reset();
+  if (lazy) lazy->reset();
   if (!registerVfs()) return TMS_FILE_IO;
   std::unique_ptr<ProjectFile> f(new ProjectFile());
 
@@ -613,7 +622,29 @@ std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::un
   if (sqlite3_db_config(f->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK) return TMS_FILE_IO;
   if (sqlite3_db_readonly(f->db_, "main") == 1) return TMS_DB_NO_WRITE_ACCESS;
   if (!exec(f->db_, "PRAGMA synchronous=FULL")) return TMS_DB_DAMAGED;
-  if (std::uint32_t e = f->load(store)) return e;
+  if (std::uint32_t e = f->load(store, lazy)) return e;
+  if (lazy && *lazy) {
+    // The rows stay in the image until the store reads them (the caller
+    // hands it the source). What the eager open does over the whole store:
+    // - the checks against the model: the store runs them part by part, on
+    //   each page and key list as it builds it (the caller sets the checks);
+    //   every part is built and checked before the first change;
+    // - the conversion of older data: none is needed, the lazy open is
+    //   offered only when the data version is the current one;
+    // - the mapping objects of older programs: the caller adds those missing
+    //   (database.cpp), reading only the CPUs named under each project, their
+    //   programs and tasks; adding one builds every part first;
+    // Until the first change the file is not taken as sound: a close writes
+    // nothing, and the log stays as a writer that died leaves it. The first
+    // change written (write) takes it as sound, the store then holding every
+    // part, each checked: the close behaves as after an eager open.
+    if (std::uint32_t e = f->prepare()) return e;
+    f->folder_ = folder;
+    f->store_ = &store;
+    f->lazyOpened_ = true;
+    *file = std::move(f);
+    return 0;
+  }
   if (std::uint32_t e = model_checks::loadedRowsCheck(store)) return e;
   if (f->format_ == 2) {
     // The file gets its log.
@@ -1154,15 +1185,27 @@ struct NewImage {
   std::uint64_t sum = 0;  // its checksum, which meta names beside the stamp
   std::size_t bytes = 0;
 };
+// The image version compactions write: the pages and key lists of
+// image_pages.h; version 1 (the rows of each table, one checksum over all)
+// only when a test asks for it (quassel_ctl_ImageVersionSet).
+std::uint32_t& writtenImageVersion() {
+  static std::uint32_t version = image_pages::kVersion;
+  return version;
+}
+
 std::uint32_t writeNewImage(int folderFd, const Store& store, NewImage* out) {
   out->stamp = newStamp();
   std::vector<unsigned char> image;
   try {
-    image = imageOf(store, out->stamp);
+    if (writtenImageVersion() == kImageVersion) {
+      image = imageOf(store, out->stamp);
+      std::memcpy(&out->sum, image.data() + image.size() - sizeof out->sum, sizeof out->sum);
+    } else {
+      image = image_pages::imageOf(store, out->stamp, &out->sum);
+    }
   } catch (const std::bad_alloc&) {
     return RES_NO_MEMORY;
   }
-  std::memcpy(&out->sum, image.data() + image.size() - sizeof out->sum, sizeof out->sum);
   out->bytes = image.size();
   return writeImageTemp(folderFd, image) ? 0 : TMS_DB_WRITE_FAILED;
 }
@@ -1295,6 +1338,31 @@ std::unique_ptr<ImageStream> openImage(int folderFd, const char* name, const Sta
     return nullptr;
   }
   return image;
+}
+
+// The image under name of either version, when it stands for the tables
+// that meta's stamp names: in *v1 (the rows of each table, read as one
+// stream) or in *v2 (pages and key lists, image_pages.h). Answers what
+// refuses the folder (an image given the stamp but not the checksum meta
+// names, a failed read of the second version's directories), else 0.
+std::uint32_t openEitherImage(int folderFd, const char* name, const Stamp& stamp, std::uint64_t imageSum,
+                              ImageHeader* header, std::unique_ptr<ImageStream>* v1,
+                              std::unique_ptr<image_pages::Image>* v2) {
+  int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return 0;
+  unsigned char head[12];
+  std::uint32_t version = 0;
+  if (::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+      std::memcmp(head, kImageMagic, sizeof kImageMagic) == 0)
+    std::memcpy(&version, head + 8, sizeof version);
+  std::uint32_t refused = 0;
+  if (version == image_pages::kVersion) {
+    *v2 = image_pages::Image::open(fd, stamp, imageSum, &refused);  // takes the descriptor
+    return refused;
+  }
+  ::close(fd);
+  *v1 = openImage(folderFd, name, stamp, imageSum, header, &refused);
+  return refused;
 }
 
 // ---- loading -------------------------------------------------------------------------
@@ -1470,6 +1538,110 @@ class ImageRows {
   const Store& store_;
 };
 
+// The rows of an image of pages and key lists (image_pages.h), read part by
+// part in file order, each part checked as it is read: an object's places
+// and inverse directions become link and inverse rows (its heads and prev
+// pointers are what the store rebuilds from the next pointers).
+class PageRows {
+ public:
+  PageRows(image_pages::Image& image, std::size_t rowsAtMost) : rowsAtMost(rowsAtMost), image_(image) {
+    image_.readAhead(true);
+  }
+  ~PageRows() { image_.readAhead(false); }
+  const std::size_t rowsAtMost;
+
+  template <typename F>
+  std::uint32_t objects(F f) {
+    for (std::size_t i = 0; i < image_.pageCount(); ++i) {
+      if (std::uint32_t e = image_.page(i, &page_)) return e;
+      for (const PartObject& o : page_.objects) {
+        const std::uint8_t* record = page_.records.data() + o.recordAt;
+        auto fill = [&](std::uint8_t* out) -> std::uint32_t {
+          std::memcpy(out, record, o.recordSize);
+          return 0;
+        };
+        if (std::uint32_t e = f(o.id, o.kind, o.owner, o.recordSize, fill)) return e;
+        for (std::uint32_t k = 0; k < o.childCount; ++k) {
+          const PartChild& c = page_.children[o.childAt + k];
+          if (!kindLinks_ || c.link != kind_) {
+            kind_ = c.link;
+            kindLinks_ = &links_[kind_];
+          }
+          kindLinks_->push_back({o.id, c.parent, c.next});
+        }
+        for (std::uint32_t k = 0; k < o.inverseCount; ++k) {
+          const PartInverse& v = page_.inverses[o.inverseAt + k];
+          inverses_.push_back({v.kind, o.id, v.other});
+        }
+      }
+    }
+    page_ = PageContents{};
+    return 0;
+  }
+  // By link kind, then child: the order the loader takes without sorting
+  // (each kind's children come in id order, as the pages hold them).
+  template <typename F>
+  std::uint32_t links(F f) {
+    for (const auto& [kind, links] : links_)
+      for (const Link& l : links)
+        if (std::uint32_t e = f(kind, l.child, l.parent, l.next)) return e;
+    links_.clear();
+    return 0;
+  }
+  template <typename F>
+  std::uint32_t inverses(F f) {
+    for (const Inverse& v : inverses_)
+      if (std::uint32_t e = f(v.kind, v.id, v.other)) return e;
+    std::vector<Inverse>().swap(inverses_);
+    return 0;
+  }
+  template <typename F>
+  std::uint32_t keys(F f) {
+    for (std::size_t i = 0; i < image_.listCount(); ++i) {
+      const image_pages::ListEntry entry = image_.listEntry(i);
+      if (std::uint32_t e = image_.eachKey(i, [&](std::string_view text, std::uint64_t id, const KeyData& data) {
+            return f(entry.owner, entry.kind, text, id, data);
+          }))
+        return e;
+    }
+    return 0;
+  }
+  bool finished() const { return true; }
+
+ private:
+  struct Link {
+    std::uint64_t child, parent, next;
+  };
+  struct Inverse {
+    std::uint16_t kind;
+    std::uint64_t id, other;
+  };
+  image_pages::Image& image_;
+  PageContents page_;
+  // By link kind; in blocks, so that growing copies nothing.
+  std::map<std::uint16_t, std::deque<Link>> links_;
+  std::uint16_t kind_ = 0;                   // the kind of the last link,
+  std::deque<Link>* kindLinks_ = nullptr;    // and its links
+  std::vector<Inverse> inverses_;
+};
+
+// The log's rows as a cover the image's parts can take as they are read, when
+// it holds nothing but records and key rows: no object made or gone, no
+// link or inverse link changed, every record of an id the image was made
+// after. False otherwise (the open then loads every row).
+bool coverOf(const LogRows& log, std::uint64_t imageNextId, image_pages::Cover* cover) {
+  if (!log.links.empty() || !log.inverses.empty()) return false;
+  for (const auto& [id, row] : log.objects) {
+    if (!row || id >= imageNextId) return false;
+    cover->records.emplace_hint(cover->records.end(), id, image_pages::CoverRecord{row->kind, row->owner, row->record});
+  }
+  for (const auto& [name, data] : log.keys) {
+    const auto& [owner, kind, text, id] = name;
+    cover->keys[{kind, owner}][{text, id}] = data;
+  }
+  return true;
+}
+
 // Loads the rows of the tables (or of their image), with the log's rows put
 // over them, into the empty store, checking every row on the way, whichever
 // the source: each object against what every object is, each parent's list
@@ -1601,7 +1773,7 @@ std::uint32_t loadRows(Rows& rows, const LogRows& log, std::uint64_t nextId, Sto
 
 }  // namespace
 
-std::uint32_t ProjectFile::load(Store& store) {
+std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy) {
   // The main file is read in large chunks while its tables load.
   struct AheadWhileLoading {
     sqlite3* db;
@@ -1655,20 +1827,17 @@ std::uint32_t ProjectFile::load(Store& store) {
   // named the image's checksum too has its tables read once.
   ImageHeader header{};
   std::unique_ptr<ImageStream> image;
+  std::unique_ptr<image_pages::Image> pages;  // an image of the second version
   // A writer that died between the fold naming a new image and the image's
   // rename left it under its temporary name.
   bool fromTemp = false;
   if (format >= 3 && stamped && summed) {
-    image = openImage(folderFd_, kImageName, stamp, imageSum, &header, &e);
-    if (e) return e;
-    if (!image) {
-      image = openImage(folderFd_, kImageTemp, stamp, imageSum, &header, &e);
-      if (e) return e;
-      fromTemp = static_cast<bool>(image);
+    if ((e = openEitherImage(folderFd_, kImageName, stamp, imageSum, &header, &image, &pages))) return e;
+    if (!image && !pages) {
+      if ((e = openEitherImage(folderFd_, kImageTemp, stamp, imageSum, &header, &image, &pages))) return e;
+      fromTemp = image || pages;
     }
   }
-  std::optional<AheadWhileLoading> ahead;
-  if (!image) ahead.emplace(db_);
 
   // The log's rows go over them.
   LogRows log;
@@ -1677,6 +1846,43 @@ std::uint32_t ProjectFile::load(Store& store) {
   logBytes_ = log.bytes;
   nextId = std::max(nextId, static_cast<std::int64_t>(log.nextId));
 
+  // The store built from the image part by part as it is first read: when
+  // asked for, the data needs no conversion and the log can go over the
+  // parts as they are read.
+  if (lazy && pages && stored == current) {
+    image_pages::Cover cover;
+    try {
+      if (coverOf(log, pages->header().nextId, &cover)) {
+        const std::size_t bytes = pages->fileBytes();
+        e = image_pages::makeSource(pages, std::move(cover), lazy);
+        if (e && e != TMS_DB_DAMAGED) return e;  // a damaged part: the eager load passes the image over
+        if (*lazy) {
+          imageStands_ = true;
+          imageBytes_ = bytes;
+          stamp_ = stamp;
+          imageSum_ = imageSum;
+          if (fromTemp) publishImage(folderFd_);
+          dataVersion_ = data;
+          Store::loadNextId(static_cast<std::uint64_t>(nextId));
+          writtenNextId_ = static_cast<std::uint64_t>(nextId);
+          return 0;
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      return RES_NO_MEMORY;
+    }
+  }
+  // An image of pages whose parts do not all check is passed over as a
+  // damaged image of the first version is: the tables are read.
+  if (pages) pages->readAhead(true);  // every part is read, in file order
+  if (pages && (e = pages->partsHold())) {
+    if (e != TMS_DB_DAMAGED) return e;
+    pages.reset();
+    fromTemp = false;
+  }
+  std::optional<AheadWhileLoading> ahead;
+  if (!image && !pages) ahead.emplace(db_);
+
   try {
     // What loads goes into the store's arena: no heap block per record, and
     // the store's end frees it whole.
@@ -1684,6 +1890,11 @@ std::uint32_t ProjectFile::load(Store& store) {
     if (image) {
       // No more rows than the image could hold (a damaged count must not ask for more).
       ImageRows rows(*image, header, (image->rowsEnd() - sizeof(ImageHeader)) / kImageRowMin, store);
+      e = loadRows(rows, log, static_cast<std::uint64_t>(nextId), store);
+    } else if (pages) {
+      // No more objects than the image holds (and its log could add).
+      PageRows rows(*pages, static_cast<std::size_t>(std::min<std::uint64_t>(pages->header().objects, pages->fileBytes() / 22)) +
+                                 log.objects.size());
       e = loadRows(rows, log, static_cast<std::uint64_t>(nextId), store);
     } else {
       sqlite3_int64 pages = 0, pageSize = 0;
@@ -1702,8 +1913,8 @@ std::uint32_t ProjectFile::load(Store& store) {
     e = RES_NO_MEMORY;  // rows too large for this machine's memory
   }
   if (e) return e;
-  imageStands_ = static_cast<bool>(image);
-  imageBytes_ = image ? image->rowsEnd() + sizeof(std::uint64_t) : 0;
+  imageStands_ = image || pages;
+  imageBytes_ = image ? image->rowsEnd() + sizeof(std::uint64_t) : pages ? pages->fileBytes() : 0;
   stamp_ = stamp;
   imageSum_ = imageSum;
   // The image found under its temporary name goes into place (when that
@@ -1758,6 +1969,9 @@ void bindId(sqlite3_stmt* s, int i, std::uint64_t v) { sqlite3_bind_int64(s, i, 
 std::uint32_t ProjectFile::write(const Store& store, const WriteSet& rows) {
   if (format_ < 3) return writeRows(store, rows, nullptr);
   if (std::uint32_t e = appendEntry(store, rows, nullptr)) return e;
+  // A file opened over its image's source is sound once a change is written:
+  // the store built and checked every part before it.
+  if (lazyOpened_ && !store.lazy()) sound_ = true;
   // The change is written. A log past its bound (one that grows with the
   // store, so that the rewrite of every row is paid for by as many bytes of
   // changes) is folded under a new image, unless another transaction holds
@@ -2157,6 +2371,10 @@ extern "C" {
 void quassel_ctl_FailFileWrite(int nth) { talvex::quassel::faults().writeIn = nth > 0 ? nth : 0; }
 void quassel_ctl_FailFileSync(int nth) { talvex::quassel::faults().syncIn = nth > 0 ? nth : 0; }
 std::uint64_t quassel_ctl_FileWrites(void) { return talvex::quassel::faults().writes; }
+void quassel_ctl_ImageVersionSet(int version) {
+  talvex::quassel::writtenImageVersion() =
+      version == 1 ? talvex::quassel::kImageVersion : talvex::quassel::image_pages::kVersion;
+}
 void quassel_ctl_KillAtFileWrite(int nth, int torn) {
   talvex::quassel::faults().killIn = nth > 0 ? nth : 0;
   talvex::quassel::faults().killTorn = torn != 0;

@@ -1,8 +1,9 @@
 // The database file of a project folder: the store's rows kept in one SQLite
 // file, written at every committed change before the change counts as done.
 // A commit appends one entry to the file's log (all rows it changed, in one
-// blob). Beside the file an image of the tables holds every row, from which
-// an open loads them in one pass, then puts the log over them. A close folds
+// blob). Beside the file an image of the tables holds every row in checked
+// pages of objects and key lists, from which an open loads them (or hands
+// them out a part at a time), then puts the log over them. A close folds
 // the commits since the last fold into the tables once they are more than a
 // few, and keeps the image and the log; once the log grows to a share of the image (at a commit or at the
 // close) it is folded under a new image and emptied.
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "lazy_source.h"
 #include "store.h"
 
 struct sqlite3;
@@ -29,14 +31,20 @@ class ProjectFile : public CommitSink {
   // and the file on first use, and loads it into store, which must be empty.
   // Answers 0 or the error id that tells why the folder cannot be used; a file
   // that is refused is left as it was.
-  static std::uint32_t open(const std::string& folder, Store& store, std::unique_ptr<ProjectFile>* file);
+  // With lazy, the folder's rows are not loaded when its image can hand them
+  // out a part at a time (an image of pages and key lists that meta names,
+  // and a log of nothing but rewritten records and key rows): *lazy gets that
+  // source, and the store is left empty for Store::loadLazily. Otherwise
+  // *lazy stays null and the store is loaded as without it.
+  static std::uint32_t open(const std::string& folder, Store& store, std::unique_ptr<ProjectFile>* file,
+                            std::unique_ptr<LazySource>* lazy = nullptr);
   ~ProjectFile() override;
 
   std::uint32_t write(const Store& store, const WriteSet& rows) override;
 
  private:
   ProjectFile() = default;
-  std::uint32_t load(Store& store);
+  std::uint32_t load(Store& store, std::unique_ptr<LazySource>* lazy);
   std::uint32_t prepare();
   std::uint32_t convertOlderData(Store& store);
   // One SQLite transaction of the rows into the tables, with a new data
@@ -67,6 +75,7 @@ class ProjectFile : public CommitSink {
 
   int folderFd_ = -1;  // holds the lock
   bool sound_ = false;  // loaded and found sound: closing may checkpoint
+  bool lazyOpened_ = false;  // opened over its image's source: sound at the first change written
   const Store* store_ = nullptr;  // the store loaded from the file
   std::string folder_;            // the folder, an absolute path
   bool imageStands_ = false;      // meta names an image in the folder (the log goes over it)
@@ -92,3 +101,8 @@ class ProjectFile : public CommitSink {
 bool databaseFileName(std::string_view name);
 
 }  // namespace talvex::quassel
+
+// Test control: the image version compactions write (1: the rows of each
+// table under one checksum, as earlier versions wrote it; otherwise pages and
+// key lists, the default).
+extern "C" void quassel_ctl_ImageVersionSet(int version);

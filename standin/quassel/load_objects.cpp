@@ -106,13 +106,14 @@ uint64_t tms_DatabaseIdGet(uint64_t object, uint16_t* database) {
     if (depth > 4096) return answer(RES_DB_INCONSISTENT, F_DATABASE_ID);
     o = s.find(o->owner);
   }
-  if (!o || o->kind != OK_PROJECT) return 0;
+  if (!o || o->kind != OK_PROJECT) return talvex::quassel::damageOr0(F_DATABASE_ID);  // an owner not built: its failure
   std::uint32_t number = 0;
   if (const auto* projects = s.ofKind(OK_PROJECT))
     for (std::uint64_t id : *projects) {
       ++number;
       if (id == o->id) break;
     }
+  if (number == 0) return talvex::quassel::damageOr0(F_DATABASE_ID);  // not every part could be built
   if (number > 0xFFFF) return answer(RES_DB_INCONSISTENT, F_DATABASE_ID);
   *database = static_cast<std::uint16_t>(number);
   return 0;

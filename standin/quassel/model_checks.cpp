@@ -1,7 +1,26 @@
-// The server's object model and its checks over a store. Each check is one
-// part: one object (the lists it hangs in, the key entries naming it), or one
-// key list; so the open runs them over the rows it loaded in one pass with
-// look-ups, and a load of a part on first touch could run that part's check.
+// The server's object model and its checks over a store, one part at a time:
+// one object, or one key list. A part's check reads the rest of the store
+// only through look-ups (an object by its id, a list by its owner and kind,
+// an entry of a list by its text and id), never a walk over every object or
+// list, so a store that builds a part when it is first read checks that part
+// as it builds it, and the open's check of every row is the union of the
+// parts' checks.
+//
+// An object's check reads its parents over the link kinds the model rules,
+// its owner chain as far as a rule reaches, and per key rule the one list
+// the rule names: the entry (its record's text, its id) must be there. It
+// does not read the object's own pointers to the entries naming it: a store
+// that builds lists on first use cannot set them without building every list
+// that may name the object. That entry is the only one of its kind naming
+// the object, by the key lists' check: each entry of a ruled list must name
+// an object whose rule puts it in that list (its owner that many levels up)
+// with that text. An entry in another owner's list therefore fails that
+// list's check, and in the rule's own list the only text that passes is the
+// record's, which the list holds once for an id (the model keeps one rule per
+// kind, owner kind, key kind and key owner kind). A record too short for the
+// field is not judged by its text: then the rule's list is walked for
+// entries with the object's id, and exactly one must be there (rare: an
+// older layout, grown when the open converts it).
 #include <quassel.h>
 #include <quassel/model_checks.h>
 
@@ -9,7 +28,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -25,13 +43,30 @@ namespace {
 
 enum : std::int32_t { F_MODEL_SET = 0xF0A81 };
 
-// The model as the checks look it up: by link kind, by object kind and by key kind.
+// The rules of one object kind.
+struct KindRules {
+  std::vector<TmsModelHang> hangs;  // the lists it must hang in
+  std::vector<TmsModelKey> keys;    // the key entries that must name it
+};
+
+// The model as the checks look it up: by link kind, by object kind and by key
+// kind, each a table indexed by the kind and as long as the largest kind the
+// model names (kinds are small numbers), so that a part's check finds its
+// rules without hashing.
 struct Model {
-  std::unordered_map<std::uint16_t, std::unordered_set<std::uint32_t>> links;  // link -> parent << 16 | child
-  std::unordered_map<std::uint16_t, std::vector<TmsModelHang>> hangs;          // by the hanging kind
-  std::unordered_map<std::uint16_t, std::vector<TmsModelKey>> keysOfKind;      // by the named kind
-  std::unordered_map<std::uint16_t, std::vector<TmsModelKey>> keysOfKeyKind;   // by the key kind
-  bool empty() const { return links.empty() && hangs.empty() && keysOfKind.empty(); }
+  std::vector<std::unordered_set<std::uint32_t>> links;  // by link kind: parent << 16 | child
+  std::vector<KindRules> kinds;                           // by the object's kind
+  std::vector<std::vector<TmsModelKey>> keysOfKeyKind;    // by the key kind
+  bool hasKeys = false;
+  bool empty() const { return links.empty() && kinds.empty(); }
+  // The pair set of a ruled link kind, else null.
+  const std::unordered_set<std::uint32_t>* link(std::uint16_t kind) const {
+    return kind < links.size() && !links[kind].empty() ? &links[kind] : nullptr;
+  }
+  const KindRules* rules(std::uint16_t kind) const { return kind < kinds.size() ? &kinds[kind] : nullptr; }
+  const std::vector<TmsModelKey>* keyRules(std::uint16_t keyKind) const {
+    return keyKind < keysOfKeyKind.size() && !keysOfKeyKind[keyKind].empty() ? &keysOfKeyKind[keyKind] : nullptr;
+  }
 };
 
 Model& model() {
@@ -44,28 +79,6 @@ const Object* ownerUp(const Store& s, const Object& o, std::uint16_t levels) {
   const Object* at = &o;
   for (std::uint16_t i = 0; i < levels && at; ++i) at = at->owner ? s.find(at->owner) : nullptr;
   return at;
-}
-
-// Whether a key's text is the one a key rule reads from the record: the
-// field's bytes up to the first NUL. A record too short to hold the field is
-// of an older layout (grown when the open converts it): its text is not
-// judged by the current layout.
-bool saysText(const Object& o, const TmsModelKey& k, std::string_view key) {
-  if (o.record.size() < std::size_t{k.offset} + k.width) return true;
-  const char* at = reinterpret_cast<const char*>(o.record.data()) + k.offset;
-  if (k.textForm == TMS_MODEL_TEXT_HEX_WORDS) {
-    if (key.size() != std::size_t{k.width} * 2) return false;
-    for (std::uint32_t w = 0; w < k.width / 4; ++w) {
-      std::uint32_t v = 0;
-      std::memcpy(&v, at + 4 * w, 4);
-      char hex[9];
-      std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(v));
-      if (key.substr(8 * w, 8) != std::string_view(hex, 8)) return false;
-    }
-    return true;
-  }
-  const void* nul = std::memchr(at, 0, k.width);
-  return key == std::string_view(at, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - at) : k.width);
 }
 
 // Collects faults: the open stops at the first, the control gathers a few.
@@ -89,55 +102,102 @@ class Faults {
   std::string text_;
 };
 
-// The links of kinds the model rules in which o is a child.
-void checkLinks(const Store& s, const Model& m, const Object& o, Faults& f) {
+// The links of kinds the model rules in which o is a child. Answers o's
+// parent over its first link (null: none, or not found), which the hanging
+// rules mostly ask for again.
+const Object* checkLinks(const Store& s, const Model& m, const Object& o, Faults& f) {
+  const Object* first = nullptr;
   auto one = [&](std::uint16_t link, const LinkNode& n) {
-    auto rule = m.links.find(link);
-    if (rule == m.links.end()) return;
+    const std::unordered_set<std::uint32_t>* pairs = m.link(link);
+    if (!pairs) return static_cast<const Object*>(nullptr);
     const Object* parent = s.find(n.parent);
     const std::uint32_t pair = (std::uint32_t{parent ? parent->kind : 0u} << 16) | o.kind;
-    if (!parent || !rule->second.count(pair)) f.add("a child of a kind its link kind never holds", o.id, o.kind);
+    if (!parent || !pairs->count(pair)) f.add("a child of a kind its link kind never holds", o.id, o.kind);
+    return parent;
   };
-  if (o.childOf.parent) one(o.childLink, o.childOf);
+  if (o.childOf.parent) first = one(o.childLink, o.childOf);
   if (const ObjectExtra* x = o.extra())
     for (const ChildSlot& c : x->moreChildOf) one(c.link, c.node);
+  return first;
 }
 
-// The lists o must hang in.
-void checkHangs(const Store& s, const Model& m, const Object& o, Faults& f) {
-  auto rules = m.hangs.find(o.kind);
-  if (rules == m.hangs.end()) return;
-  const Object* owner = o.owner ? s.find(o.owner) : nullptr;
-  for (const TmsModelHang& h : rules->second) {
+// The lists o must hang in (owner: o's owner; firstParent: its parent over
+// its first link, when known).
+void checkHangs(const Store& s, const KindRules& r, const Object& o, const Object* owner, const Object* firstParent,
+                Faults& f) {
+  for (const TmsModelHang& h : r.hangs) {
     if (!owner || owner->kind != h.ownerKind) continue;
     const LinkNode* n = o.node(h.link);
-    const Object* parent = n ? s.find(n->parent) : nullptr;
+    const Object* parent = !n ? nullptr : firstParent && n == &o.childOf ? firstParent : s.find(n->parent);
     if (!parent || (h.parentKind && parent->kind != h.parentKind)) f.add("an object that hangs under no parent", o.id, o.kind);
   }
 }
 
-// The key entries that must name o: exactly one per rule, with its record's text.
-void checkNamedBy(const Store& s, const Model& m, const Object& o, Faults& f) {
-  auto rules = m.keysOfKind.find(o.kind);
-  if (rules == m.keysOfKind.end()) return;
-  const Object* up = o.owner ? s.find(o.owner) : nullptr;
-  for (const TmsModelKey& k : rules->second) {
-    if (!up || up->kind != k.ownerKind) continue;
-    const Object* owner = ownerUp(s, o, k.ownerLevels);
-    if (owner && owner->kind != k.keyOwnerKind) owner = nullptr;
+// The longest key text (a key holds at most 255 bytes), and the buffer a
+// text of words is written into: room for one byte more, so that a field of
+// more words than a key holds gives a text that no key says.
+constexpr std::size_t kKeyMost = 255;
+using TextBuffer = char[kKeyMost + 1];
+
+// The text a key rule reads from o's record: the padded field up to its first
+// NUL, or its 32-bit words as 8 upper-case hex digits each (written into
+// buf). Not judged when the record is too short to hold the field: it is of
+// an older layout (grown when the open converts it).
+struct RuleText {
+  bool judged = false;
+  std::string_view text;
+};
+RuleText ruleText(const Object& o, const TmsModelKey& k, TextBuffer& buf) {
+  if (o.record.size() < std::size_t{k.offset} + k.width) return {};
+  const char* at = reinterpret_cast<const char*>(o.record.data()) + k.offset;
+  if (k.textForm != TMS_MODEL_TEXT_HEX_WORDS) {
+    const void* nul = std::memchr(at, 0, k.width);
+    return {true, std::string_view(at, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - at) : k.width)};
+  }
+  const std::size_t words = k.width / 4;
+  if (words * 8 > kKeyMost) {
+    std::memset(buf, '-', sizeof buf);
+    return {true, std::string_view(buf, sizeof buf)};
+  }
+  for (std::size_t w = 0; w < words; ++w) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, at + 4 * w, 4);
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(v));
+    std::memcpy(buf + 8 * w, hex, 8);
+  }
+  return {true, std::string_view(buf, 8 * words)};
+}
+
+// Whether a key's text is the one the rule reads from o's record (a record
+// too short for the field says any text).
+bool saysText(const Object& o, const TmsModelKey& k, std::string_view key) {
+  TextBuffer buf;
+  const RuleText t = ruleText(o, k, buf);
+  return !t.judged || t.text == key;
+}
+
+// The key entries that must name o: per rule, the entry of the rule's list
+// with the record's text and o's id (a look-up in that one list); for a
+// record too short to judge the text, exactly one entry of that list with
+// o's id (the list walked: rare). That no further entry names o follows from
+// the key lists' own check (see the file's head). owner: o's owner.
+void checkNamedBy(const Store& s, const KindRules& r, const Object& o, const Object* owner, Faults& f) {
+  for (const TmsModelKey& k : r.keys) {
+    if (!owner || owner->kind != k.ownerKind) continue;
+    const Object* keyOwner = k.ownerLevels == 1 ? owner : ownerUp(s, *owner, k.ownerLevels - 1);
+    const KeyList* l = keyOwner && keyOwner->kind == k.keyOwnerKind ? s.keys(keyOwner->id, k.keyKind) : nullptr;
+    TextBuffer buf;
+    const RuleText t = ruleText(o, k, buf);
+    if (t.judged) {
+      if (!l || !l->entry(t.text, o.id)) f.add("an object no key names by the text in its record", o.id, o.kind);
+      continue;
+    }
     std::size_t found = 0;
-    bool sameText = false;
-    auto one = [&](const KeyEntry* e) {
-      const KeyList* l = e->list();
-      if (!owner || l->kind() != k.keyKind || l->owner() != owner->id) return;
-      ++found;
-      sameText = saysText(o, k, e->key());
-    };
-    if (const KeyEntry* e = o.keyed()) one(e);
-    for (const KeyEntry* e : o.moreKeyed()) one(e);
-    if (found != 1) f.add(found ? "an object named by more than one key" : "an object its key does not name", o.id,
-                          o.kind);
-    else if (!sameText) f.add("a key whose text is not the name in the record", o.id, o.kind);
+    if (l)
+      for (const KeyEntry& e : *l) found += e.id() == o.id;
+    if (found != 1)
+      f.add(found ? "an object named by more than one key" : "an object its key does not name", o.id, o.kind);
   }
 }
 
@@ -145,22 +205,22 @@ void checkNamedBy(const Store& s, const Model& m, const Object& o, Faults& f) {
 // rule of the kind fits.
 void checkKeyList(const Store& s, const Model& m, std::uint64_t owner, std::uint16_t kind, const KeyList& l,
                   Faults& f) {
-  auto rules = m.keysOfKeyKind.find(kind);
-  if (rules == m.keysOfKeyKind.end()) return;
+  const std::vector<TmsModelKey>* rules = m.keyRules(kind);
+  if (!rules) return;
   const Object* listOwner = s.find(owner);
   if (!listOwner) return;
   bool ruled = false;
-  for (const TmsModelKey& k : rules->second) ruled = ruled || k.keyOwnerKind == listOwner->kind;
+  for (const TmsModelKey& k : *rules) ruled = ruled || k.keyOwnerKind == listOwner->kind;
   if (!ruled) return;
   for (const KeyEntry& e : l) {
     const Object* o = s.find(e.id());
     const Object* itsOwner = o && o->owner ? s.find(o->owner) : nullptr;
     bool fits = false;
-    for (const TmsModelKey& k : rules->second) {
+    for (const TmsModelKey& k : *rules) {
       if (!o || o->kind != k.kind || k.keyOwnerKind != listOwner->kind || !itsOwner ||
           itsOwner->kind != k.ownerKind)
         continue;
-      const Object* up = ownerUp(s, *o, k.ownerLevels);
+      const Object* up = k.ownerLevels == 1 ? itsOwner : ownerUp(s, *itsOwner, k.ownerLevels - 1);
       if (up && up->id == owner && saysText(*o, k, e.key())) fits = true;
     }
     if (!fits) f.add("a key entry that names no object of its kind by its text", e.id(), kind);
@@ -168,22 +228,47 @@ void checkKeyList(const Store& s, const Model& m, std::uint64_t owner, std::uint
   }
 }
 
+// One object's part: the lists it hangs in, the key entries that must name it.
+void checkObject(const Store& s, const Model& m, const Object& o, Faults& f) {
+  if (!o.alive) return;
+  const Object* firstParent = checkLinks(s, m, o, f);
+  const KindRules* r = m.rules(o.kind);
+  if (!r || (r->hangs.empty() && r->keys.empty())) return;
+  const Object* owner = o.owner ? s.find(o.owner) : nullptr;
+  checkHangs(s, *r, o, owner, firstParent, f);
+  checkNamedBy(s, *r, o, owner, f);
+}
+
+// Every part of the store: each live object, then each key list.
 void checkAll(const Store& s, Faults& f) {
   const Model& m = model();
   if (m.empty()) return;
   s.forEachObject([&](const Object& o) {
-    if (f.full()) return;
-    checkLinks(s, m, o, f);
-    checkHangs(s, m, o, f);
-    checkNamedBy(s, m, o, f);
+    if (!f.full()) checkObject(s, m, o, f);
   });
-  if (m.keysOfKeyKind.empty()) return;
+  if (!m.hasKeys) return;
   s.forEachKeyListUnordered([&](std::uint64_t owner, std::uint16_t kind, const KeyList& l) {
     if (!f.full()) checkKeyList(s, m, owner, kind, l, f);
   });
 }
 
 }  // namespace
+
+std::uint32_t objectPartCheck(const Store& s, const Object& o) {
+  const Model& m = model();
+  if (m.empty()) return 0;
+  Faults f(1);
+  checkObject(s, m, o, f);
+  return f.any() ? TMS_DB_DAMAGED : 0;
+}
+
+std::uint32_t keyListPartCheck(const Store& s, const KeyList& l) {
+  const Model& m = model();
+  if (!m.hasKeys || l.empty()) return 0;
+  Faults f(1);
+  checkKeyList(s, m, l.owner(), l.kind(), l, f);
+  return f.any() ? TMS_DB_DAMAGED : 0;
+}
 
 std::uint32_t loadedRowsCheck(const Store& s) {
   Faults f(1);
@@ -207,13 +292,18 @@ std::uint64_t modelSet(const TmsModel* in) {
         (in->keys[i].textForm == TMS_MODEL_TEXT_HEX_WORDS && in->keys[i].width % 4))
       return answer(TMS_BAD_ARGUMENT, F_MODEL_SET);
   Model m;
+  auto at = [](auto& table, std::uint16_t kind) -> auto& {
+    if (kind >= table.size()) table.resize(std::size_t{kind} + 1);
+    return table[kind];
+  };
   for (std::uint32_t i = 0; i < in->linkCount; ++i)
-    m.links[in->links[i].link].insert((std::uint32_t{in->links[i].parentKind} << 16) | in->links[i].childKind);
-  for (std::uint32_t i = 0; i < in->hangCount; ++i) m.hangs[in->hangs[i].kind].push_back(in->hangs[i]);
+    at(m.links, in->links[i].link).insert((std::uint32_t{in->links[i].parentKind} << 16) | in->links[i].childKind);
+  for (std::uint32_t i = 0; i < in->hangCount; ++i) at(m.kinds, in->hangs[i].kind).hangs.push_back(in->hangs[i]);
   for (std::uint32_t i = 0; i < in->keyCount; ++i) {
-    m.keysOfKind[in->keys[i].kind].push_back(in->keys[i]);
-    m.keysOfKeyKind[in->keys[i].keyKind].push_back(in->keys[i]);
+    at(m.kinds, in->keys[i].kind).keys.push_back(in->keys[i]);
+    at(m.keysOfKeyKind, in->keys[i].keyKind).push_back(in->keys[i]);
   }
+  m.hasKeys = in->keyCount > 0;
   model() = std::move(m);
   return 0;
 }

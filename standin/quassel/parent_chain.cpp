@@ -44,5 +44,6 @@ extern "C" uint64_t tms_ParentChainGet(uint16_t t, uint16_t link, uint64_t from,
     if (level.kind && (level.kind == stopKind1 || level.kind == stopKind2)) break;
   }
   *count = n;
-  return 0;
+  // A chain cut short by a part of the store that could not be built.
+  return talvex::quassel::damageOr0(F_PARENT_CHAIN);
 }

@@ -67,13 +67,17 @@ extern "C" uint64_t dots_RepresentativeIdGet1(uint16_t t, const char* path, int3
     std::string_view cpuName = whole.substr(sep + 1);
     object = 0;
     const auto* head = s.head(LK_PROJECT_CPU, project);
-    for (std::uint64_t c = head ? head->first : 0; c; c = s.node(LK_PROJECT_CPU, c)->next) {
+    for (std::uint64_t c = head ? head->first : 0; c;) {
+      const auto* n = s.node(LK_PROJECT_CPU, c);
+      if (!n) break;  // a part that could not be built: its failure is answered
       const Object* o = s.find(c);
       if (o && !cpuName.empty() && nameIs(*o, talvex::rec::cpu::name, cpuName)) {
         object = c;
         break;
       }
+      c = n->next;
     }
+    if (!object && talvex::quassel::lazyDamageMet) return pathAnswer(talvex::quassel::lazyDamageMet);
     if (!object) {
       // An object registered under the rest of the path stands for itself.
       std::uint64_t registered = 0;

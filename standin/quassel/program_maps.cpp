@@ -56,14 +56,22 @@ struct Missing {
 }  // namespace
 
 std::uint32_t addProgramMaps(Store& store) {
-  namespace pm = rec::program_maps;
   std::vector<std::uint64_t> cpus;
   store.forEachObject([&](const Object& o) {
     if (o.kind == OK_CPU) cpus.push_back(o.id);
   });
+  return addProgramMaps(store, cpus);
+}
+
+std::uint32_t addProgramMaps(Store& store, const std::vector<std::uint64_t>& cpus) {
+  namespace pm = rec::program_maps;
   std::vector<Missing> missing;
   for (std::uint64_t cpu : cpus) {
     const Object* c = store.find(cpu);
+    // (A store that builds its parts on first use answers a part it could
+    // not build as its damage.)
+    if (!c) return lazyDamageMet ? lazyDamageMet : TMS_DB_DAMAGED;
+    if (c->kind != OK_CPU) continue;  // a name key of another kind (the model refuses it)
     // Older records were brought to their layout's size before this runs:
     // one still too short to name its family is damage, not a CPU of none.
     if (c->record.size() < rec::cpu::family.end()) return TMS_DB_DAMAGED;

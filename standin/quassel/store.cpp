@@ -25,6 +25,44 @@ void removeOne(V& v, const T& x) {
 
 }  // namespace
 
+// ---- building on first use: its state (the functions are at the end) ----
+
+namespace {
+
+constexpr std::uint8_t kUnbuilt = 0, kBuilt = 1, kFailed = 2;
+constexpr std::uint64_t kSlots = std::uint64_t{1} << kLazyPageBits;
+static_assert(kLazyPageBits == ObjectTable::kPageBits, "a page of the source is a page of the object table");
+
+}  // namespace
+
+struct Store::LazyState {
+  // The pairs a built part is checked against: what one object's field
+  // names and what the named object must say back.
+  enum Relation : std::uint8_t {
+    kPrevOf,    // the child's prev: its next is the child, same parent
+    kNextOf,    // the child's next: its prev is the child, same parent
+    kParentOf,  // the child's parent: has the list, whose first (last) is the child when prev (next) is 0
+    kFirstOf,   // the head's first: a child of it with prev 0
+    kLastOf,    // the head's last: a child of it with next 0
+    kPairOf     // an inverse direction's other end: its own direction of that kind comes back
+  };
+  // A pair whose far end lay in a page not built when the near end was:
+  // checked when that page is built. n: the near end's place (child pairs).
+  struct Pending {
+    std::uint64_t from = 0, to = 0;
+    LinkNode n;
+    std::uint16_t link = 0;
+    Relation relation = kPrevOf;
+  };
+  std::unique_ptr<LazySource> source;
+  std::vector<std::uint8_t> pages;  // by page: kUnbuilt, kBuilt, kFailed
+  std::unordered_map<std::uint64_t, std::uint32_t> pageErrors;
+  std::unordered_map<std::uint64_t, std::vector<Pending>> pending;  // by the far end's page
+  std::unordered_map<PairKey, std::uint32_t, PairHash> listErrors;  // (kind, owner) -> error id
+  std::size_t pagesBuilt = 0, listsBuilt = 0;
+};
+
+
 // ---- transactions --------------------------------------------------------
 
 std::uint16_t Store::root(std::uint16_t t) const {
@@ -129,6 +167,7 @@ std::uint32_t Store::commit(std::uint16_t t) {
     p.snapshotted.merge(tx->snapshotted);
   } else {
     if (sink_ && !tx->journal.empty()) {
+      // (A change has built every part before it: nothing is left to build.)
       // The change counts only once it is on disk; when it cannot be written
       // the transaction is undone and the store keeps its last written state.
       WriteSet rows;
@@ -167,6 +206,7 @@ std::uint32_t Store::abort(std::uint16_t t) {
 }
 
 Store::~Store() {
+  delete lazy_;
   if (!arenaLoaded_) return;  // everything is freed piece by piece, as it was made
   // A loaded store: what its objects hold outside the arena is freed object by
   // object for the objects noted since the load began; the pages cut from the
@@ -224,6 +264,7 @@ std::uint16_t Store::deletedKind(std::uint64_t id) const {
 std::uint32_t Store::create(std::uint16_t t, std::uint16_t kind, std::uint32_t size, std::uint64_t owner,
                             std::uint64_t* id) {
   if (std::uint32_t e = checkWrite(t)) return e;
+  if (std::uint32_t e = ensureAll()) return e;
   if (!id || size < 2) return TMS_BAD_ARGUMENT;
   if (owner && !find(owner)) return RES_NOT_FOUND;
   Object* o = objects_.insert(nextId_++);  // ids are never reused, not even after an abort
@@ -245,6 +286,7 @@ std::uint32_t Store::create(std::uint16_t t, std::uint16_t kind, std::uint32_t s
 
 std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
   if (std::uint32_t e = checkWrite(t)) return e;
+  if (std::uint32_t e = ensureAll()) return e;
   Object* o = find(id);
   if (!o) return RES_NOT_FOUND;
   // Detach everything the object takes part in, each change journaled.
@@ -274,6 +316,7 @@ std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
 }
 
 std::uint8_t* Store::openForWrite(std::uint16_t t, Object& o) {
+  if (ensureAll()) return nullptr;
   mark(o.id);  // the caller writes through the address it gets
   if (tx_[t].snapshotted.insert(o.id)) record(t, UndoRecord{o.id, o.record.clone()});
   return o.record.data();
@@ -281,6 +324,7 @@ std::uint8_t* Store::openForWrite(std::uint16_t t, Object& o) {
 
 std::uint32_t Store::setOwner(std::uint16_t t, std::uint64_t id, std::uint64_t owner) {
   if (std::uint32_t e = checkWrite(t)) return e;
+  if (std::uint32_t e = ensureAll()) return e;
   Object* o = find(id);
   if (!o || (owner && !find(owner))) return RES_NOT_FOUND;
   for (const Object* up = find(owner); up; up = up->owner ? find(up->owner) : nullptr)
@@ -339,6 +383,7 @@ std::uint64_t Store::firstKept(std::uint64_t owner, std::uint64_t after) {
 }
 
 std::uint64_t Store::keptAfter(std::uint64_t container, std::uint64_t after) {
+  if (ensureAll()) return 0;  // lazyDamageMet holds why
   if (ownedStale_) {
     owned_.clear();
     ownedStale_ = false;
@@ -377,6 +422,7 @@ void Store::countsRebuild() {
 }
 
 std::uint32_t Store::countBelow(std::uint64_t container, std::uint16_t kind) {
+  if (ensureAll()) return 0;  // lazyDamageMet holds why
   if (container == 0) {
     const IdBits* ids = ofKind(kind);
     return ids ? static_cast<std::uint32_t>(ids->size()) : 0;
@@ -431,6 +477,7 @@ void Store::unlinkRaw(std::uint16_t link, std::uint64_t child) {
 std::uint32_t Store::linkInsert(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t after,
                                 std::uint64_t parent) {
   if (std::uint32_t e = checkWrite(t)) return e;
+  if (std::uint32_t e = ensureAll()) return e;
   if (!find(child) || !find(parent)) return RES_NOT_FOUND;
   if (child == parent) return TMS_BAD_ARGUMENT;
   if (node(link, child)) return TMS_EXISTS;
@@ -446,6 +493,7 @@ std::uint32_t Store::linkInsert(std::uint16_t t, std::uint16_t link, std::uint64
 std::uint32_t Store::linkRemove(std::uint16_t t, std::uint16_t link, std::uint64_t child,
                                 std::uint64_t* oldParent) {
   if (std::uint32_t e = checkWrite(t)) return e;
+  if (std::uint32_t e = ensureAll()) return e;
   const LinkNode* n = node(link, child);
   if (!n) return TMS_NO_PARENT;
   UndoLinkRemove u{link, child, n->parent, n->prev};
@@ -458,11 +506,13 @@ std::uint32_t Store::linkRemove(std::uint16_t t, std::uint16_t link, std::uint64
 // ---- inverse links ---------------------------------------------------------------
 
 std::uint64_t Store::inverse(std::uint16_t kind, std::uint64_t id) const {
-  return inverse_.find(kind, id);
+  const std::uint64_t other = inverse_.find(kind, id);
+  return other || !lazy_ ? other : lazyInverse(kind, id);
 }
 
 std::uint32_t Store::inverseSet(std::uint16_t t, std::uint16_t kind, std::uint64_t a, std::uint64_t b) {
   if (std::uint32_t e = checkWrite(t)) return e;
+  if (std::uint32_t e = ensureAll()) return e;
   Object* oa = find(a);
   Object* ob = find(b);
   if (!oa || !ob) return RES_NOT_FOUND;
@@ -480,6 +530,7 @@ std::uint32_t Store::inverseSet(std::uint16_t t, std::uint16_t kind, std::uint64
 
 std::uint32_t Store::inverseRemove(std::uint16_t t, std::uint16_t kind, std::uint64_t id) {
   if (std::uint32_t e = checkWrite(t)) return e;
+  if (std::uint32_t e = ensureAll()) return e;
   std::uint64_t other = inverse(kind, id);
   if (!other) return TMS_INVERSE_NONE;
   inverse_.erase(kind, id);
@@ -495,6 +546,7 @@ std::uint32_t Store::inverseRemove(std::uint16_t t, std::uint16_t kind, std::uin
 const KeyList* Store::keys(std::uint64_t owner, std::uint16_t kind) const {
   if (!mayOwnKeys(owner)) return nullptr;
   const KeyList* list = keys_.find(kind, owner);
+  if (!list && lazy_) list = lazyList(owner, kind);
   return list && !list->empty() ? list : nullptr;
 }
 
@@ -517,6 +569,14 @@ void Store::keyHashRemove(const KeyEntry& entry) {
 }
 
 const KeyEntry* Store::keyFirst(std::uint64_t owner, std::uint16_t kind, std::string_view key) {
+  if (lazy_) {
+    // Only the owner's list is built, and the entry found by a search in it:
+    // no list of the kind is hashed while the others are not built.
+    const KeyList* list = keys(owner, kind);
+    if (!list) return nullptr;
+    auto it = list->lower_bound(key, 0);
+    return it != list->end() && it->key() == key ? &*it : nullptr;
+  }
   if (!keyHashed_[kind]) {
     // The kind's first exact look-up: its entries are hashed from now on.
     keyHashed_[kind] = true;
@@ -573,6 +633,7 @@ void Store::keyErase(KeyList& list, const KeyEntry* entry) {
 std::uint32_t Store::keyAdd(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, const std::string& key,
                             std::uint64_t id) {
   if (std::uint32_t e = checkWrite(t)) return e;
+  if (std::uint32_t e = ensureAll()) return e;
   if (!find(owner) || !find(id)) return RES_NOT_FOUND;
   if (key.size() > 64) return TMS_KEY_TOO_LONG;
   if (!keyInsert(owner, kind, key, id, KeyData{})) return TMS_EXISTS;
@@ -583,6 +644,7 @@ std::uint32_t Store::keyAdd(std::uint16_t t, std::uint64_t owner, std::uint16_t 
 std::uint32_t Store::keyRemove(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, const std::string& key,
                                std::uint64_t id) {
   if (std::uint32_t e = checkWrite(t)) return e;
+  if (std::uint32_t e = ensureAll()) return e;
   KeyList* list = keys_.find(kind, owner);
   if (!list) return TMS_KEY_NOT_FOUND;
   const KeyEntry* entry = list->entry(key, id);
@@ -596,6 +658,7 @@ std::uint32_t Store::keyRemove(std::uint16_t t, std::uint64_t owner, std::uint16
 std::uint32_t Store::keySetData(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, const std::string& key,
                                 std::uint64_t id, const KeyData& data) {
   if (std::uint32_t e = checkWrite(t)) return e;
+  if (std::uint32_t e = ensureAll()) return e;
   KeyList* list = keys_.find(kind, owner);
   if (!list) return TMS_KEY_NOT_FOUND;
   const KeyEntry* entry = list->entry(key, id);
@@ -771,6 +834,7 @@ void Store::refreshIndexes() {
 Store::FieldIndexData* Store::fieldData(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= fieldDefs_.size()) return nullptr;
   if (fieldData_.size() < fieldDefs_.size()) fieldData_.resize(fieldDefs_.size());
+  if (ensureAll()) return nullptr;  // lazyDamageMet holds why
   FieldIndexData& d = fieldData_[static_cast<std::size_t>(index)];
   if (!d.built) {
     // Built from every object of the kind; from now on changes are marked.
@@ -820,6 +884,373 @@ void Store::fieldList(int index, std::uint64_t parent, const char* text, std::si
   FieldIndexData* d = fieldData(index);
   if (!d) return;
   fieldEach(index, *d, parent, std::string_view(text, length), [&](std::uint64_t id, std::uint8_t) { ids->push_back(id); });
+}
+
+}  // namespace talvex::quassel
+
+// ---- building on first use ------------------------------------------------------
+
+namespace talvex::quassel {
+
+std::uint32_t Store::loadLazily(std::unique_ptr<LazySource> source) {
+  if (!source || lazy_ || objects_.size() != 0 || anyOpen() || !undo_.empty()) return TMS_BAD_ARGUMENT;
+  auto* z = new LazyState;
+  z->source = std::move(source);
+  z->pages.assign(z->source->pageEnd(), kUnbuilt);
+  // No id is handed out while lazy (a create builds every part first), and
+  // each object built takes the next id past it as a loaded one does: the
+  // ids handed out after loadAll are those an eager load would hand out.
+  arenaLoaded_ = true;
+  countsStale_ = true;
+  ownedStale_ = true;
+  lazy_ = z;
+  return 0;
+}
+
+void Store::setPartChecks(ObjectCheck objects, KeyListCheck keyLists) {
+  objectCheck_ = objects;
+  keyListCheck_ = keyLists;
+}
+
+std::size_t Store::lazyPagesBuilt() const { return lazy_ ? lazy_->pagesBuilt : 0; }
+std::size_t Store::lazyListsBuilt() const { return lazy_ ? lazy_->listsBuilt : 0; }
+std::size_t Store::lazyObjectCount() const { return lazy_->source->objectCount(); }
+bool Store::lazyOwnsKeys(std::uint64_t owner) const { return lazy_->source->ownsKeyLists(owner); }
+
+Object* Store::lazyMiss(std::uint64_t id) const {
+  LazyState& z = *lazy_;
+  const std::uint64_t p = id >> kLazyPageBits;
+  if (id == 0 || p >= z.pages.size() || z.pages[p] == kBuilt) return nullptr;
+  if (z.pages[p] == kFailed) {
+    lazyDamageMet = z.pageErrors[p];
+    return nullptr;
+  }
+  if (std::uint32_t e = const_cast<Store*>(this)->buildPage(p)) {
+    lazyDamageMet = e;
+    return nullptr;
+  }
+  Object* o = objects_.get(id);
+  return o && o->alive ? o : nullptr;
+}
+
+std::uint64_t Store::lazyInverse(std::uint16_t kind, std::uint64_t id) const {
+  const std::uint64_t p = id >> kLazyPageBits;
+  if (p >= lazy_->pages.size() || lazy_->pages[p] == kBuilt) return 0;
+  if (!lazyMiss(id)) return 0;
+  return inverse_.find(kind, id);
+}
+
+const KeyList* Store::lazyList(std::uint64_t owner, std::uint16_t kind) const {
+  LazyState& z = *lazy_;
+  if (auto it = z.listErrors.find({kind, owner}); it != z.listErrors.end()) {
+    lazyDamageMet = it->second;
+    return nullptr;
+  }
+  if (!z.source->hasKeyList(owner, kind)) return nullptr;
+  Store& s = *const_cast<Store*>(this);
+  if (std::uint32_t e = s.buildList(owner, kind)) {
+    lazyDamageMet = e;
+    return nullptr;
+  }
+  return keys_.find(kind, owner);
+}
+
+// The checks of a page's rows by themselves and of every pair they form
+// with the pages built before (or with itself); pairs whose other end lies
+// in a page not built yet are noted for that page. Reads nothing but the
+// rows and the built pages: no page is built from here.
+std::uint32_t Store::checkPage(std::uint64_t p, const PageContents& c) {
+  LazyState& z = *lazy_;
+  std::vector<std::int32_t> at(kSlots, -1);  // the page's objects by slot
+  auto within = [](std::uint64_t from, std::uint64_t count, std::size_t size) {
+    return from <= size && count <= size - from;
+  };
+  for (std::size_t i = 0; i < c.objects.size(); ++i) {
+    const PartObject& o = c.objects[i];
+    if (o.id == 0 || o.id >> kLazyPageBits != p || at[o.id & (kSlots - 1)] >= 0 || o.recordSize < 2 ||
+        !within(o.recordAt, o.recordSize, c.records.size()) || !within(o.childAt, o.childCount, c.children.size()) ||
+        !within(o.headAt, o.headCount, c.heads.size()) || !within(o.inverseAt, o.inverseCount, c.inverses.size()))
+      return TMS_DB_DAMAGED;
+    at[o.id & (kSlots - 1)] = static_cast<std::int32_t>(i);
+    for (std::uint32_t a = 0; a < o.childCount; ++a) {
+      const PartChild& x = c.children[o.childAt + a];
+      if (x.parent == 0 || x.parent == o.id || x.prev == o.id || x.next == o.id) return TMS_DB_DAMAGED;
+      for (std::uint32_t b = 0; b < a; ++b)
+        if (c.children[o.childAt + b].link == x.link) return TMS_DB_DAMAGED;
+    }
+    for (std::uint32_t a = 0; a < o.headCount; ++a) {
+      const PartHead& x = c.heads[o.headAt + a];
+      if (x.count == 0 || x.first == 0 || x.last == 0) return TMS_DB_DAMAGED;
+      for (std::uint32_t b = 0; b < a; ++b)
+        if (c.heads[o.headAt + b].link == x.link) return TMS_DB_DAMAGED;
+    }
+    for (std::uint32_t a = 0; a < o.inverseCount; ++a) {
+      const PartInverse& x = c.inverses[o.inverseAt + a];
+      if (x.other == 0 || x.other == o.id) return TMS_DB_DAMAGED;
+      for (std::uint32_t b = 0; b < a; ++b)
+        if (c.inverses[o.inverseAt + b].kind == x.kind) return TMS_DB_DAMAGED;
+    }
+  }
+  // What the far end of a pair says: read from this page's rows or from a
+  // built page (null: it has no such place, list or direction, or is not there).
+  auto here = [&](std::uint64_t id) -> const PartObject* {
+    const std::int32_t i = at[id & (kSlots - 1)];
+    return i < 0 ? nullptr : &c.objects[static_cast<std::size_t>(i)];
+  };
+  auto nodeAt = [&](std::uint64_t id, std::uint16_t link, LinkNode* out) {
+    if (id >> kLazyPageBits == p) {
+      const PartObject* o = here(id);
+      for (std::uint32_t a = 0; o && a < o->childCount; ++a)
+        if (const PartChild& x = c.children[o->childAt + a]; x.link == link) {
+          *out = {x.parent, x.prev, x.next};
+          return true;
+        }
+      return false;
+    }
+    const Object* o = objects_.get(id);
+    const LinkNode* n = o ? o->node(link) : nullptr;
+    if (n) *out = *n;
+    return n != nullptr;
+  };
+  auto headAt = [&](std::uint64_t id, std::uint16_t link, ListHead* out) {
+    if (id >> kLazyPageBits == p) {
+      const PartObject* o = here(id);
+      for (std::uint32_t a = 0; o && a < o->headCount; ++a)
+        if (const PartHead& x = c.heads[o->headAt + a]; x.link == link) {
+          *out = {x.first, x.last, x.count};
+          return true;
+        }
+      return false;
+    }
+    const Object* o = objects_.get(id);
+    const ListHead* h = o ? o->head(link) : nullptr;
+    if (h) *out = *h;
+    return h != nullptr;
+  };
+  auto pairAt = [&](std::uint64_t id, std::uint16_t kind) -> std::uint64_t {
+    if (id >> kLazyPageBits == p) {
+      const PartObject* o = here(id);
+      for (std::uint32_t a = 0; o && a < o->inverseCount; ++a)
+        if (const PartInverse& x = c.inverses[o->inverseAt + a]; x.kind == kind) return x.other;
+      return 0;
+    }
+    return objects_.get(id) ? inverse_.find(kind, id) : 0;
+  };
+  auto holds = [&](const LazyState::Pending& q) {
+    LinkNode n;
+    ListHead h;
+    switch (q.relation) {
+      case LazyState::kPrevOf:
+        return nodeAt(q.to, q.link, &n) && n.parent == q.n.parent && n.next == q.from;
+      case LazyState::kNextOf:
+        return nodeAt(q.to, q.link, &n) && n.parent == q.n.parent && n.prev == q.from;
+      case LazyState::kParentOf:
+        return headAt(q.to, q.link, &h) && (q.n.prev || h.first == q.from) && (q.n.next || h.last == q.from);
+      case LazyState::kFirstOf:
+        return nodeAt(q.to, q.link, &n) && n.parent == q.from && n.prev == 0;
+      case LazyState::kLastOf:
+        return nodeAt(q.to, q.link, &n) && n.parent == q.from && n.next == 0;
+      case LazyState::kPairOf:
+        return pairAt(q.to, q.link) == q.from;
+    }
+    return false;
+  };
+  // The pairs of this page's objects: checked now where the far end's page
+  // is this one or built, kept for later where it is not built yet, passed
+  // over where it failed (every read into it answers its failure).
+  std::vector<LazyState::Pending> later;
+  auto pair = [&](const LazyState::Pending& q) {
+    const std::uint64_t far = q.to >> kLazyPageBits;
+    if (far != p && far < z.pages.size() && z.pages[far] != kBuilt) {
+      if (z.pages[far] == kUnbuilt) later.push_back(q);
+      return true;
+    }
+    return holds(q);
+  };
+  for (const PartObject& o : c.objects) {
+    for (std::uint32_t a = 0; a < o.childCount; ++a) {
+      const PartChild& x = c.children[o.childAt + a];
+      const LinkNode n{x.parent, x.prev, x.next};
+      if (!pair({o.id, x.parent, n, x.link, LazyState::kParentOf})) return TMS_DB_DAMAGED;
+      if (x.prev && !pair({o.id, x.prev, n, x.link, LazyState::kPrevOf})) return TMS_DB_DAMAGED;
+      if (x.next && !pair({o.id, x.next, n, x.link, LazyState::kNextOf})) return TMS_DB_DAMAGED;
+    }
+    for (std::uint32_t a = 0; a < o.headCount; ++a) {
+      const PartHead& x = c.heads[o.headAt + a];
+      if (!pair({o.id, x.first, {}, x.link, LazyState::kFirstOf}) || !pair({o.id, x.last, {}, x.link, LazyState::kLastOf}))
+        return TMS_DB_DAMAGED;
+    }
+    for (std::uint32_t a = 0; a < o.inverseCount; ++a) {
+      const PartInverse& x = c.inverses[o.inverseAt + a];
+      if (!pair({o.id, x.other, {}, x.kind, LazyState::kPairOf})) return TMS_DB_DAMAGED;
+    }
+  }
+  // The pairs that built pages keep for this one (their near end's page
+  // may have failed since: passed over).
+  if (auto it = z.pending.find(p); it != z.pending.end()) {
+    for (const LazyState::Pending& q : it->second) {
+      const std::uint64_t near = q.from >> kLazyPageBits;
+      if (near < z.pages.size() && z.pages[near] == kBuilt && !holds(q)) return TMS_DB_DAMAGED;
+    }
+  }
+  z.pending.erase(p);
+  for (const LazyState::Pending& q : later) z.pending[q.to >> kLazyPageBits].push_back(q);
+  return 0;
+}
+
+std::uint32_t Store::buildPage(std::uint64_t p) {
+  LazyState& z = *lazy_;
+  auto fail = [&](std::uint32_t e) {
+    z.pages[p] = kFailed;
+    z.pageErrors[p] = e;
+    z.pending.erase(p);
+    return e;
+  };
+  PageContents c;
+  if (std::uint32_t e = z.source->page(p, &c)) return fail(e);
+  if (std::uint32_t e = checkPage(p, c)) return fail(e);
+  {
+    // As an eager load puts them: into the store's arena, nothing journaled
+    // or marked as changed.
+    RecordPool::ArenaScope scope(loaded_);
+    for (const PartObject& x : c.objects) {
+      Object* o = objects_.insert(x.id);
+      loadNextId(x.id + 1);
+      o->kind = x.kind;
+      o->owner = x.owner;
+      std::memcpy(o->record.allocate(x.recordSize), c.records.data() + x.recordAt, x.recordSize);
+      for (std::uint32_t a = 0; a < x.childCount; ++a) {
+        const PartChild& n = c.children[x.childAt + a];
+        o->addNode(n.link) = LinkNode{n.parent, n.prev, n.next};
+      }
+      for (std::uint32_t a = 0; a < x.headCount; ++a) {
+        const PartHead& h = c.heads[x.headAt + a];
+        o->addHead(h.link) = ListHead{h.first, h.last, h.count};
+      }
+      for (std::uint32_t a = 0; a < x.inverseCount; ++a) {
+        const PartInverse& v = c.inverses[x.inverseAt + a];
+        inverse_.add(v.kind, x.id, v.other);
+        addOnce(o->more().inverseKinds, v.kind);
+      }
+      // An object that owns key lists carries extras (their kinds, set by
+      // loadAll), which readers ask before they look a list up.
+      if (z.source->ownsKeyLists(x.id)) o->more();
+      byKind_[x.kind].insert(x.id);
+      ++liveCount_;
+    }
+  }
+  z.pages[p] = kBuilt;
+  ++z.pagesBuilt;
+  if (objectCheck_)
+    for (const PartObject& x : c.objects)
+      if (std::uint32_t e = objectCheck_(*this, *objects_.get(x.id))) {
+        unbuildPage(c);
+        --z.pagesBuilt;
+        return fail(e);
+      }
+  return 0;
+}
+
+// Takes a built page's objects out again (a part check refused it).
+void Store::unbuildPage(const PageContents& c) {
+  for (const PartObject& x : c.objects) {
+    for (std::uint32_t a = 0; a < x.inverseCount; ++a) inverse_.erase(c.inverses[x.inverseAt + a].kind, x.id);
+    byKind_[x.kind].erase(x.id);
+    --liveCount_;
+    objects_.erase(x.id);
+  }
+}
+
+std::uint32_t Store::buildList(std::uint64_t owner, std::uint16_t kind) {
+  LazyState& z = *lazy_;
+  auto fail = [&](std::uint32_t e) {
+    z.listErrors[{kind, owner}] = e;
+    return e;
+  };
+  KeyListContents c;
+  if (std::uint32_t e = z.source->keyList(owner, kind, &c)) return fail(e);
+  // Entries in their order (text, then id), each text within the texts and
+  // no longer than a key may be.
+  for (std::size_t i = 0; i < c.entries.size(); ++i) {
+    const PartKey& k = c.entries[i];
+    if (k.id == 0 || k.textSize > 64 || k.textAt > c.texts.size() || k.textSize > c.texts.size() - k.textAt)
+      return fail(TMS_DB_DAMAGED);
+    if (i) {
+      const PartKey& b = c.entries[i - 1];
+      const int order = std::string_view(c.texts.data() + b.textAt, b.textSize)
+                            .compare(std::string_view(c.texts.data() + k.textAt, k.textSize));
+      if (order > 0 || (order == 0 && b.id >= k.id)) return fail(TMS_DB_DAMAGED);
+    }
+  }
+  if (c.entries.empty()) return fail(TMS_DB_DAMAGED);  // the source said it has one
+  KeyList* list = nullptr;
+  {
+    RecordPool::ArenaScope scope(loaded_);
+    list = &keys_.make(kind, owner);
+    for (const PartKey& k : c.entries) list->insert(std::string_view(c.texts.data() + k.textAt, k.textSize), k.id, k.data);
+    noteList(*list);
+  }
+  if (owner < kKeyOwnerBound) keyOwners_.insert(owner);
+  ++z.listsBuilt;
+  if (keyListCheck_)
+    if (std::uint32_t e = keyListCheck_(*this, *list)) {
+      if (KeyList* l = keys_.find(kind, owner)) keys_.erase(l);
+      --z.listsBuilt;
+      return fail(e);
+    }
+  return 0;
+}
+
+std::uint32_t Store::loadAll() {
+  if (!lazy_) return 0;
+  LazyState& z = *lazy_;
+  std::uint32_t first = 0;
+  for (std::uint64_t p = 0; p < z.pages.size(); ++p) {
+    if (z.pages[p] == kUnbuilt) buildPage(p);
+    if (z.pages[p] == kFailed && !first) first = z.pageErrors[p];
+  }
+  std::vector<PairKey> lists;  // (kind, owner), in the source's order
+  z.source->forEachKeyList([&](std::uint64_t owner, std::uint16_t kind) { lists.push_back({kind, owner}); });
+  for (const PairKey& k : lists) {
+    const auto kind = static_cast<std::uint16_t>(k.a);
+    if (!keys_.find(kind, k.b) && !z.listErrors.count(k)) buildList(k.b, kind);
+    if (auto it = z.listErrors.find(k); it != z.listErrors.end() && !first) first = it->second;
+  }
+  // Every entry names a live object, and every list's owner is one (as an
+  // eager load asks of each key row).
+  for (const PairKey& k : lists) {
+    KeyList* list = keys_.find(static_cast<std::uint16_t>(k.a), k.b);
+    if (!list) continue;
+    bool sound = find(k.b) != nullptr;
+    for (auto it = list->begin(); sound && it != list->end(); ++it) sound = find(it->id()) != nullptr;
+    if (!sound) {
+      keys_.erase(list);
+      --z.listsBuilt;
+      z.listErrors[k] = TMS_DB_DAMAGED;
+      if (!first) first = TMS_DB_DAMAGED;
+    }
+  }
+  if (first) {
+    lazyDamageMet = first;
+    return first;
+  }
+  {
+    // The objects' pointers to the entries naming them and their owners'
+    // key kinds, in the order an eager load sets them.
+    RecordPool::ArenaScope scope(loaded_);
+    for (const PairKey& k : lists) {
+      const auto kind = static_cast<std::uint16_t>(k.a);
+      const KeyList* list = keys_.find(kind, k.b);
+      Object* owner = objects_.get(k.b);
+      for (const KeyEntry& e : *list) {
+        addOnce(owner->more().ownedKeyKinds, kind);
+        objects_.get(e.id())->addKeyed(&e);
+      }
+    }
+  }
+  delete lazy_;
+  lazy_ = nullptr;
+  return 0;
 }
 
 }  // namespace talvex::quassel

@@ -30,6 +30,7 @@
 #include "inverse_links.h"
 #include "key_list.h"
 #include "kind_counts.h"
+#include "lazy_source.h"
 #include "owned_ids.h"
 #include "probe_table.h"
 #include "record_bytes.h"
@@ -42,6 +43,13 @@ namespace talvex::quassel {
 
 // The store's failure injection (control.h), asked by every store function.
 talvex::standin::FailureInjector& injector();
+
+// The error id of a damaged part (a page of objects or a key list the store
+// could not build) that a read of the current store call met, 0: none. A
+// store call clears it at its entry; its result word answers it in place of
+// its own failure (answer.h), so that a look-up that met damage never reads
+// as "not there".
+__attribute__((visibility("hidden"))) inline std::uint32_t lazyDamageMet = 0;
 
 
 struct PairKey {
@@ -890,13 +898,16 @@ class Store {
   std::uint32_t destroy(std::uint16_t t, std::uint64_t id);
   Object* find(std::uint64_t id) {  // live objects only
     Object* o = objects_.get(id);
-    return o && o->alive ? o : nullptr;
+    if (o) [[likely]]
+      return o->alive ? o : nullptr;
+    return lazy_ ? lazyMiss(id) : nullptr;
   }
   const Object* find(std::uint64_t id) const { return const_cast<Store*>(this)->find(id); }
   // The kind of a deleted object: one whose deletion (or the undo of whose
   // creation) took effect in this database. 0 for a live object, an id never
   // made, and an object whose creation was aborted.
   std::uint16_t deletedKind(std::uint64_t id) const;
+  // Null when the store could not build every part first (loadAll).
   std::uint8_t* openForWrite(std::uint16_t t, Object& o);
   std::uint32_t setOwner(std::uint16_t t, std::uint64_t id, std::uint64_t owner);
   // The live objects of a kind below a container (its owner chain reaches the
@@ -916,16 +927,20 @@ class Store {
   std::uint32_t linkRemove(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t* oldParent);
   const LinkNode* node(std::uint16_t link, std::uint64_t child) const {
     const Object* o = objects_.get(child);
-    return o ? o->node(link) : nullptr;
+    if (!o && !(lazy_ && (o = lazyMiss(child)))) return nullptr;
+    return o->node(link);
   }
   const ListHead* head(std::uint16_t link, std::uint64_t parent) const {
     const Object* o = objects_.get(parent);
-    return o ? o->head(link) : nullptr;
+    if (!o && !(lazy_ && (o = lazyMiss(parent)))) return nullptr;
+    return o->head(link);
   }
   // Whether head(link, parent) is there, as far as the object alone tells:
-  // 1 it is, 0 it is not, -1 only its extras (a call away) can tell.
+  // 1 it is, 0 it is not, -1 only its extras (a call away) can tell (or the
+  // object lies in a part the store could not build, which head answers).
   int hasChildrenHere(std::uint16_t link, std::uint64_t parent) const {
     const Object* o = objects_.get(parent);
+    if (!o && lazy_ && !(o = lazyMiss(parent)) && lazyDamageMet) return -1;
     if (!o || !o->parentOf.count) return 0;
     if (o->parentLink == link) return 1;
     return o->hasExtra ? -1 : 0;
@@ -979,12 +994,14 @@ class Store {
   // Walks every live object in id order (the control interface's dump).
   template <typename F>
   void forEachObject(F f) const {
+    allBuilt();
     objects_.forEach([&](const Object& o) {
       if (o.alive) f(o);
     });
   }
   template <typename F>
   void forEachLink(F f) const {
+    allBuilt();
     std::vector<std::tuple<std::uint16_t, std::uint64_t, const LinkNode*>> sorted;
     objects_.forEach([&](const Object& o) {
       if (o.childOf.parent) sorted.emplace_back(o.childLink, o.id, &o.childOf);
@@ -997,6 +1014,7 @@ class Store {
   // The same links in no particular order (for an order-free digest).
   template <typename F>
   void forEachLinkUnordered(F f) const {
+    allBuilt();
     objects_.forEach([&](const Object& o) {
       if (o.childOf.parent) f(o.childLink, o.id, o.childOf);
       if (const ObjectExtra* x = o.extra())
@@ -1005,10 +1023,12 @@ class Store {
   }
   template <typename F>
   void forEachInverse(F f) const {
+    allBuilt();
     inverse_.forEachSorted(f);
   }
   template <typename F>
   void forEachKeyList(F f) const {
+    allBuilt();
     std::map<std::pair<std::uint64_t, std::uint64_t>, const KeyList*> sorted;
     keys_.forEach([&](const KeyList& l) {
       if (!l.empty()) sorted.emplace(std::make_pair(std::uint64_t{l.kind()}, l.owner()), &l);
@@ -1017,15 +1037,18 @@ class Store {
   }
   template <typename F>
   void forEachInverseUnordered(F f) const {
+    allBuilt();
     inverse_.forEachUnordered(f);
   }
   template <typename F>
   void forEachKeyListUnordered(F f) const {
+    allBuilt();
     keys_.forEach([&](const KeyList& l) {
       if (!l.empty()) f(l.owner(), l.kind(), l);
     });
   }
-  std::size_t objectCount() const { return liveCount_; }
+  // While the store builds its parts on first use: the source's count.
+  std::size_t objectCount() const { return lazy_ ? lazyObjectCount() : liveCount_; }
   std::size_t journalSize() const;  // entries of all open transactions
   // The length of t's journal, and the undo of every change journaled in t
   // after such a length: a store call that fails half-way keeps nothing.
@@ -1087,13 +1110,63 @@ class Store {
     if (next > nextId_) nextId_ = next;
   }
 
-  // Live objects of a kind, ordered by id (for the kind walks).
+  // Building on first use. From loadLazily on (on an empty store, before any
+  // transaction) the store builds a page of objects (ids >> kLazyPageBits)
+  // from the source the first time a read needs an object of it, and a key
+  // list the first time a read needs that list; each checked as it is built
+  // (its pairs with the parts built before, and the part checks). A part
+  // that fails stays unbuilt and answers its error id to every read that
+  // needs it. loadAll builds every part not built yet and everything the
+  // store keeps over all objects, and ends the lazy mode: the store is then
+  // the one an eager load of the same rows gives. Every change and every
+  // read over all objects runs it first; 0 or the error id of the first part
+  // that failed (the store then stays as it is, lazy).
+  // loadLazily answers TMS_BAD_ARGUMENT (and does nothing) on a store that
+  // is not empty or has a transaction open.
+  std::uint32_t loadLazily(std::unique_ptr<LazySource> source);
+  std::uint32_t loadAll();
+  std::uint32_t ensureAll() { return lazy_ ? loadAll() : 0; }
+  bool lazy() const { return lazy_ != nullptr; }
+  // Checks of one built part (0 or an error id; null: none), called after
+  // each object of a page and each key list is built; they may read other
+  // parts (which builds them).
+  using ObjectCheck = std::uint32_t (*)(const Store&, const Object&);
+  using KeyListCheck = std::uint32_t (*)(const Store&, const KeyList&);
+  void setPartChecks(ObjectCheck objects, KeyListCheck keyLists);
+  // The pages and key lists built from the source so far (tests).
+  std::size_t lazyPagesBuilt() const;
+  std::size_t lazyListsBuilt() const;
+
+  // Live objects of a kind, ordered by id (for the kind walks); null when
+  // the store could not build every part (lazyDamageMet holds why).
   const IdBits* ofKind(std::uint16_t kind) const {
+    if (lazy_ && const_cast<Store*>(this)->loadAll()) return nullptr;
     auto it = byKind_.find(kind);
     return it == byKind_.end() ? nullptr : &it->second;
   }
 
  private:
+  // The lazy mode's state (store.cpp); null once everything is built.
+  struct LazyState;
+  LazyState* lazy_ = nullptr;
+  ObjectCheck objectCheck_ = nullptr;
+  KeyListCheck keyListCheck_ = nullptr;
+  // The miss path of a look-up by id while lazy: builds the id's page when
+  // not built yet and answers the live object (null: none, or its page is
+  // damaged: lazyDamageMet then holds the error id).
+  [[gnu::noinline, gnu::cold]] Object* lazyMiss(std::uint64_t id) const;
+  [[gnu::noinline, gnu::cold]] const KeyList* lazyList(std::uint64_t owner, std::uint16_t kind) const;
+  [[gnu::noinline, gnu::cold]] std::uint64_t lazyInverse(std::uint16_t kind, std::uint64_t id) const;
+  bool lazyOwnsKeys(std::uint64_t owner) const;
+  std::size_t lazyObjectCount() const;
+  void allBuilt() const {
+    if (lazy_) const_cast<Store*>(this)->loadAll();
+  }
+  std::uint32_t buildPage(std::uint64_t p);
+  std::uint32_t buildList(std::uint64_t owner, std::uint16_t kind);
+  std::uint32_t checkPage(std::uint64_t p, const PageContents& c);
+  void unbuildPage(const PageContents& c);
+
   std::uint16_t root(std::uint16_t t) const;
   void record(std::uint16_t t, Undo u);
   // Undoes one entry. keep: the entry belongs to a committed step, so an
@@ -1285,7 +1358,9 @@ class Store {
   // Owners at or above the bound are always looked up.
   static constexpr std::uint64_t kKeyOwnerBound = std::uint64_t{1} << 40;
   IdBits keyOwners_;
-  bool mayOwnKeys(std::uint64_t owner) const { return owner >= kKeyOwnerBound || keyOwners_.contains(owner); }
+  bool mayOwnKeys(std::uint64_t owner) const {
+    return owner >= kKeyOwnerBound || keyOwners_.contains(owner) || (lazy_ && lazyOwnsKeys(owner));
+  }
   static std::uint64_t keyHashOf(std::uint64_t owner, std::uint16_t kind, std::string_view key);
   void keyHashAdd(const KeyEntry& entry);
   void keyHashRemove(const KeyEntry& entry);

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "quassel/durable.h"
 #include "quassel/model_checks_load.h"
 #include "support/charts.h"
 #include "support/client.h"
@@ -96,7 +97,13 @@ void craftImage(const std::string& file, std::string image) {
   sqlite3_close(db);
 }
 
-class ModelChecksImage : public tvtest::ProjectFilesFixture {};
+// The image crafted here is of the first version (the rows of each table in
+// turn), which compactions write while the test runs.
+class ModelChecksImage : public tvtest::ProjectFilesFixture {
+ protected:
+  ModelChecksImage() { quassel_ctl_ImageVersionSet(1); }
+  ~ModelChecksImage() override { quassel_ctl_ImageVersionSet(2); }
+};
 
 TEST_F(ModelChecksImage, ACraftedImageWithAWrongKindLinkIsRefused) {
   ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u);

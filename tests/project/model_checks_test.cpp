@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -37,6 +38,7 @@
 #include "host/automation_control.h"
 #include "quassel/model_checks.h"
 #include "quassel/model_checks_load.h"
+#include "quassel/store.h"
 #include "support/charts.h"
 #include "support/client.h"
 #include "support/folders.h"
@@ -198,6 +200,12 @@ TEST_F(ModelChecks, DamageThatFitsTheRowsOwnRulesIsRefusedAndTheFileLeftAsItWas)
        [&] {
          sqliteExec(file_, "INSERT INTO keys SELECT owner, kind, CAST('OTHER' AS BLOB), id, data FROM keys WHERE kind = " +
                                n(KK_CHART) + " AND id = " + n(second_) + " AND owner = " + n(project_));
+       }},
+      // The chart keeps its own entries; the other CPU's list names it too.
+      {"a chart's key copied under the project's other CPU",
+       [&] {
+         sqliteExec(file_, "INSERT INTO keys SELECT " + n(cpu2_) + ", kind, key, id, data FROM keys WHERE kind = " +
+                               n(KK_CHART) + " AND id = " + n(chart_) + " AND owner = " + n(cpu1_));
        }},
       {"a CPU key naming a chart",
        [&] {
@@ -707,6 +715,143 @@ TEST_F(ModelChecks, TheControlNamesWhatDoesNotFit) {
       << quassel_ctl_ModelFaults();
   tx.abort();
   EXPECT_EQ(quassel_ctl_ModelFaults(), std::string());
+}
+
+// Each part checked alone: on a sound store every object and key list fits;
+// each spoiling makes exactly the parts it damages answer TMS_DB_DAMAGED. A
+// key entry the chart's own check cannot see (one in another CPU's list) is
+// found by that list's check; a record too short for its name is judged by
+// the number of entries naming it, not their text.
+TEST_F(ModelChecks, EachPartAnswersForItselfAlone) {
+  namespace ch = talvex::rec::chart;
+  using talvex::quassel::KeyList;
+  using talvex::quassel::Object;
+  namespace mc = talvex::quassel::model_checks;
+  tvtest::Plant plant = tvtest::makePlant(CF_Y5);
+  const std::uint64_t chart = tvtest::makeChart(plant.cpu, "FIC_1");
+  tvtest::makeChart(plant.cpu, "FIC_2");
+  const std::uint64_t cpu2 = tvtest::makeCpu(plant.project, "AS_2", CF_Y5);
+  tvtest::makeChart(cpu2, "FIC_3");
+  ASSERT_FALSE(HasFailure());
+  using ListId = std::pair<std::uint64_t, std::uint16_t>;  // owner, kind
+  struct Damaged {
+    std::set<std::uint64_t> objects;
+    std::set<ListId> lists;
+    std::size_t objectsSeen = 0, listsSeen = 0;
+  };
+  const auto damaged = [] {
+    const talvex::quassel::Store& s = talvex::quassel::store();
+    Damaged d;
+    s.forEachObject([&](const Object& o) {
+      ++d.objectsSeen;
+      const std::uint32_t e = mc::objectPartCheck(s, o);
+      EXPECT_TRUE(e == 0 || e == TMS_DB_DAMAGED) << e;
+      if (e) d.objects.insert(o.id);
+    });
+    s.forEachKeyListUnordered([&](std::uint64_t owner, std::uint16_t kind, const KeyList& l) {
+      ++d.listsSeen;
+      const std::uint32_t e = mc::keyListPartCheck(s, l);
+      EXPECT_TRUE(e == 0 || e == TMS_DB_DAMAGED) << e;
+      if (e) d.lists.insert({owner, kind});
+    });
+    return d;
+  };
+  const Damaged sound = damaged();
+  EXPECT_TRUE(sound.objects.empty());
+  EXPECT_TRUE(sound.lists.empty());
+  // The charts' lists under both CPUs and the project, the CPUs' names.
+  EXPECT_GE(sound.listsSeen, 4u);
+  EXPECT_GT(sound.objectsSeen, 10u);
+
+  const auto rename = [&](std::uint16_t t, std::uint64_t object, const char* name) {
+    void* record = nullptr;
+    ASSERT_EQ(id(tms_ObjectWrite(t, object, &record)), 0u);
+    std::memset(static_cast<char*>(record) + ch::name.off, 0, ch::name.width);
+    std::memcpy(static_cast<char*>(record) + ch::name.off, name, std::strlen(name));
+  };
+  std::uint64_t program = 0;
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(id(tms_ObjectOwnerGet(tx.h(), chart, &program)), 0u);
+  }
+  // A chart of a record too short for its name, hung and keyed as the chart
+  // FIC_1 beside it.
+  std::uint64_t shortChart = 0;
+  const auto makeShort = [&](std::uint16_t t) {
+    ASSERT_EQ(id(tms_ObjectCreate(t, OK_CHART, 8, program, &shortChart)), 0u);
+    std::uint64_t parent = 0;
+    ASSERT_EQ(id(tms_PcLinkParentGet(t, LK_HIERARCHY, chart, &parent)), 0u);
+    ASSERT_EQ(id(tms_PcLinkInsert(t, LK_HIERARCHY, shortChart, 0, parent, 0)), 0u);
+    ASSERT_EQ(id(tms_KeySet(t, plant.cpu, KK_CHART, "OLD", shortChart)), 0u);
+    ASSERT_EQ(id(tms_KeySet(t, plant.project, KK_CHART, "OLD", shortChart)), 0u);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(std::uint16_t)> spoil;
+    std::set<std::uint64_t> objects;  // the parts that answer damaged (0: the short chart)
+    std::set<ListId> lists;
+  };
+  const ListId cpuCharts{plant.cpu, KK_CHART}, projectCharts{plant.project, KK_CHART}, cpu2Charts{cpu2, KK_CHART};
+  const Case cases[] = {
+      {"the chart's key under its CPU removed",
+       [&](std::uint16_t t) { EXPECT_EQ(id(tms_KeyDelete(t, plant.cpu, KK_CHART, "FIC_1", chart)), 0u); },
+       {chart},
+       {}},
+      {"the chart's key also under the other CPU",
+       [&](std::uint16_t t) { EXPECT_EQ(id(tms_KeySet(t, cpu2, KK_CHART, "FIC_1", chart)), 0u); },
+       {},
+       {cpu2Charts}},
+      {"the chart's key under its CPU renamed",
+       [&](std::uint16_t t) {
+         EXPECT_EQ(id(tms_KeyDelete(t, plant.cpu, KK_CHART, "FIC_1", chart)), 0u);
+         EXPECT_EQ(id(tms_KeySet(t, plant.cpu, KK_CHART, "FIC_9", chart)), 0u);
+       },
+       {chart},
+       {cpuCharts}},
+      {"a second key of the chart under its CPU",
+       [&](std::uint16_t t) { EXPECT_EQ(id(tms_KeySet(t, plant.cpu, KK_CHART, "FIC_9", chart)), 0u); },
+       {},
+       {cpuCharts}},
+      {"the chart renamed in its record, its keys left", [&](std::uint16_t t) { rename(t, chart, "FIC_9"); },
+       {chart},
+       {cpuCharts, projectCharts}},
+      {"the chart out of its hierarchy",
+       [&](std::uint16_t t) { EXPECT_EQ(id(tms_PcLinkDelete(t, LK_HIERARCHY, chart, nullptr)), 0u); },
+       {chart},
+       {}},
+      {"a chart too short for its name, keyed once under each owner", makeShort, {}, {}},
+      {"a chart too short for its name, keyed twice under its CPU",
+       [&](std::uint16_t t) {
+         makeShort(t);
+         EXPECT_EQ(id(tms_KeySet(t, plant.cpu, KK_CHART, "OTHER", shortChart)), 0u);
+       },
+       {0},
+       {}},
+      {"a chart too short for its name, not keyed under its project",
+       [&](std::uint16_t t) {
+         makeShort(t);
+         EXPECT_EQ(id(tms_KeyDelete(t, plant.project, KK_CHART, "OLD", shortChart)), 0u);
+       },
+       {0},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tvtest::Tx tx;
+    const bool failedBefore = HasFailure();
+    c.spoil(tx.h());
+    ASSERT_TRUE(failedBefore || !HasFailure()) << "the spoiling failed";
+    std::set<std::uint64_t> objects;
+    for (std::uint64_t o : c.objects) objects.insert(o ? o : shortChart);
+    const Damaged d = damaged();
+    EXPECT_EQ(d.objects, objects);
+    EXPECT_EQ(d.lists, c.lists);
+    // The open's check of every part agrees.
+    EXPECT_EQ(mc::loadedRowsCheck(talvex::quassel::store()), objects.empty() && c.lists.empty() ? 0u : std::uint32_t{TMS_DB_DAMAGED});
+    tx.abort();
+  }
+  const Damaged after = damaged();
+  EXPECT_TRUE(after.objects.empty() && after.lists.empty());
 }
 
 // A model the store cannot check by is refused, and the one it had stays.

@@ -22,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include <quassel/durable.h>
 #include <quassel/record_bytes.h>
 #include <quassel/resize.h>
 #include <records/block.h>
@@ -1372,8 +1373,13 @@ Layout layoutOf(const std::string& b) {
   return l;
 }
 
+// These tests read and craft the image of the first version (one stream of
+// rows under one checksum), which compactions write while they run; the image
+// of pages and key lists has its own tests (image_pages_test.cpp).
 class FolderImage : public ProjectFolder {
  protected:
+  FolderImage() { quassel_ctl_ImageVersionSet(1); }
+  ~FolderImage() override { quassel_ctl_ImageVersionSet(2); }
   std::string image() const { return folder_ + "/charts.db.image"; }
 
   // The stamp (or the image's checksum) meta holds (empty: none). Read only,

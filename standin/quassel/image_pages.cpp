@@ -1,0 +1,894 @@
+// The image of a project folder's store cut into pages of objects and key
+// lists (image_pages.h): writing it from a store, reading its header and
+// directories, reading and checking one part, and the source that hands the
+// parts out with the log's rows over them.
+#include "image_pages.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <set>
+#include <string_view>
+
+#include <talvex/results.h>
+
+#include "store.h"
+
+namespace talvex::quassel::image_pages {
+
+namespace {
+
+constexpr char kMagic[8] = {'T', 'V', 'X', 'I', 'M', 'A', 'G', 'E'};
+constexpr std::uint64_t kIdLimit = std::uint64_t{1} << 63;  // ids as the tables hold them
+constexpr std::size_t kRecordMax = std::size_t{1} << 30;
+constexpr std::size_t kKeyMax = 64;
+constexpr std::size_t kAheadBytes = 256 * 1024;  // what an eager load reads at once
+
+// ---- writing ----
+
+struct Writer {
+  std::vector<unsigned char>& bytes;
+  template <typename T>
+  void put(T v) {
+    put(&v, sizeof v);
+  }
+  void put(const void* p, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    bytes.insert(bytes.end(), b, b + n);
+  }
+  void count(std::size_t n) {
+    for (; n >= 0x80; n >>= 7) bytes.push_back(static_cast<unsigned char>(n | 0x80));
+    bytes.push_back(static_cast<unsigned char>(n));
+  }
+  // A record as runs of (zero bytes, other bytes), its size written before.
+  void runs(const std::uint8_t* p, std::size_t size) {
+    for (std::size_t at = 0; at < size;) {
+      std::size_t zeros = 0;
+      while (at + zeros < size && p[at + zeros] == 0) ++zeros;
+      at += zeros;
+      // Other bytes up to the next run of four zeros.
+      std::size_t other = 0;
+      while (at + other < size && !(at + other + 4 <= size && std::memcmp(p + at + other, "\0\0\0\0", 4) == 0))
+        ++other;
+      count(zeros);
+      count(other);
+      put(p + at, other);
+      at += other;
+    }
+  }
+};
+
+// ---- reading ----
+
+struct Reader {
+  const unsigned char* at;
+  const unsigned char* end;
+  bool ok = true;
+  const unsigned char* take(std::size_t n) {
+    if (!ok || static_cast<std::size_t>(end - at) < n) {
+      ok = false;
+      return nullptr;
+    }
+    const unsigned char* p = at;
+    at += n;
+    return p;
+  }
+  template <typename T>
+  T get() {
+    T v{};
+    if (const unsigned char* p = take(sizeof v)) std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  std::uint64_t id() {
+    const auto v = get<std::uint64_t>();
+    if (v >= kIdLimit) ok = false;
+    return v;
+  }
+  std::size_t count() {
+    std::size_t n = 0;
+    for (int shift = 0; ok && shift < 35; shift += 7) {
+      const auto b = get<std::uint8_t>();
+      n |= std::size_t(b & 0x7F) << shift;
+      if (!(b & 0x80)) return n;
+    }
+    ok = false;
+    return 0;
+  }
+  // A count of things of at least `least` bytes each that follow: no more than
+  // the bytes left could hold.
+  std::size_t countOf(std::size_t least) {
+    const std::size_t n = count();
+    if (n > static_cast<std::size_t>(end - at) / least) ok = false;
+    return ok ? n : 0;
+  }
+  void runs(std::uint8_t* out, std::size_t size) {
+    for (std::size_t done = 0; ok && done < size;) {
+      const std::size_t zeros = count(), other = count();
+      if (!ok || zeros + other == 0 || zeros > size - done || other > size - done - zeros) {
+        ok = false;
+        return;
+      }
+      std::memset(out + done, 0, zeros);
+      done += zeros;
+      if (const unsigned char* p = take(other)) std::memcpy(out + done, p, other);
+      done += other;
+    }
+  }
+};
+
+bool entryLess(std::string_view a, std::uint64_t aId, std::string_view b, std::uint64_t bId) {
+  const int c = a.compare(b);
+  return c < 0 || (c == 0 && aId < bId);
+}
+
+// The bytes an entry of each directory takes, and the directories' size.
+std::size_t dirBytes(const Header& h) {
+  return h.pages * sizeof(PageEntry) + h.lists * sizeof(ListEntry) + h.owners * sizeof(std::uint64_t);
+}
+
+std::uint32_t readAt(int fd, unsigned char* into, std::size_t n, std::uint64_t from) {
+  for (std::size_t got = 0; got < n;) {
+    const ssize_t r = ::pread(fd, into + got, n - got, static_cast<off_t>(from + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return TMS_FILE_IO;
+    if (r == 0) return TMS_DB_DAMAGED;  // the file ends before: cut while it was read
+    got += static_cast<std::size_t>(r);
+  }
+  return 0;
+}
+
+// sumOf taken over bytes handed in as they are read (n of them in all).
+class Summer {
+ public:
+  explicit Summer(std::size_t n) : lane_{0x54565842ull, 0x9E3779B97F4A7C15ull, 0x632BE59BD9B4E019ull, n} {}
+  void feed(const unsigned char* p, std::size_t n) {
+    if (carried_) {
+      const std::size_t take = std::min(n, sizeof carry_ - carried_);
+      std::memcpy(carry_ + carried_, p, take);
+      carried_ += take;
+      p += take;
+      n -= take;
+      if (carried_ < sizeof carry_) return;
+      block(carry_);
+      carried_ = 0;
+    }
+    for (; n >= 32; p += 32, n -= 32) block(p);
+    std::memcpy(carry_, p, n);
+    carried_ = n;
+  }
+  std::uint64_t end() const {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (std::size_t at = 0; at < carried_; ++at) h = (h ^ carry_[at]) * 0x100000001B3ull;
+    for (std::uint64_t l : lane_) h = (h ^ l) * 0x100000001B3ull;
+    return h;
+  }
+
+ private:
+  void block(const unsigned char* p) {
+    for (int k = 0; k < 4; ++k) {
+      std::uint64_t w;
+      std::memcpy(&w, p + 8 * k, 8);
+      lane_[k] = (lane_[k] ^ w) * 0xFF51AFD7ED558CCDull;
+      lane_[k] ^= lane_[k] >> 32;
+    }
+  }
+  std::uint64_t lane_[4];
+  unsigned char carry_[32];
+  std::size_t carried_ = 0;
+};
+
+constexpr std::size_t kStreamBytes = 64 * 1024;  // what a large part is read by
+constexpr std::size_t kEntryMost = 1 + 255 + 8 + 1 + sizeof(KeyData);  // the bytes of a key entry at most
+
+// A part read from its start to its end through a buffer of kStreamBytes
+// and more, summed as it is read.
+class PartStream {
+ public:
+  PartStream(int fd, std::vector<unsigned char>& buffer, std::uint64_t partsEnd, std::uint64_t at, std::uint64_t size,
+             std::uint32_t* e)
+      : fd_(fd), buffer_(buffer), fileAt_(at), left_(size), sum_(size) {
+    *e = 0;
+    if (at < sizeof(Header) || at > partsEnd || size > partsEnd - at) *e = TMS_DB_DAMAGED;
+    try {
+      buffer_.resize(kStreamBytes + kEntryMost);
+    } catch (const std::bad_alloc&) {
+      *e = RES_NO_MEMORY;
+    }
+  }
+  std::uint64_t left() const { return left_; }                   // not read from the file yet
+  std::uint64_t remaining() const { return have() + left_; }     // not taken yet
+  std::size_t have() const { return end_ - at_; }                // read, not taken yet
+  const unsigned char* data() const { return buffer_.data() + at_; }
+  void skip(std::size_t n) { at_ += n; }
+  // At least n bytes read and not taken (n at most kStreamBytes): 0,
+  // TMS_DB_DAMAGED when the part ends before, or a failed read's error id.
+  std::uint32_t fill(std::size_t n) {
+    if (have() >= n) return 0;
+    if (n > remaining()) return TMS_DB_DAMAGED;
+    std::memmove(buffer_.data(), buffer_.data() + at_, have());
+    end_ -= at_;
+    at_ = 0;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left_, buffer_.size() - end_));
+    if (std::uint32_t e = readAt(fd_, buffer_.data() + end_, want, fileAt_)) return e;
+    sum_.feed(buffer_.data() + end_, want);
+    end_ += want;
+    fileAt_ += want;
+    left_ -= want;
+    return 0;
+  }
+  std::uint64_t sum() const { return sum_.end(); }  // once every byte was read
+
+ private:
+  int fd_;
+  std::vector<unsigned char>& buffer_;
+  std::uint64_t fileAt_, left_;
+  std::size_t at_ = 0, end_ = 0;
+  Summer sum_;
+};
+
+}  // namespace
+
+std::uint64_t sumOf(const unsigned char* p, std::size_t n) {
+  Summer sum(n);
+  sum.feed(p, n);
+  return sum.end();
+}
+
+std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::uint64_t* sum) {
+  Header h{};
+  std::memcpy(h.magic, kMagic, sizeof h.magic);
+  h.version = kVersion;
+  h.headerBytes = sizeof(Header);
+  h.stamp = stamp;
+  h.nextId = store.nextId();
+  std::vector<unsigned char> bytes;
+  bytes.reserve(sizeof h + store.objectCount() * 64);
+  Writer w{bytes};
+  w.put(h);
+  std::vector<PageEntry> pages;
+  std::vector<ListEntry> lists;
+
+  // The page parts: each object's fields and counts, its record, then its
+  // places, heads and inverse directions.
+  std::vector<unsigned char> tail;
+  Writer t{tail};
+  std::uint32_t inPage = 0;
+  std::size_t countAt = 0;
+  auto endPage = [&] {
+    if (pages.empty()) return;
+    PageEntry& e = pages.back();
+    std::memcpy(bytes.data() + countAt, &inPage, sizeof inPage);
+    e.size = static_cast<std::uint32_t>(bytes.size() - e.offset);
+    e.objects = inPage;
+    e.sum = sumOf(bytes.data() + e.offset, e.size);
+  };
+  store.forEachObject([&](const Object& o) {
+    const std::uint64_t page = o.id >> kLazyPageBits;
+    if (pages.empty() || pages.back().page != page) {
+      endPage();
+      pages.push_back({page, bytes.size(), 0, 0, 0});
+      w.put(page);
+      countAt = bytes.size();
+      inPage = 0;
+      w.put(inPage);
+    }
+    ++inPage;
+    ++h.objects;
+    const ObjectExtra* x = o.extra();
+    tail.clear();
+    std::size_t places = 0, heads = 0, inverses = 0;
+    auto place = [&](std::uint16_t link, const LinkNode& n) {
+      t.put(link);
+      t.put(n.parent);
+      t.put(n.prev);
+      t.put(n.next);
+      ++places;
+    };
+    auto head = [&](std::uint16_t link, const ListHead& l) {
+      t.put(link);
+      t.put(l.first);
+      t.put(l.last);
+      t.put(l.count);
+      ++heads;
+    };
+    // Places, then heads, each in the object's own order (the inline one first).
+    if (o.childOf.parent) place(o.childLink, o.childOf);
+    if (x)
+      for (const ChildSlot& c : x->moreChildOf) place(c.link, c.node);
+    if (o.parentOf.count) head(o.parentLink, o.parentOf);
+    if (x)
+      for (const HeadSlot& s : x->moreParentOf) head(s.link, s.head);
+    if (x)
+      for (std::uint16_t kind : x->inverseKinds)
+        if (const std::uint64_t other = store.inverse(kind, o.id)) {
+          t.put(kind);
+          t.put(other);
+          ++inverses;
+        }
+    w.put(o.id);
+    w.put(o.kind);
+    w.put(o.owner);
+    w.count(places);
+    w.count(heads);
+    w.count(inverses);
+    w.count(o.record.size());
+    w.runs(o.record.data(), o.record.size());
+    w.put(tail.data(), tail.size());
+  });
+  endPage();
+  h.pageEnd = pages.empty() ? 0 : pages.back().page + 1;
+
+  std::vector<std::uint64_t> owners;
+  store.forEachKeyList([&](std::uint64_t owner, std::uint16_t kind, const KeyList& list) {
+    ListEntry e{};
+    e.kind = kind;
+    e.owner = owner;
+    e.offset = bytes.size();
+    w.put(kind);
+    w.put(owner);
+    const std::size_t countAt = bytes.size();
+    w.put(std::uint32_t{0});
+    std::uint32_t n = 0;
+    for (const KeyEntry& k : list) {
+      const std::string_view text = k.key();
+      w.put(static_cast<std::uint8_t>(text.size()));
+      w.put(text.data(), text.size());
+      w.put(k.id());
+      const KeyData data = k.data();
+      const bool any = std::any_of(data.begin(), data.end(), [](std::uint8_t b) { return b != 0; });
+      w.put(static_cast<std::uint8_t>(any));
+      if (any) w.put(data.data(), data.size());
+      ++n;
+    }
+    std::memcpy(bytes.data() + countAt, &n, sizeof n);
+    e.entries = n;
+    e.size = static_cast<std::uint32_t>(bytes.size() - e.offset);
+    e.sum = sumOf(bytes.data() + e.offset, e.size);
+    h.keyEntries += n;
+    lists.push_back(e);
+    owners.push_back(owner);
+  });
+  std::sort(owners.begin(), owners.end());
+  owners.erase(std::unique(owners.begin(), owners.end()), owners.end());
+
+  h.pages = pages.size();
+  h.lists = lists.size();
+  h.owners = owners.size();
+  h.dirAt = bytes.size();
+  w.put(pages.data(), pages.size() * sizeof(PageEntry));
+  w.put(lists.data(), lists.size() * sizeof(ListEntry));
+  w.put(owners.data(), owners.size() * sizeof(std::uint64_t));
+  std::memcpy(bytes.data(), &h, sizeof h);
+  // The checksum of the header and the directories, taken as one run of bytes.
+  std::vector<unsigned char> summed(bytes.data(), bytes.data() + sizeof h);
+  summed.insert(summed.end(), bytes.begin() + static_cast<std::ptrdiff_t>(h.dirAt), bytes.end());
+  *sum = sumOf(summed.data(), summed.size());
+  w.put(*sum);
+  return bytes;
+}
+
+// ---- the image opened ----
+
+Image::~Image() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::unique_ptr<Image> Image::open(int fd, const Stamp& stamp, std::uint64_t metaSum, std::uint32_t* refused) {
+  *refused = 0;
+  std::unique_ptr<Image> image(new (std::nothrow) Image());
+  if (!image) {
+    ::close(fd);
+    *refused = RES_NO_MEMORY;
+    return nullptr;
+  }
+  image->fd_ = fd;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  Header& h = image->header_;
+  if (size < sizeof h + 8 || readAt(fd, reinterpret_cast<unsigned char*>(&h), sizeof h, 0) != 0) return nullptr;
+  if (std::memcmp(h.magic, kMagic, sizeof h.magic) != 0 || h.version != kVersion ||
+      h.headerBytes != sizeof(Header) || h.stamp != stamp)
+    return nullptr;
+  // The directories' size from the counts, none of them past the file.
+  if (h.pages > size / sizeof(PageEntry) || h.lists > size / sizeof(ListEntry) ||
+      h.owners > size / sizeof(std::uint64_t) || h.dirAt < sizeof h || h.dirAt > size ||
+      size - h.dirAt != dirBytes(h) + 8)
+    return nullptr;
+  std::vector<unsigned char>& dir = image->dir_;
+  try {
+    dir.resize(sizeof h + dirBytes(h) + 8);
+  } catch (const std::bad_alloc&) {
+    *refused = RES_NO_MEMORY;
+    return nullptr;
+  }
+  std::memcpy(dir.data(), &h, sizeof h);
+  if (std::uint32_t e = readAt(fd, dir.data() + sizeof h, dirBytes(h) + 8, h.dirAt)) {
+    if (e != TMS_DB_DAMAGED) *refused = e;
+    return nullptr;
+  }
+  std::uint64_t stored = 0;
+  std::memcpy(&stored, dir.data() + dir.size() - 8, 8);
+  if (stored != sumOf(dir.data(), dir.size() - 8)) return nullptr;
+  if (stored != metaSum) {
+    *refused = TMS_DB_DAMAGED;
+    return nullptr;
+  }
+  dir.erase(dir.begin(), dir.begin() + sizeof h);
+  dir.resize(dir.size() - 8);
+  image->fileBytes_ = size;
+  // The directories in their order (what the look-ups' binary searches need):
+  // an image that holds them otherwise was not written by us.
+  for (std::size_t i = 1; i < h.pages; ++i)
+    if (image->pageEntry(i - 1).page >= image->pageEntry(i).page) {
+      *refused = TMS_DB_DAMAGED;
+      return nullptr;
+    }
+  for (std::size_t i = 1; i < h.lists; ++i) {
+    const ListEntry a = image->listEntry(i - 1), b = image->listEntry(i);
+    if (std::make_pair(a.kind, a.owner) >= std::make_pair(b.kind, b.owner)) {
+      *refused = TMS_DB_DAMAGED;
+      return nullptr;
+    }
+  }
+  const unsigned char* owners = image->dir_.data() + h.pages * sizeof(PageEntry) + h.lists * sizeof(ListEntry);
+  for (std::size_t i = 1; i < h.owners; ++i) {
+    std::uint64_t a, b;
+    std::memcpy(&a, owners + (i - 1) * 8, 8);
+    std::memcpy(&b, owners + i * 8, 8);
+    if (a >= b) {
+      *refused = TMS_DB_DAMAGED;
+      return nullptr;
+    }
+  }
+  if ((h.pages && image->pageEntry(h.pages - 1).page + 1 != h.pageEnd) || (!h.pages && h.pageEnd)) {
+    *refused = TMS_DB_DAMAGED;
+    return nullptr;
+  }
+  return image;
+}
+
+PageEntry Image::pageEntry(std::size_t i) const {
+  PageEntry e;
+  std::memcpy(&e, dir_.data() + i * sizeof e, sizeof e);
+  return e;
+}
+ListEntry Image::listEntry(std::size_t i) const {
+  ListEntry e;
+  std::memcpy(&e, dir_.data() + header_.pages * sizeof(PageEntry) + i * sizeof e, sizeof e);
+  return e;
+}
+
+std::ptrdiff_t Image::findPage(std::uint64_t p) const {
+  std::size_t lo = 0, hi = header_.pages;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (pageEntry(mid).page < p) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < header_.pages && pageEntry(lo).page == p ? static_cast<std::ptrdiff_t>(lo) : -1;
+}
+
+std::ptrdiff_t Image::findList(std::uint16_t kind, std::uint64_t owner) const {
+  const auto want = std::make_pair(kind, owner);
+  std::size_t lo = 0, hi = header_.lists;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    const ListEntry e = listEntry(mid);
+    if (std::make_pair(e.kind, e.owner) < want) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo == header_.lists) return -1;
+  const ListEntry e = listEntry(lo);
+  return e.kind == kind && e.owner == owner ? static_cast<std::ptrdiff_t>(lo) : -1;
+}
+
+bool Image::ownsLists(std::uint64_t owner) const {
+  const unsigned char* owners = dir_.data() + header_.pages * sizeof(PageEntry) + header_.lists * sizeof(ListEntry);
+  std::size_t lo = 0, hi = header_.owners;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    std::uint64_t v;
+    std::memcpy(&v, owners + mid * 8, 8);
+    if (v < owner) lo = mid + 1;
+    else if (v > owner) hi = mid;
+    else return true;
+  }
+  return false;
+}
+
+const unsigned char* Image::part(std::uint64_t at, std::uint64_t n, std::uint32_t* e) {
+  *e = 0;
+  if (at < sizeof(Header) || at > header_.dirAt || n > header_.dirAt - at) {
+    *e = TMS_DB_DAMAGED;
+    return nullptr;
+  }
+  if (at >= windowAt_ && at - windowAt_ + n <= windowBytes_) return window_.get() + (at - windowAt_);
+  // One buffer, grown only for a larger part: fresh memory costs a fault per
+  // page, more than reading into memory already used.
+  const std::uint64_t want = ahead_ ? std::min<std::uint64_t>(std::max<std::uint64_t>(n, kAheadBytes), header_.dirAt - at) : n;
+  if (want > windowRoom_) {
+    window_.reset(new (std::nothrow) unsigned char[want]);
+    windowRoom_ = window_ ? want : 0;
+    if (!window_) {
+      windowBytes_ = 0;
+      *e = RES_NO_MEMORY;
+      return nullptr;
+    }
+  }
+  windowAt_ = at;
+  windowBytes_ = 0;
+  if ((*e = readAt(fd_, window_.get(), want, at))) return nullptr;
+  windowBytes_ = want;
+  return window_.get();
+}
+
+std::uint32_t Image::partsHold() {
+  for (std::size_t i = 0; i < header_.pages + header_.lists; ++i) {
+    std::uint64_t at, size, sum;
+    if (i < header_.pages) {
+      const PageEntry e = pageEntry(i);
+      at = e.offset, size = e.size, sum = e.sum;
+    } else {
+      const ListEntry e = listEntry(i - header_.pages);
+      at = e.offset, size = e.size, sum = e.sum;
+    }
+    std::uint32_t err;
+    if (size <= kAheadBytes) {
+      const unsigned char* p = part(at, size, &err);
+      if (!p) return err;
+      if (sumOf(p, size) != sum) return TMS_DB_DAMAGED;
+      continue;
+    }
+    // A large part (a long key list) is summed as it streams through a
+    // buffer of its own: a buffer its size would cost more in fresh memory
+    // than the reading itself.
+    PartStream in(fd_, stream_, header_.dirAt, at, size, &err);
+    if (err) return err;
+    while (in.left()) {
+      if ((err = in.fill(std::min<std::uint64_t>(in.left(), kStreamBytes)))) return err;
+      in.skip(in.have());
+    }
+    if (in.sum() != sum) return TMS_DB_DAMAGED;
+  }
+  return 0;
+}
+
+std::uint32_t Image::page(std::size_t i, PageContents* out) {
+  out->clear();
+  const PageEntry entry = pageEntry(i);
+  std::uint32_t e;
+  const unsigned char* p = part(entry.offset, entry.size, &e);
+  if (!p) return e;
+  if (sumOf(p, entry.size) != entry.sum) return TMS_DB_DAMAGED;
+  Reader r{p, p + entry.size};
+  const auto page = r.get<std::uint64_t>();
+  const auto n = r.get<std::uint32_t>();
+  // No object takes fewer than 8 + 2 + 8 + 4 bytes.
+  if (!r.ok || page != entry.page || n != entry.objects || n == 0 || n > entry.size / 22) return TMS_DB_DAMAGED;
+  try {
+    out->objects.reserve(n);
+    std::uint64_t before = 0;
+    for (std::uint32_t k = 0; k < n && r.ok; ++k) {
+      PartObject o;
+      o.id = r.id();
+      o.kind = r.get<std::uint16_t>();
+      o.owner = r.id();
+      const std::size_t places = r.countOf(2 + 3 * 8), heads = r.countOf(2 + 2 * 8 + 4), inverses = r.countOf(2 + 8);
+      const std::size_t size = r.count();
+      if (!r.ok || o.id == 0 || o.id >> kLazyPageBits != page || (k && o.id <= before) || size > kRecordMax ||
+          size < 2 || o.owner == o.id)
+        return out->clear(), TMS_DB_DAMAGED;
+      before = o.id;
+      o.recordAt = static_cast<std::uint32_t>(out->records.size());
+      o.recordSize = static_cast<std::uint32_t>(size);
+      out->records.resize(out->records.size() + size);
+      r.runs(out->records.data() + o.recordAt, size);
+      o.childAt = static_cast<std::uint32_t>(out->children.size());
+      o.childCount = static_cast<std::uint32_t>(places);
+      for (std::size_t j = 0; j < places && r.ok; ++j) {
+        PartChild c;
+        c.link = r.get<std::uint16_t>();
+        c.parent = r.id();
+        c.prev = r.id();
+        c.next = r.id();
+        if (c.parent == 0) r.ok = false;
+        out->children.push_back(c);
+      }
+      o.headAt = static_cast<std::uint32_t>(out->heads.size());
+      o.headCount = static_cast<std::uint32_t>(heads);
+      for (std::size_t j = 0; j < heads && r.ok; ++j) {
+        PartHead h;
+        h.link = r.get<std::uint16_t>();
+        h.first = r.id();
+        h.last = r.id();
+        h.count = r.get<std::uint32_t>();
+        if (h.count == 0 || h.first == 0 || h.last == 0) r.ok = false;
+        out->heads.push_back(h);
+      }
+      o.inverseAt = static_cast<std::uint32_t>(out->inverses.size());
+      o.inverseCount = static_cast<std::uint32_t>(inverses);
+      for (std::size_t j = 0; j < inverses && r.ok; ++j) {
+        PartInverse v;
+        v.kind = r.get<std::uint16_t>();
+        v.other = r.id();
+        if (v.other == 0) r.ok = false;
+        out->inverses.push_back(v);
+      }
+      std::uint16_t recordKind = 0;
+      if (r.ok) std::memcpy(&recordKind, out->records.data() + o.recordAt, sizeof recordKind);
+      if (recordKind != o.kind) r.ok = false;
+      out->objects.push_back(o);
+    }
+  } catch (const std::bad_alloc&) {
+    out->clear();
+    return RES_NO_MEMORY;
+  }
+  if (!r.ok || r.at != r.end) {
+    out->clear();
+    return TMS_DB_DAMAGED;
+  }
+  return 0;
+}
+
+std::uint32_t Image::eachKey(std::size_t i, const KeyVisit& f) {
+  // Streamed: a list may be far larger than a page, and is read through a
+  // buffer of bounded size; its checksum is known once its last byte is read.
+  const ListEntry entry = listEntry(i);
+  std::uint32_t e;
+  PartStream in(fd_, stream_, header_.dirAt, entry.offset, entry.size, &e);
+  if (e || (e = in.fill(std::min<std::uint64_t>(in.remaining(), 2 + 8 + 4)))) return e;
+  Reader r{in.data(), in.data() + in.have()};
+  const auto kind = r.get<std::uint16_t>();
+  const auto owner = r.get<std::uint64_t>();
+  const auto n = r.get<std::uint32_t>();
+  // No entry takes fewer than 1 + 8 + 1 bytes.
+  if (!r.ok || kind != entry.kind || owner != entry.owner || n != entry.entries || n == 0 || n > entry.size / 10)
+    return TMS_DB_DAMAGED;
+  in.skip(static_cast<std::size_t>(r.at - in.data()));
+  char was[256];
+  std::size_t wasSize = 0;
+  std::uint64_t wasId = 0;
+  KeyData data{};
+  for (std::uint32_t k = 0; k < n; ++k) {
+    if ((e = in.fill(static_cast<std::size_t>(std::min<std::uint64_t>(in.remaining(), kEntryMost))))) return e;
+    r = Reader{in.data(), in.data() + in.have()};
+    const auto size = r.get<std::uint8_t>();
+    const unsigned char* text = r.take(size);
+    const std::uint64_t id = r.id();
+    const auto hasData = r.get<std::uint8_t>();
+    if (hasData > 1 || size > kKeyMax || id == 0) r.ok = false;
+    data = KeyData{};
+    if (hasData)
+      if (const unsigned char* d = r.take(data.size())) std::memcpy(data.data(), d, data.size());
+    if (!r.ok) return TMS_DB_DAMAGED;
+    const std::string_view now(reinterpret_cast<const char*>(text), size);
+    if (k && !entryLess(std::string_view(was, wasSize), wasId, now, id)) return TMS_DB_DAMAGED;
+    if (std::uint32_t e2 = f(now, id, data)) return e2;
+    std::memcpy(was, text, size);
+    wasSize = size;
+    wasId = id;
+    in.skip(static_cast<std::size_t>(r.at - in.data()));
+  }
+  if (in.remaining() != 0) return TMS_DB_DAMAGED;
+  return in.sum() == entry.sum ? 0 : TMS_DB_DAMAGED;
+}
+
+std::uint32_t Image::keyList(std::size_t i, KeyListContents* out) {
+  out->clear();
+  std::uint32_t e = 0;
+  try {
+    out->entries.reserve(listEntry(i).entries);
+    e = eachKey(i, [&](std::string_view text, std::uint64_t id, const KeyData& data) -> std::uint32_t {
+      PartKey key;
+      key.textAt = static_cast<std::uint32_t>(out->texts.size());
+      key.textSize = static_cast<std::uint32_t>(text.size());
+      key.id = id;
+      key.data = data;
+      out->texts.insert(out->texts.end(), text.begin(), text.end());
+      out->entries.push_back(key);
+      return 0;
+    });
+  } catch (const std::bad_alloc&) {
+    e = RES_NO_MEMORY;
+  }
+  if (e) out->clear();
+  return e;
+}
+
+// ---- the source ----
+
+namespace {
+
+class ImageSource final : public LazySource {
+ public:
+  ImageSource(std::unique_ptr<Image> image, Cover cover) : image_(std::move(image)), cover_(std::move(cover)) {}
+
+  // What the cover does to the key lists, decided once: lists it empties,
+  // owners whose every list it empties, owners of lists only it holds.
+  std::uint32_t settle() {
+    for (auto& [list, changes] : cover_.keys) {
+      const std::ptrdiff_t at = image_->findList(list.first, list.second);
+      std::size_t removed = 0;
+      bool added = false;
+      for (auto& [key, data] : changes) {
+        if (data) added = true;
+        else ++removed;
+      }
+      bool empty;
+      if (added) {
+        empty = false;
+      } else if (at < 0) {
+        empty = true;
+      } else if (image_->listEntry(static_cast<std::size_t>(at)).entries > removed) {
+        empty = false;
+      } else {
+        // The cover may remove every entry: the list read to tell.
+        KeyListContents l;
+        if (std::uint32_t e = keyList(list.second, list.first, &l)) return e;
+        empty = l.entries.empty();
+      }
+      if (empty) emptied_.insert(list);
+      else if (at < 0) addedOwners_.insert(list.second);
+    }
+    for (const auto& list : emptied_) {
+      if (!image_->ownsLists(list.second)) continue;
+      // Whether the owner keeps a list of another kind (in the image or the cover).
+      bool keeps = addedOwners_.count(list.second) > 0;
+      for (std::size_t i = 0; !keeps && i < image_->listCount(); ++i) {
+        const ListEntry e = image_->listEntry(i);
+        keeps = e.owner == list.second && !emptied_.count({e.kind, e.owner});
+      }
+      if (!keeps) lostOwners_.insert(list.second);
+    }
+    return 0;
+  }
+
+  std::unique_ptr<Image> takeImage() { return std::move(image_); }
+
+  std::uint64_t objectCount() const override { return image_->header().objects; }
+  std::uint64_t pageEnd() const override { return image_->header().pageEnd; }
+
+  std::uint32_t page(std::uint64_t p, PageContents* out) override {
+    out->clear();
+    const std::ptrdiff_t at = image_->findPage(p);
+    if (at < 0) return 0;
+    if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), out)) return e;
+    // The log's records of the page's objects replace the image's.
+    auto it = cover_.records.lower_bound(p << kLazyPageBits);
+    const auto end = cover_.records.lower_bound((p + 1) << kLazyPageBits);
+    try {
+      for (; it != end; ++it) {
+        auto o = std::lower_bound(out->objects.begin(), out->objects.end(), it->first,
+                                  [](const PartObject& a, std::uint64_t id) { return a.id < id; });
+        if (o == out->objects.end() || o->id != it->first || o->kind != it->second.kind ||
+            o->owner != it->second.owner) {
+          out->clear();
+          return TMS_DB_DAMAGED;  // settled at open: only a changed part gets here
+        }
+        o->recordAt = static_cast<std::uint32_t>(out->records.size());
+        o->recordSize = static_cast<std::uint32_t>(it->second.record.size());
+        out->records.insert(out->records.end(), it->second.record.begin(), it->second.record.end());
+      }
+    } catch (const std::bad_alloc&) {
+      out->clear();
+      return RES_NO_MEMORY;
+    }
+    return 0;
+  }
+
+  bool hasKeyList(std::uint64_t owner, std::uint16_t kind) const override {
+    const std::pair<std::uint16_t, std::uint64_t> list{kind, owner};
+    if (emptied_.count(list)) return false;
+    return image_->findList(kind, owner) >= 0 || cover_.keys.count(list);
+  }
+  bool ownsKeyLists(std::uint64_t owner) const override {
+    if (addedOwners_.count(owner)) return true;
+    return image_->ownsLists(owner) && !lostOwners_.count(owner);
+  }
+
+  std::uint32_t keyList(std::uint64_t owner, std::uint16_t kind, KeyListContents* out) override {
+    out->clear();
+    const std::ptrdiff_t at = image_->findList(kind, owner);
+    KeyListContents base;
+    if (at >= 0)
+      if (std::uint32_t e = image_->keyList(static_cast<std::size_t>(at), &base)) return e;
+    const auto c = cover_.keys.find({kind, owner});
+    if (c == cover_.keys.end()) {
+      *out = std::move(base);
+      return 0;
+    }
+    // The image's entries and the cover's, merged in the list's order.
+    try {
+      auto put = [&](std::string_view text, std::uint64_t id, const KeyData& data) {
+        PartKey k;
+        k.textAt = static_cast<std::uint32_t>(out->texts.size());
+        k.textSize = static_cast<std::uint32_t>(text.size());
+        k.id = id;
+        k.data = data;
+        out->texts.insert(out->texts.end(), text.begin(), text.end());
+        out->entries.push_back(k);
+      };
+      auto b = base.entries.begin();
+      auto textOf = [&](const PartKey& k) { return std::string_view(base.texts.data() + k.textAt, k.textSize); };
+      for (const auto& [key, data] : c->second) {
+        for (; b != base.entries.end() && entryLess(textOf(*b), b->id, key.first, key.second); ++b)
+          put(textOf(*b), b->id, b->data);
+        if (b != base.entries.end() && textOf(*b) == key.first && b->id == key.second) ++b;  // replaced or removed
+        if (data) put(key.first, key.second, *data);
+      }
+      for (; b != base.entries.end(); ++b) put(textOf(*b), b->id, b->data);
+    } catch (const std::bad_alloc&) {
+      out->clear();
+      return RES_NO_MEMORY;
+    }
+    return 0;
+  }
+
+  void forEachKeyList(const std::function<void(std::uint64_t owner, std::uint16_t kind)>& f) const override {
+    auto c = cover_.keys.begin();
+    for (std::size_t i = 0; i <= image_->listCount(); ++i) {
+      const bool last = i == image_->listCount();
+      const ListEntry e = last ? ListEntry{} : image_->listEntry(i);
+      for (; c != cover_.keys.end() && (last || c->first < std::make_pair(e.kind, e.owner)); ++c)
+        if (!emptied_.count(c->first)) f(c->first.second, c->first.first);
+      if (last) break;
+      if (c != cover_.keys.end() && c->first == std::make_pair(e.kind, e.owner)) ++c;
+      if (!emptied_.count({e.kind, e.owner})) f(e.owner, e.kind);
+    }
+  }
+
+  // Whether every record the cover holds is of an object the image holds with
+  // the same kind and owner: the pages they fall on read to tell.
+  std::uint32_t recordsFit(bool* fit) {
+    *fit = true;
+    PageContents contents;
+    for (auto it = cover_.records.begin(); it != cover_.records.end();) {
+      const std::uint64_t p = it->first >> kLazyPageBits;
+      const std::ptrdiff_t at = image_->findPage(p);
+      if (at < 0) {
+        *fit = false;
+        return 0;
+      }
+      if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), &contents)) return e;
+      for (; it != cover_.records.end() && it->first >> kLazyPageBits == p; ++it) {
+        auto o = std::lower_bound(contents.objects.begin(), contents.objects.end(), it->first,
+                                  [](const PartObject& a, std::uint64_t id) { return a.id < id; });
+        if (o == contents.objects.end() || o->id != it->first || o->kind != it->second.kind ||
+            o->owner != it->second.owner) {
+          *fit = false;
+          return 0;
+        }
+      }
+    }
+    return 0;
+  }
+
+ private:
+  std::unique_ptr<Image> image_;
+  Cover cover_;
+  std::set<std::pair<std::uint16_t, std::uint64_t>> emptied_;
+  std::set<std::uint64_t> addedOwners_, lostOwners_;
+};
+
+}  // namespace
+
+std::uint32_t makeSource(std::unique_ptr<Image>& image, Cover cover, std::unique_ptr<LazySource>* out) {
+  out->reset();
+  auto source = std::make_unique<ImageSource>(std::move(image), std::move(cover));
+  bool fit = false;
+  std::uint32_t e = source->recordsFit(&fit);
+  if (!e && fit) e = source->settle();
+  if (e || !fit) {
+    image = source->takeImage();
+    return e;
+  }
+  *out = std::move(source);
+  return 0;
+}
+
+}  // namespace talvex::quassel::image_pages

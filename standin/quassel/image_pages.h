@@ -1,0 +1,168 @@
+// The image of a project folder's store cut into parts that are read one at
+// a time: one part per page of the object table (every live object's whole
+// slot state: kind, owner, record, its places in lists with their prev and
+// next, the heads of its own lists, its inverse link directions) and one part
+// per key list (its entries in list order). A header and a directory of the
+// parts (where each lies, its size and its checksum) are read at open and
+// checked by one checksum, which meta names; each part is checked by the
+// directory's checksum of it when it is read.
+//
+// Layout (numbers in the machine's order):
+//   header   Header (96 bytes)
+//   parts    the page parts by page, then the key list parts by (kind, owner)
+//   pages    one PageEntry per page that holds an object, by page
+//   lists    one ListEntry per key list with an entry, by (kind, owner)
+//   owners   the owners of those key lists, ascending, each once
+//   sum      the checksum of the header and the three directories
+// A page part: its page (8 bytes), its object count (4), then per object its
+// id, kind, owner, the counts of its places, heads and inverse directions and
+// its record's size (each as a base-128 count), the record as runs (zeros,
+// then other bytes, each run's lengths as counts), its places (link, parent,
+// prev, next), heads (link, first, last, count) and inverse directions (kind,
+// other end). A key list part: kind, owner, entry count, then per entry its
+// text's size (1 byte), the text, the id, 1 when data follows (32 bytes), else 0.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lazy_source.h"
+
+namespace talvex::quassel {
+class Store;
+}
+
+namespace talvex::quassel::image_pages {
+
+constexpr std::uint32_t kVersion = 2;
+using Stamp = std::array<unsigned char, 16>;
+
+struct Header {
+  char magic[8];
+  std::uint32_t version;      // kVersion
+  std::uint32_t headerBytes;  // sizeof(Header)
+  Stamp stamp;                // the stamp meta holds while the tables hold these rows
+  std::uint64_t objects;      // live objects
+  std::uint64_t pageEnd;      // one past the last page that holds one
+  std::uint64_t nextId;       // the store's next id when the image was made
+  std::uint64_t pages, lists, owners;  // entries of each directory
+  std::uint64_t dirAt;        // where the directories begin (the parts end)
+  std::uint64_t keyEntries;   // entries of all key lists
+};
+static_assert(sizeof(Header) == 96, "the header has no padding");
+
+struct PageEntry {
+  std::uint64_t page, offset;
+  std::uint32_t size, objects;
+  std::uint64_t sum;
+};
+static_assert(sizeof(PageEntry) == 32, "a page entry has no padding");
+struct ListEntry {
+  std::uint16_t kind, zero;
+  std::uint32_t entries;
+  std::uint64_t owner, offset;
+  std::uint32_t size, zero2;
+  std::uint64_t sum;
+};
+static_assert(sizeof(ListEntry) == 40, "a list entry has no padding");
+
+// The checksum of bytes (parts, and the header with the directories): four
+// lanes over 8-byte words, each step a bijection of its lane, so that one
+// changed word always changes the sum.
+std::uint64_t sumOf(const unsigned char* p, std::size_t n);
+
+// The image of the store's live objects and key lists under stamp; its
+// header's checksum (what meta names) in *sum.
+std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::uint64_t* sum);
+
+// An image file opened: its header and directories read and checked, no
+// part read yet. It owns the descriptor.
+class Image {
+ public:
+  // The image on fd (taken over) when it is of this version, carries stamp
+  // and its header and directories check: *refused 0. Null when it is not
+  // (another version, another stamp, cut short, damaged: *refused 0, the
+  // tables are read), or when its checksum is not metaSum (*refused
+  // TMS_DB_DAMAGED: an image that is not the one meta names, given its
+  // stamp), or when reading it failed (*refused the error id).
+  static std::unique_ptr<Image> open(int fd, const Stamp& stamp, std::uint64_t metaSum, std::uint32_t* refused);
+  ~Image();
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+
+  const Header& header() const { return header_; }
+  std::size_t fileBytes() const { return fileBytes_; }
+  std::size_t pageCount() const { return header_.pages; }
+  std::size_t listCount() const { return header_.lists; }
+  PageEntry pageEntry(std::size_t i) const;
+  ListEntry listEntry(std::size_t i) const;
+  // The index of page p / of list (kind, owner) in its directory; -1: none.
+  std::ptrdiff_t findPage(std::uint64_t p) const;
+  std::ptrdiff_t findList(std::uint16_t kind, std::uint64_t owner) const;
+  bool ownsLists(std::uint64_t owner) const;
+
+  // Reads and decodes part i of its directory, checked: 0, TMS_DB_DAMAGED,
+  // or the error id of a failed read; out empty after a failure.
+  std::uint32_t page(std::size_t i, PageContents* out);
+  std::uint32_t keyList(std::size_t i, KeyListContents* out);
+  // The entries of list i handed to f one by one as they are decoded (f
+  // answers 0 or an error id that ends the walk), the list read through a
+  // buffer of bounded size; checked as keyList() checks them, its checksum
+  // once its last byte is read: a damaged list may end the walk after some
+  // entries (keyList() then hands out none).
+  using KeyVisit = std::function<std::uint32_t(std::string_view text, std::uint64_t id, const KeyData& data)>;
+  std::uint32_t eachKey(std::size_t i, const KeyVisit& f);
+  // Whether every part's checksum holds (parts read in file order, in large
+  // reads): 0, TMS_DB_DAMAGED or a read's error id.
+  std::uint32_t partsHold();
+  // Parts read one after the other (the eager load) are read several at a time, in large reads.
+  void readAhead(bool on) { ahead_ = on; }
+
+ private:
+  Image() = default;
+  // The bytes of a part (n of them at offset at): null when it lies outside
+  // the parts (*e TMS_DB_DAMAGED) or its read failed (*e the error id).
+  const unsigned char* part(std::uint64_t at, std::uint64_t n, std::uint32_t* e);
+
+  int fd_ = -1;
+  Header header_{};
+  std::size_t fileBytes_ = 0;
+  std::vector<unsigned char> dir_;  // the three directories
+  std::vector<unsigned char> stream_;  // the buffer a key list is read through
+  std::unique_ptr<unsigned char[]> window_;  // bytes read of the parts
+  std::uint64_t windowRoom_ = 0, windowBytes_ = 0;  // its size, and the bytes it holds
+  std::uint64_t windowAt_ = 0;                      // from this offset
+  bool ahead_ = false;
+};
+
+// The log's rows that the source puts over the image's parts: rewritten
+// records of objects the image holds, and key rows (an entry added or its
+// data replaced; none: removed).
+struct CoverRecord {
+  std::uint16_t kind = 0;
+  std::uint64_t owner = 0;
+  std::vector<std::uint8_t> record;
+};
+using CoverKey = std::pair<std::string, std::uint64_t>;  // text, id: the list's order
+struct Cover {
+  std::map<std::uint64_t, CoverRecord> records;
+  std::map<std::pair<std::uint16_t, std::uint64_t>, std::map<CoverKey, std::optional<KeyData>>> keys;  // by (kind, owner)
+};
+
+// The source over an image with the log's rows over it. Null in *out when
+// the cover cannot be put over the parts as they are read (a record of an
+// object the image does not hold with the same kind and owner): the open
+// then loads everything, and image is left to it. The parts the cover's
+// records fall on, and the key lists whose entries it may remove all of, are
+// read here to tell; an error id when such a read failed (image left too).
+std::uint32_t makeSource(std::unique_ptr<Image>& image, Cover cover, std::unique_ptr<LazySource>* out);
+
+}  // namespace talvex::quassel::image_pages

@@ -1,0 +1,514 @@
+// A store that builds its pages of objects and its key lists from a source
+// the first time a read needs them: what a read builds, answers equal to the
+// store the rows came from, everything at once before a change, and damaged
+// parts answered as failures while the sound ones keep working.
+#include "support/fixture.h"
+
+#include <quassel/counts.h>
+#include <quassel/key_count.h>
+#include <quassel/lazy_source.h>
+#include <quassel/store.h>
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace store_lazy_test {
+namespace {
+
+using talvex::quassel::KeyData;
+using talvex::quassel::KeyEntry;
+using talvex::quassel::KeyList;
+using talvex::quassel::KeyListContents;
+using talvex::quassel::kLazyPageBits;
+using talvex::quassel::LazySource;
+using talvex::quassel::Object;
+using talvex::quassel::PageContents;
+using talvex::quassel::PartObject;
+using talvex::quassel::Store;
+using tvtest::Fixture;
+using tvtest::Tx;
+
+std::uint32_t id(std::uint64_t r) { return rms_ErrorIdGet(r); }
+std::uint64_t pageOf(std::uint64_t object) { return object >> kLazyPageBits; }
+
+// The rows of a store as a source hands them out: pages by number, key lists
+// by (kind, owner). Taken from a store built through the tms_ functions.
+struct Rows {
+  std::map<std::uint64_t, PageContents> pages;
+  std::map<std::pair<std::uint16_t, std::uint64_t>, KeyListContents> lists;
+  std::uint64_t objects = 0;
+  std::uint64_t pageEnd = 0;
+
+  explicit Rows(const Store& s) {
+    s.forEachObject([&](const Object& o) {
+      PageContents& c = pages[pageOf(o.id)];
+      PartObject x;
+      x.id = o.id;
+      x.kind = o.kind;
+      x.owner = o.owner;
+      x.recordAt = static_cast<std::uint32_t>(c.records.size());
+      x.recordSize = static_cast<std::uint32_t>(o.record.size());
+      c.records.insert(c.records.end(), o.record.data(), o.record.data() + o.record.size());
+      x.childAt = static_cast<std::uint32_t>(c.children.size());
+      if (o.childOf.parent) c.children.push_back({o.childLink, o.childOf.parent, o.childOf.prev, o.childOf.next});
+      x.headAt = static_cast<std::uint32_t>(c.heads.size());
+      if (o.parentOf.count) c.heads.push_back({o.parentLink, o.parentOf.first, o.parentOf.last, o.parentOf.count});
+      x.inverseAt = static_cast<std::uint32_t>(c.inverses.size());
+      if (const auto* e = o.extra()) {
+        for (const auto& m : e->moreChildOf) c.children.push_back({m.link, m.node.parent, m.node.prev, m.node.next});
+        for (const auto& m : e->moreParentOf) c.heads.push_back({m.link, m.head.first, m.head.last, m.head.count});
+        for (std::uint16_t k : e->inverseKinds) c.inverses.push_back({k, s.inverse(k, o.id)});
+      }
+      x.childCount = static_cast<std::uint32_t>(c.children.size()) - x.childAt;
+      x.headCount = static_cast<std::uint32_t>(c.heads.size()) - x.headAt;
+      x.inverseCount = static_cast<std::uint32_t>(c.inverses.size()) - x.inverseAt;
+      c.objects.push_back(x);
+      ++objects;
+      pageEnd = pageOf(o.id) + 1;
+    });
+    s.forEachKeyList([&](std::uint64_t owner, std::uint16_t kind, const KeyList& l) {
+      KeyListContents& c = lists[{kind, owner}];
+      for (const KeyEntry& e : l) {
+        c.entries.push_back({static_cast<std::uint32_t>(c.texts.size()), static_cast<std::uint32_t>(e.key().size()),
+                             e.id(), e.data()});
+        c.texts.insert(c.texts.end(), e.key().begin(), e.key().end());
+      }
+    });
+  }
+  // The place of object over link as its page holds it.
+  talvex::quassel::PartChild& child(std::uint64_t object, std::uint16_t link) {
+    PageContents& c = pages.at(pageOf(object));
+    for (const PartObject& o : c.objects)
+      if (o.id == object)
+        for (std::uint32_t a = 0; a < o.childCount; ++a)
+          if (c.children[o.childAt + a].link == link) return c.children[o.childAt + a];
+    throw std::logic_error("no such place");
+  }
+};
+
+// A source over rows; pages and lists named here are refused as damaged.
+class TestSource : public LazySource {
+ public:
+  explicit TestSource(Rows r) : rows(std::move(r)) {}
+  Rows rows;
+  std::set<std::uint64_t> refusedPages;
+  std::set<std::pair<std::uint16_t, std::uint64_t>> refusedLists;
+
+  std::uint64_t objectCount() const override { return rows.objects; }
+  std::uint64_t pageEnd() const override { return rows.pageEnd; }
+  std::uint32_t page(std::uint64_t p, PageContents* out) override {
+    out->clear();
+    if (refusedPages.count(p)) return TMS_DB_DAMAGED;
+    if (auto it = rows.pages.find(p); it != rows.pages.end()) *out = it->second;
+    return 0;
+  }
+  bool hasKeyList(std::uint64_t owner, std::uint16_t kind) const override { return rows.lists.count({kind, owner}) != 0; }
+  bool ownsKeyLists(std::uint64_t owner) const override {
+    for (const auto& [k, l] : rows.lists)
+      if (k.second == owner) return true;
+    return false;
+  }
+  std::uint32_t keyList(std::uint64_t owner, std::uint16_t kind, KeyListContents* out) override {
+    out->clear();
+    if (refusedLists.count({kind, owner})) return TMS_DB_DAMAGED;
+    if (auto it = rows.lists.find({kind, owner}); it != rows.lists.end()) *out = it->second;
+    return 0;
+  }
+  void forEachKeyList(const std::function<void(std::uint64_t, std::uint16_t)>& f) const override {
+    for (const auto& [k, l] : rows.lists) f(k.second, k.first);
+  }
+
+};
+
+// Everything a read finds of each object: record, places and lists in their
+// order, inverse links; and separately the key entries naming it and the
+// key kinds it owns, in their order.
+std::string shape(const Store& s) {
+  std::string out;
+  s.forEachObject([&](const Object& o) {
+    out += "object " + std::to_string(o.id) + " " + std::to_string(o.kind) + " " + std::to_string(o.owner) + " " +
+           std::to_string(o.record.size()) + ":";
+    for (std::size_t i = 0; i < o.record.size(); ++i) out += std::to_string(o.record.data()[i]) + ",";
+    auto place = [&](std::uint16_t link, const talvex::quassel::LinkNode& n) {
+      out += " child " + std::to_string(link) + "/" + std::to_string(n.parent) + "/" + std::to_string(n.prev) + "/" +
+             std::to_string(n.next);
+    };
+    auto list = [&](std::uint16_t link, const talvex::quassel::ListHead& h) {
+      out += " head " + std::to_string(link) + "/" + std::to_string(h.first) + "/" + std::to_string(h.last) + "/" +
+             std::to_string(h.count);
+    };
+    if (o.childOf.parent) place(o.childLink, o.childOf);
+    if (o.parentOf.count) list(o.parentLink, o.parentOf);
+    if (const auto* e = o.extra()) {
+      for (const auto& m : e->moreChildOf) place(m.link, m.node);
+      for (const auto& m : e->moreParentOf) list(m.link, m.head);
+      for (std::uint16_t k : e->inverseKinds) out += " inverse " + std::to_string(k) + "/" + std::to_string(s.inverse(k, o.id));
+    }
+    out += "\n";
+  });
+  return out;
+}
+std::string keyedShape(const Store& s) {
+  std::string out;
+  auto entry = [&](const KeyEntry* e) {
+    out += " " + std::to_string(e->list()->kind()) + "/" + std::to_string(e->list()->owner()) + "/" +
+           std::string(e->key());
+  };
+  s.forEachObject([&](const Object& o) {
+    out += std::to_string(o.id) + ":";
+    if (const KeyEntry* e = o.keyed()) entry(e);
+    for (const KeyEntry* e : o.moreKeyed()) entry(e);
+    if (const auto* x = o.extra())
+      for (std::uint16_t k : x->ownedKeyKinds) out += " owns " + std::to_string(k);
+    out += "\n";
+  });
+  return out;
+}
+
+constexpr std::uint16_t kMember = 2, kSecond = 3, kTop = 1, kAlso = 4;  // link kinds
+constexpr std::uint16_t kNames = 201, kTyped = 202;                    // key kinds
+constexpr std::uint16_t kPair = 240;                                   // inverse link kind
+
+// The part checks of the lazily built store: refuse one object, one list.
+std::uint64_t g_refusedObject = 0;
+std::uint64_t g_refusedListOwner = 0;
+std::uint32_t g_objectChecks = 0;
+std::uint32_t refuseObject(const Store& s, const Object& o) {
+  ++g_objectChecks;
+  // A check may read other parts: the owner's page is built for it.
+  if (o.owner && !s.find(o.owner)) return RES_NOT_FOUND;
+  return o.id == g_refusedObject ? RES_DB_INCONSISTENT : 0;
+}
+std::uint32_t refuseList(const Store&, const KeyList& l) {
+  return l.owner() == g_refusedListOwner ? RES_DB_INCONSISTENT : 0;
+}
+
+// The original store (a named database, built through the tms_ functions)
+// and, current during the test, a store loaded lazily from its rows.
+class StoreLazy : public Fixture {
+ public:
+  void SetUp() override {
+    Fixture::SetUp();
+    g_refusedObject = g_refusedListOwner = 0;
+    g_objectChecks = 0;
+    static int databases = 0;
+    ASSERT_EQ(id(tms_DatabaseConnect(("lazy-original-" + std::to_string(++databases)).c_str())), 0u);
+    Tx tx;
+    auto make = [&](std::uint16_t kind, std::uint64_t owner) {
+      std::uint64_t x = 0;
+      EXPECT_EQ(id(tms_ObjectCreate(tx.h(), kind, 48, owner, &x)), 0u);
+      void* bytes = nullptr;
+      EXPECT_EQ(id(tms_ObjectWrite(tx.h(), x, &bytes)), 0u);
+      static_cast<std::uint8_t*>(bytes)[20] = static_cast<std::uint8_t>(x * 7);
+      return x;
+    };
+    // Fillers up to the next page, so that what follows spans pages.
+    auto nextPage = [&] {
+      const std::uint64_t p = pageOf(quassel_ctl_NextId());
+      while (pageOf(quassel_ctl_NextId()) == p) make(OK_PROPERTY, 0);
+    };
+    auto link = [&](std::uint16_t l, std::uint64_t child, std::uint64_t parent) {
+      EXPECT_EQ(id(tms_PcLinkInsert(tx.h(), l, child, 0, parent, 0)), 0u);
+    };
+    nextPage();
+    root = make(OK_CPU, 0);
+    chartA = make(OK_CHART, root);
+    chartB = make(OK_CHART, root);
+    link(kTop, chartA, root);
+    link(kTop, chartB, root);
+    link(kAlso, chartB, root);  // a second list of root, a second place of chartB
+    for (int i = 0; i < 3; ++i) blocks.push_back(make(OK_BLOCK, chartA));
+    nextPage();
+    for (int i = 0; i < 2; ++i) blocks.push_back(make(OK_BLOCK, chartA));
+    nextPage();
+    blocks.push_back(make(OK_BLOCK, chartA));
+    for (std::uint64_t b : blocks) link(kMember, b, chartA);  // one list over three pages
+    link(kSecond, blocks[3], chartB);
+    EXPECT_EQ(id(tms_InverseLinkSet(tx.h(), kPair, blocks[0], blocks[5])), 0u);  // pages 1 and 3
+    EXPECT_EQ(id(tms_InverseLinkSet(tx.h(), kPair, blocks[3], blocks[4])), 0u);  // both on page 2
+    EXPECT_EQ(id(tms_KeySet(tx.h(), root, kNames, "A", chartA)), 0u);
+    EXPECT_EQ(id(tms_KeySet(tx.h(), root, kNames, "B", chartB)), 0u);
+    const char data[TMS_KEY_DATA] = "entry data";
+    EXPECT_EQ(id(tms_KeyUpdate(tx.h(), root, kNames, "B", chartB, data)), 0u);
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+      EXPECT_EQ(id(tms_KeySet(tx.h(), chartA, kTyped, ("b" + std::to_string(i)).c_str(), blocks[i])), 0u);
+    EXPECT_EQ(id(tms_KeySet(tx.h(), chartB, kTyped, "b3", blocks[3])), 0u);  // blocks[3] named twice
+    tx.commit();
+    originalDump = quassel_ctl_Dump();
+    originalShape = shape(talvex::quassel::store());
+    rows = std::make_unique<Rows>(talvex::quassel::store());
+    ASSERT_EQ(id(tms_DatabaseConnect("")), 0u);
+  }
+  void TearDown() override {
+    EXPECT_EQ(id(tms_DatabaseDisconnect()), 0u);
+    Fixture::TearDown();
+  }
+  // Loads the current (empty) store lazily from the rows; the source is
+  // handed back for the damage to arm before the first read.
+  TestSource& loadLazily(bool checks = false) {
+    auto source = std::make_unique<TestSource>(*rows);
+    TestSource& at = *source;
+    Store& s = talvex::quassel::store();
+    if (checks) s.setPartChecks(refuseObject, refuseList);
+    EXPECT_EQ(s.loadLazily(std::move(source)), 0u);
+    return at;
+  }
+  static std::vector<std::uint8_t> record(std::uint64_t object, std::uint32_t* error = nullptr) {
+    Tx tx(TM_READ);
+    const void* bytes = nullptr;
+    std::uint32_t e = id(tms_ObjectRead(tx.h(), object, &bytes));
+    if (error) *error = e;
+    std::uint32_t size = 0;
+    if (e || id(tms_ObjectSizeGet(object, &size))) return {};
+    const auto* b = static_cast<const std::uint8_t*>(bytes);
+    return {b, b + size};
+  }
+  // The children of parent over link in order, and the answer that ended the walk.
+  static std::vector<std::uint64_t> children(std::uint16_t link, std::uint64_t parent, std::uint32_t* end) {
+    Tx tx(TM_READ);
+    std::vector<std::uint64_t> out;
+    alignas(8) std::uint8_t cursor[8] = {};
+    for (std::int32_t mode = MODE_FIRST; out.size() < 50; mode = MODE_NEXT) {
+      std::uint64_t c = 0;
+      std::uint32_t e = id(tms_PcLinkNext(tx.h(), mode, link, parent, cursor, &c));
+      if (e != 0 && e != TMS_LINK_LAST) {
+        *end = e;
+        break;
+      }
+      out.push_back(c);
+      if (e == TMS_LINK_LAST) {
+        *end = e;
+        break;
+      }
+    }
+    return out;
+  }
+  static std::uint32_t keyFind(std::uint64_t owner, std::uint16_t kind, const char* key, std::uint64_t* named) {
+    Tx tx(TM_READ);
+    return id(tms_KeyFind(tx.h(), owner, kind, key, nullptr, named));
+  }
+  static std::uint32_t inverseOf(std::uint64_t object, std::uint64_t* other) {
+    Tx tx(TM_READ);
+    return id(tms_InverseLinkGet(tx.h(), kPair, object, other));
+  }
+  std::string expectedKeyed() {
+    // What keyedShape shows of a store loaded eagerly from the rows.
+    std::map<std::uint64_t, std::string> named, owns;
+    std::map<std::uint64_t, std::set<std::uint16_t>> owned;
+    for (const auto& [k, l] : rows->lists)
+      for (const auto& e : l.entries) {
+        if (owned[k.second].insert(k.first).second) owns[k.second] += " owns " + std::to_string(k.first);
+        named[e.id] += " " + std::to_string(k.first) + "/" + std::to_string(k.second) + "/" +
+                       std::string(l.texts.data() + e.textAt, e.textSize);
+      }
+    std::string out;
+    for (const auto& [p, c] : rows->pages)
+      for (const PartObject& o : c.objects) out += std::to_string(o.id) + ":" + named[o.id] + owns[o.id] + "\n";
+    return out;
+  }
+
+  std::uint64_t root = 0, chartA = 0, chartB = 0;
+  std::vector<std::uint64_t> blocks;  // children of chartA over kMember: 3 on one page, 2 on the next, 1 after
+  std::string originalDump, originalShape;
+  std::unique_ptr<Rows> rows;
+};
+
+TEST_F(StoreLazy, AReadBuildsOnlyThePartItNeedsAndAnswersAsTheOriginal) {
+  loadLazily();
+  EXPECT_EQ(quassel_ctl_Lazy(), 1);
+  EXPECT_EQ(quassel_ctl_LazyPagesBuilt(), 0u);
+  EXPECT_EQ(quassel_ctl_ObjectCount(), rows->objects);  // the source's count, nothing built
+
+  // One object: its page only.
+  EXPECT_FALSE(record(blocks[4]).empty());
+  EXPECT_EQ(quassel_ctl_LazyPagesBuilt(), 1u);
+  EXPECT_EQ(record(blocks[4])[20], static_cast<std::uint8_t>(blocks[4] * 7));
+  EXPECT_EQ(quassel_ctl_LazyListsBuilt(), 0u);
+
+  // One key list: that list only (no page: the entry names an id).
+  std::uint64_t named = 0;
+  EXPECT_EQ(keyFind(root, kNames, "B", &named), 0u);
+  EXPECT_EQ(named, chartB);
+  EXPECT_EQ(quassel_ctl_LazyListsBuilt(), 1u);
+  EXPECT_EQ(keyFind(root, kNames, "C", &named), TMS_KEY_NOT_FOUND);
+  EXPECT_EQ(keyFind(chartB, kNames, "B", &named), TMS_KEY_NOT_FOUND);  // no such list: nothing built
+  EXPECT_EQ(quassel_ctl_LazyListsBuilt(), 1u);
+  EXPECT_EQ(quassel_ctl_LazyPagesBuilt(), 1u);
+
+  // A list's size, asked of its owner (which has no other extras).
+  {
+    Tx tx(TM_READ);
+    std::uint32_t n = 0;
+    EXPECT_EQ(id(tms_KeyCountGet(tx.h(), chartA, kTyped, &n)), 0u);
+    EXPECT_EQ(n, blocks.size());
+  }
+  // A walk over a list across three pages builds them as it goes.
+  std::uint32_t end = 0;
+  EXPECT_EQ(children(kMember, chartA, &end), blocks);
+  EXPECT_EQ(end, TMS_LINK_LAST);
+  EXPECT_EQ(quassel_ctl_LazyPagesBuilt(), 3u);
+  // An inverse link whose other end lies in a page built by the look-up.
+  std::uint64_t other = 0;
+  EXPECT_EQ(inverseOf(blocks[5], &other), 0u);
+  EXPECT_EQ(other, blocks[0]);
+  EXPECT_EQ(quassel_ctl_ObjectCount(), rows->objects);
+  EXPECT_EQ(quassel_ctl_Lazy(), 1);
+}
+
+TEST_F(StoreLazy, LoadAllGivesTheStoreAnEagerLoadGives) {
+  loadLazily(true);
+  EXPECT_EQ(record(blocks[1])[20], static_cast<std::uint8_t>(blocks[1] * 7));  // one page built before
+  Store& s = talvex::quassel::store();
+  EXPECT_EQ(s.loadAll(), 0u);
+  EXPECT_EQ(quassel_ctl_Lazy(), 0);
+  EXPECT_EQ(g_objectChecks, rows->objects);  // every object checked once
+  EXPECT_EQ(quassel_ctl_Dump(), originalDump);
+  EXPECT_EQ(shape(s), originalShape);
+  EXPECT_EQ(keyedShape(s), expectedKeyed());
+  EXPECT_EQ(quassel_ctl_ObjectCount(), rows->objects);
+  // The id sets by kind and the counts below objects, as an eager load leaves them.
+  Tx tx(TM_READ);
+  std::int32_t n = 0;
+  EXPECT_EQ(id(tms_ObjectsCount(tx.h(), chartA, OK_BLOCK, &n)), 0u);
+  EXPECT_EQ(n, 6);
+  EXPECT_EQ(id(tms_ObjectsCount(tx.h(), 0, OK_CHART, &n)), 0u);
+  EXPECT_EQ(n, 2);
+}
+
+TEST_F(StoreLazy, AChangeBuildsEverythingFirstThenCommitsAbortsAndUndoesAsAlways) {
+  loadLazily();
+  std::uint64_t made = 0;
+  {
+    Tx tx;
+    EXPECT_EQ(id(tms_ObjectCreate(tx.h(), OK_BLOCK, 48, chartA, &made)), 0u);
+    EXPECT_EQ(quassel_ctl_Lazy(), 0);
+    EXPECT_EQ(id(tms_PcLinkInsert(tx.h(), kMember, made, blocks[2], chartA, 0)), 0u);
+    tx.abort();
+  }
+  EXPECT_EQ(quassel_ctl_Dump(), originalDump);
+  {
+    Tx tx;
+    EXPECT_EQ(id(tms_PcLinkDelete(tx.h(), kMember, blocks[3], nullptr)), 0u);
+    EXPECT_EQ(id(tms_KeyDelete(tx.h(), chartB, kTyped, "b3", blocks[3])), 0u);
+    tx.commit();
+  }
+  std::vector<std::uint64_t> rest = blocks;
+  rest.erase(rest.begin() + 3);
+  std::uint32_t end = 0;
+  EXPECT_EQ(children(kMember, chartA, &end), rest);
+  std::uint32_t done = 0;
+  EXPECT_EQ(id(tms_ObjectUndoRedo(0xFFFF, TMS_UNDO, 1, &done)), 0u);
+  EXPECT_EQ(done, 1u);
+  EXPECT_EQ(quassel_ctl_Dump(), originalDump);
+}
+
+// The damage a source or a check can hold. Each arms it on the source
+// before the first read, names a read that meets it (an object's page, or
+// the key list (chartA, kTyped)) and reads of sound parts made before and
+// after it.
+struct Damage {
+  const char* name;
+  std::function<void(StoreLazy&, TestSource&)> arm;
+  std::function<std::uint64_t(StoreLazy&)> damaged;  // an object in the damaged part (0: the list is)
+  std::function<std::uint64_t(StoreLazy&)> sound;    // an object read before it, in a sound part
+  std::uint32_t error;
+  bool checks = false;  // the part checks are on
+};
+
+PartObject& objectIn(Rows& rows, std::uint64_t object) {
+  for (PartObject& o : rows.pages.at(pageOf(object)).objects)
+    if (o.id == object) return o;
+  throw std::logic_error("no such object");
+}
+
+const std::vector<Damage>& damages() {
+  static const std::vector<Damage> table = {
+      {"page refused by the source",
+       [](StoreLazy& f, TestSource& src) { src.refusedPages.insert(pageOf(f.blocks[3])); },
+       [](StoreLazy& f) { return f.blocks[4]; }, [](StoreLazy& f) { return f.blocks[0]; }, TMS_DB_DAMAGED},
+      {"key list refused by the source",
+       [](StoreLazy& f, TestSource& src) { src.refusedLists.insert({kTyped, f.chartA}); },
+       [](StoreLazy&) { return std::uint64_t{0}; }, [](StoreLazy& f) { return f.blocks[0]; }, TMS_DB_DAMAGED},
+      // blocks[3] says its prev is blocks[1], whose next is blocks[2].
+      {"a prev whose next is another child",
+       [](StoreLazy& f, TestSource& src) { src.rows.child(f.blocks[3], kMember).prev = f.blocks[1]; },
+       [](StoreLazy& f) { return f.blocks[3]; }, [](StoreLazy& f) { return f.blocks[0]; }, TMS_DB_DAMAGED},
+      // The last child leads back to one before it, which leads back to it:
+      // the pages of the loop check with each other, the head's do not.
+      {"a list that loops",
+       [](StoreLazy& f, TestSource& src) {
+         src.rows.child(f.blocks[5], kMember).next = f.blocks[3];
+         src.rows.child(f.blocks[3], kMember).prev = f.blocks[5];
+       },
+       [](StoreLazy& f) { return f.chartA; }, [](StoreLazy& f) { return f.blocks[5]; }, TMS_DB_DAMAGED},
+      {"an inverse link without its pair",
+       [](StoreLazy& f, TestSource& src) { objectIn(src.rows, f.blocks[5]).inverseCount = 0; },
+       [](StoreLazy& f) { return f.blocks[5]; }, [](StoreLazy& f) { return f.blocks[0]; }, TMS_DB_DAMAGED},
+      {"an object a part check refuses", [](StoreLazy& f, TestSource&) { g_refusedObject = f.blocks[4]; },
+       [](StoreLazy& f) { return f.blocks[3]; }, [](StoreLazy& f) { return f.blocks[0]; }, RES_DB_INCONSISTENT,
+       true},
+      {"a key list a part check refuses", [](StoreLazy& f, TestSource&) { g_refusedListOwner = f.chartA; },
+       [](StoreLazy&) { return std::uint64_t{0}; }, [](StoreLazy& f) { return f.blocks[0]; }, RES_DB_INCONSISTENT,
+       true},
+  };
+  return table;
+}
+
+class StoreLazyDamage : public StoreLazy, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(StoreLazyDamage, ReadsNeedingThePartFailChangesFailSoundPartsWork) {
+  const Damage& d = damages()[GetParam()];
+  SCOPED_TRACE(d.name);
+  TestSource& src = loadLazily(d.checks);
+  d.arm(*this, src);
+  const std::uint64_t sound = d.sound(*this);
+  EXPECT_EQ(record(sound)[20], static_cast<std::uint8_t>(sound * 7));
+  const std::uint64_t damaged = d.damaged(*this);
+  for (int again = 0; again < 2; ++again) {  // the first read that needs it, and a later one
+    if (damaged) {
+      std::uint32_t e = 0;
+      EXPECT_TRUE(record(damaged, &e).empty());
+      EXPECT_EQ(e, d.error);
+      std::uint16_t kind = 0;
+      EXPECT_EQ(id(tms_ObjectTypeGet(damaged, &kind)), d.error);
+      std::uint32_t end = 0;
+      std::vector<std::uint64_t> walked = children(kMember, chartA, &end);
+      EXPECT_EQ(end, d.error);
+      EXPECT_LT(walked.size(), blocks.size());
+    } else {
+      std::uint64_t named = 0;
+      EXPECT_EQ(keyFind(chartA, kTyped, "b1", &named), d.error);
+    }
+  }
+  // Other parts keep working.
+  EXPECT_EQ(record(sound)[20], static_cast<std::uint8_t>(sound * 7));
+  std::uint64_t named = 0;
+  EXPECT_EQ(keyFind(root, kNames, "B", &named), 0u);
+  EXPECT_EQ(named, chartB);
+  // A change needs every part: it answers the damage and changes nothing.
+  const std::string before = quassel_ctl_Dump();
+  {
+    Tx tx;
+    std::uint64_t made = 0;
+    EXPECT_EQ(id(tms_ObjectCreate(tx.h(), OK_BLOCK, 48, sound, &made)), d.error);
+    EXPECT_EQ(id(tms_KeySet(tx.h(), root, kNames, "C", sound)), d.error);
+    EXPECT_EQ(id(tms_PcLinkDelete(tx.h(), kTop, chartB, nullptr)), d.error);
+    EXPECT_EQ(quassel_ctl_JournalSize(), 0u);
+    tx.commit();
+  }
+  EXPECT_EQ(quassel_ctl_Lazy(), 1);
+  EXPECT_EQ(quassel_ctl_ObjectCount(), rows->objects);
+  EXPECT_EQ(talvex::quassel::store().loadAll(), d.error);
+  EXPECT_EQ(quassel_ctl_Dump(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, StoreLazyDamage, ::testing::Range<std::size_t>(0, damages().size()));
+
+}  // namespace
+}  // namespace store_lazy_test

@@ -1,0 +1,750 @@
+// The image of a project folder cut into pages of objects and key lists: a
+// compaction writes it; the open reads its header and directories only, and
+// either hands out its parts one at a time (the log's record and key rows
+// over them) or loads every row as before; a damaged part is found when it is
+// read, and a damaged directory or an image meta does not name when the
+// folder opens.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <quassel/durable.h>
+#include <quassel/image_pages.h>
+#include <quassel/lazy_source.h>
+#include <quassel/store.h>
+
+#include "counter_items.h"
+#include "support/charts.h"
+#include "support/client.h"
+#include "support/project_files.h"
+#include "support/projects.h"
+
+namespace image_pages_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace q = talvex::quassel;
+using tvproject::commitItem;
+using tvproject::items;
+using tvproject::kItemKind;
+using tvproject::kItemLink;
+using tvtest::bytesOf;
+using tvtest::writeFile;
+
+std::uint32_t id(std::uint64_t r) { return gl_ErrorIdGet(r); }
+
+std::string flipped(std::string b, std::size_t at) {
+  b.at(at) = static_cast<char>(b.at(at) ^ 0x5A);
+  return b;
+}
+
+// A store's objects and key lists as text, one line each: an object's kind,
+// owner, record, places (link, parent, prev, next), heads (link, first, last,
+// count) and inverse directions, each in the object's own order (or sorted,
+// for a store whose load put them in another order); a list's entries with
+// their data.
+struct Snapshot {
+  std::map<std::uint64_t, std::string> objects;
+  std::map<std::pair<std::uint16_t, std::uint64_t>, std::string> lists;
+};
+
+std::string hexOf(const void* p, std::size_t n) {
+  static const char* digits = "0123456789abcdef";
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto b = static_cast<const unsigned char*>(p)[i];
+    s += digits[b >> 4];
+    s += digits[b & 15];
+  }
+  return s;
+}
+
+std::string lineOf(std::string fields, std::vector<std::string> places, std::vector<std::string> heads,
+                   std::vector<std::string> inverses, bool ordered) {
+  for (auto* v : {&places, &heads, &inverses}) {
+    if (!ordered) std::sort(v->begin(), v->end());
+    for (const std::string& one : *v) fields += one;
+  }
+  return fields;
+}
+
+Snapshot snapshotOf(const q::Store& store, bool ordered = true) {
+  Snapshot out;
+  store.forEachObject([&](const q::Object& o) {
+    std::ostringstream s;
+    s << o.kind << ' ' << o.owner << ' ' << hexOf(o.record.data(), o.record.size()) << " |";
+    std::vector<std::string> places, heads, inverses;
+    const q::ObjectExtra* x = o.extra();
+    auto place = [&](std::uint16_t link, const q::LinkNode& n) {
+      places.push_back(" c" + std::to_string(link) + ':' + std::to_string(n.parent) + ',' + std::to_string(n.prev) +
+                       ',' + std::to_string(n.next));
+    };
+    auto head = [&](std::uint16_t link, const q::ListHead& h) {
+      heads.push_back(" h" + std::to_string(link) + ':' + std::to_string(h.first) + ',' + std::to_string(h.last) +
+                      ',' + std::to_string(h.count));
+    };
+    if (o.childOf.parent) place(o.childLink, o.childOf);
+    if (x)
+      for (const q::ChildSlot& c : x->moreChildOf) place(c.link, c.node);
+    if (o.parentOf.count) head(o.parentLink, o.parentOf);
+    if (x)
+      for (const q::HeadSlot& h : x->moreParentOf) head(h.link, h.head);
+    if (x)
+      for (std::uint16_t kind : x->inverseKinds)
+        if (std::uint64_t other = store.inverse(kind, o.id))
+          inverses.push_back(" i" + std::to_string(kind) + ':' + std::to_string(other));
+    out.objects[o.id] = lineOf(s.str(), places, heads, inverses, ordered);
+  });
+  store.forEachKeyList([&](std::uint64_t owner, std::uint16_t kind, const q::KeyList& list) {
+    std::string& s = out.lists[{kind, owner}];
+    for (const q::KeyEntry& e : list) {
+      const q::KeyData d = e.data();
+      s += std::string(e.key()) + '/' + std::to_string(e.id()) + '/' + hexOf(d.data(), d.size()) + ' ';
+    }
+  });
+  return out;
+}
+
+// The same from a source, every page and list it hands out.
+Snapshot snapshotOf(q::LazySource& source, bool ordered = true) {
+  Snapshot out;
+  q::PageContents page;
+  for (std::uint64_t p = 0; p < source.pageEnd(); ++p) {
+    EXPECT_EQ(source.page(p, &page), 0u) << "page " << p;
+    for (const q::PartObject& o : page.objects) {
+      EXPECT_EQ(o.id >> q::kLazyPageBits, p);
+      std::ostringstream s;
+      s << o.kind << ' ' << o.owner << ' ' << hexOf(page.records.data() + o.recordAt, o.recordSize) << " |";
+      std::vector<std::string> places, heads, inverses;
+      for (std::uint32_t k = 0; k < o.childCount; ++k) {
+        const q::PartChild& c = page.children[o.childAt + k];
+        places.push_back(" c" + std::to_string(c.link) + ':' + std::to_string(c.parent) + ',' +
+                         std::to_string(c.prev) + ',' + std::to_string(c.next));
+      }
+      for (std::uint32_t k = 0; k < o.headCount; ++k) {
+        const q::PartHead& h = page.heads[o.headAt + k];
+        heads.push_back(" h" + std::to_string(h.link) + ':' + std::to_string(h.first) + ',' + std::to_string(h.last) +
+                        ',' + std::to_string(h.count));
+      }
+      for (std::uint32_t k = 0; k < o.inverseCount; ++k) {
+        const q::PartInverse& v = page.inverses[o.inverseAt + k];
+        inverses.push_back(" i" + std::to_string(v.kind) + ':' + std::to_string(v.other));
+      }
+      out.objects[o.id] = lineOf(s.str(), places, heads, inverses, ordered);
+    }
+  }
+  EXPECT_EQ(out.objects.size(), source.objectCount());
+  q::KeyListContents list;
+  std::vector<std::pair<std::uint16_t, std::uint64_t>> order;
+  source.forEachKeyList([&](std::uint64_t owner, std::uint16_t kind) { order.emplace_back(kind, owner); });
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << "by kind, then owner";
+  for (auto [kind, owner] : order) {
+    EXPECT_TRUE(source.hasKeyList(owner, kind));
+    EXPECT_TRUE(source.ownsKeyLists(owner));
+    EXPECT_EQ(source.keyList(owner, kind, &list), 0u);
+    EXPECT_FALSE(list.entries.empty());
+    std::string& s = out.lists[{kind, owner}];
+    for (const q::PartKey& e : list.entries)
+      s += std::string(list.texts.data() + e.textAt, e.textSize) + '/' + std::to_string(e.id) + '/' +
+           hexOf(e.data.data(), e.data.size()) + ' ';
+  }
+  return out;
+}
+
+void expectSame(const Snapshot& got, const Snapshot& want) {
+  EXPECT_EQ(got.objects.size(), want.objects.size());
+  for (const auto& [oid, line] : want.objects) {
+    auto it = got.objects.find(oid);
+    if (it == got.objects.end()) {
+      ADD_FAILURE() << "object " << oid << " missing";
+      continue;
+    }
+    EXPECT_EQ(it->second, line) << "object " << oid;
+  }
+  EXPECT_EQ(got.lists, want.lists);
+}
+
+// The image's header and directories as the test reads them.
+struct Parsed {
+  q::image_pages::Header header{};
+  std::vector<q::image_pages::PageEntry> pages;
+  std::vector<q::image_pages::ListEntry> lists;
+};
+Parsed parse(const std::string& b) {
+  Parsed p;
+  if (b.size() < sizeof p.header) return p;
+  std::memcpy(&p.header, b.data(), sizeof p.header);
+  const std::size_t dirBytes = p.header.pages * sizeof(q::image_pages::PageEntry) +
+                               p.header.lists * sizeof(q::image_pages::ListEntry);
+  if (p.header.version != 2 || p.header.dirAt > b.size() || dirBytes > b.size() - p.header.dirAt) return p;
+  p.pages.resize(p.header.pages);
+  p.lists.resize(p.header.lists);
+  std::memcpy(p.pages.data(), b.data() + p.header.dirAt, p.pages.size() * sizeof(q::image_pages::PageEntry));
+  std::memcpy(p.lists.data(), b.data() + p.header.dirAt + p.pages.size() * sizeof(q::image_pages::PageEntry),
+              p.lists.size() * sizeof(q::image_pages::ListEntry));
+  return p;
+}
+// The bytes with the header's checksum (over header and directories) made right.
+std::string resealed(std::string b) {
+  const Parsed p = parse(b);
+  std::string summed = b.substr(0, sizeof p.header) + b.substr(p.header.dirAt, b.size() - 8 - p.header.dirAt);
+  const std::uint64_t sum =
+      q::image_pages::sumOf(reinterpret_cast<const unsigned char*>(summed.data()), summed.size());
+  std::memcpy(b.data() + b.size() - 8, &sum, 8);
+  return b;
+}
+
+class ImagePages : public tvtest::ProjectFilesFixture {
+ protected:
+  ~ImagePages() override { quassel_ctl_ImageVersionSet(2); }  // a test may ask for the first version
+  std::string image() const { return file_ + ".image"; }
+  void open() { ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u); }
+  void close() { ASSERT_EQ(id(gl_TaskDisconnect()), 0u); }
+
+  // A plant (CPUs, Jix and SFC charts, blocks connected through their
+  // parameters: links, inverse links, keys with data) and a counter with
+  // enough items that the objects fill several pages.
+  void build() {
+    tvtest::Plant plant = tvtest::makePlant(CF_Y5);
+    tvtest::makeCpu(plant.project, "AS_2", CF_Q2);
+    std::uint64_t type = tvtest::makeBlockType(plant.cpu, "PUMP", {{"IN1"}, {"IN2", SRV_DT_INT}}, {{"OUT"}});
+    std::uint64_t chart = tvtest::makeChart(plant.cpu, "FIC_101", 0, 1, "feed line");
+    tvtest::makeChart(plant.cpu, "FIC_101_SUB", chart);
+    tvtest::makeChart(plant.cpu, "SEQ_1", 0, 2);
+    std::uint64_t a = tvtest::makeBlock(chart, type, "P1", 0, 3, 4);
+    std::uint64_t b = tvtest::makeBlock(chart, type, "P2", 0, 9, 4);
+    tvtest::connect(tvtest::paraOf(a, "OUT"), tvtest::paraOf(b, "IN1"));
+    counter_ = tvproject::makeCounter();
+    TvTransaction t = 0;
+    ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+    for (std::uint32_t n = 1; n <= kItems; ++n) {
+      ASSERT_EQ(id(tvproject::addItem(counter_, n, t)), 0u);
+      // A key list longer than what a list is read by at once (64 KiB).
+      char text[64];
+      std::snprintf(text, sizeof text, "ITEM_%05u_OF_A_LIST_LONG_ENOUGH_TO_BE_READ_IN_TURNS", n);
+      ASSERT_EQ(id(tms_KeySet(t, counter_, kLongKind, text, counter_ + n)), 0u);
+    }
+    ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+    ASSERT_EQ(id(commitKey("FIRST", counter_)), 0u);
+    ASSERT_EQ(id(commitKey("SECOND", counter_)), 0u);
+  }
+  std::uint64_t commitKey(const char* text, std::uint64_t what, bool remove = false) {
+    TvTransaction t = 0;
+    std::uint64_t r = gl_TransactionBegin(&t, TV_OWN_TRANSACTION);
+    if (id(r)) return r;
+    r = remove ? tms_KeyDelete(t, counter_, kKeyKind, text, what) : tms_KeySet(t, counter_, kKeyKind, text, what);
+    if (id(r)) {
+      gl_TransactionAbort(t);
+      return r;
+    }
+    return gl_TransactionCommit(t);
+  }
+  // One commit that writes a byte of an object's record (12 unless told).
+  std::uint64_t commitRecord(std::uint64_t object, std::uint8_t value, std::size_t at = 12) {
+    TvTransaction t = 0;
+    std::uint64_t r = gl_TransactionBegin(&t, TV_OWN_TRANSACTION);
+    if (id(r)) return r;
+    void* record = nullptr;
+    r = tms_ObjectWrite(t, object, &record);
+    if (id(r)) {
+      gl_TransactionAbort(t);
+      return r;
+    }
+    static_cast<unsigned char*>(record)[at] = value;
+    return gl_TransactionCommit(t);
+  }
+
+  // The folder's files, kept and put back.
+  // (An empty WAL counts as none: opening the file in WAL mode makes one.)
+  std::map<std::string, std::string> files() const {
+    std::map<std::string, std::string> out;
+    for (const char* name : {"", "-wal", ".image"})
+      if (fs::exists(file_ + name) && (name[0] != '-' || fs::file_size(file_ + name) > 0))
+        out[name] = bytesOf(file_ + name);
+    return out;
+  }
+  void restore(const std::map<std::string, std::string>& kept) {
+    for (const char* name : {"", "-wal", "-shm", ".image", ".image.new"}) fs::remove(file_ + name);
+    for (const auto& [name, bytes] : kept) writeFile(file_ + name, bytes);
+  }
+
+  // The folder opened outside the client, lazily when it can be: the error
+  // id; the source (null: the rows were loaded into store_) in source_.
+  std::uint32_t openLazily() {
+    store_ = std::make_unique<q::Store>();
+    std::unique_ptr<q::ProjectFile> file;
+    const std::uint32_t e = q::ProjectFile::open(folder_, *store_, &file, &source_);
+    return e;  // the file goes: the source reads the image by itself
+  }
+
+  // The client's open of a folder whose image holds a damaged part that
+  // checks at open: the store builds the parts as reads first need them, so
+  // the damage is answered TMS_DB_DAMAGED by the first read that needs the
+  // part (the open's own read of the CPUs, or a change, which needs every
+  // part), never passed over; nothing is written.
+  void expectDamageMetByTheClient() {
+    const auto kept = files();
+    const std::uint32_t e = id(gl_TaskConnect(folder_.c_str()));
+    if (e != 0) {
+      EXPECT_EQ(e, TMS_DB_DAMAGED);
+    } else {
+      EXPECT_EQ(id(commitRecord(counter_, 0x11)), TMS_DB_DAMAGED) << "a change needs every part";
+      close();
+    }
+    EXPECT_EQ(files(), kept);
+  }
+
+  static constexpr std::uint32_t kItems = 2100;  // with the plant, objects on three pages
+  static constexpr std::uint16_t kKeyKind = 0x7F10;
+  static constexpr std::uint16_t kLongKind = 0x7F11;
+  std::uint64_t counter_ = 0;
+  std::unique_ptr<q::Store> store_;
+  std::unique_ptr<q::LazySource> source_;
+};
+
+// A compaction writes the image as pages and key lists; the source over it
+// hands out every object and key list exactly as the store held them before
+// the close (places with prev, heads, inverse directions, in each object's
+// order), and the eager open of the same image gives the same store.
+TEST_F(ImagePages, TheSourceHandsOutEveryObjectAndKeyListAsTheStoreHeldThem) {
+  open();
+  ASSERT_NO_FATAL_FAILURE(build());
+  const Snapshot before = snapshotOf(*q::currentStore);
+  const std::string dump = quassel_ctl_Dump();
+  close();
+
+  const std::string img = bytesOf(image());
+  const Parsed p = parse(img);
+  ASSERT_EQ(p.header.version, 2u);
+  EXPECT_GE(p.header.pageEnd, 3u) << "objects on several pages";
+  EXPECT_EQ(p.header.objects, before.objects.size());
+  bool inverse = false, data = false, moreThanOnePlace = false;
+  for (const auto& [oid, line] : before.objects) {
+    inverse = inverse || line.find(" i") != std::string::npos;
+    moreThanOnePlace = moreThanOnePlace || std::count(line.begin(), line.end(), 'c') > 1;
+  }
+  for (const auto& [list, line] : before.lists)
+    data = data || line.find_first_not_of("0 ", line.rfind('/') + 1) != std::string::npos;
+  EXPECT_TRUE(inverse && data) << "the plant has inverse links and key data";
+  bool longList = false;
+  for (const auto& l : p.lists) longList = longList || (l.kind == kLongKind && l.size > 100 * 1024);
+  EXPECT_TRUE(longList) << "a key list read in several turns";
+
+  const auto kept = files();
+  ASSERT_EQ(openLazily(), 0u);
+  ASSERT_NE(source_, nullptr);
+  EXPECT_EQ(store_->objectCount(), 0u) << "nothing loaded";
+  expectSame(snapshotOf(*source_), before);
+  EXPECT_FALSE(source_->hasKeyList(counter_, kKeyKind + 7));
+  EXPECT_FALSE(source_->ownsKeyLists(kItems * 100));
+  q::PageContents page;
+  EXPECT_EQ(source_->page(p.header.pageEnd + 5, &page), 0u);
+  EXPECT_TRUE(page.objects.empty()) << "a page past the end holds nothing";
+  source_.reset();
+  EXPECT_EQ(files(), kept) << "reading the source writes nothing";
+
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
+  EXPECT_EQ(items(counter_).size(), kItems);
+}
+
+// The log's record rewrites and key rows go over the parts as they are read;
+// a log with any other row (an object made or gone, an owner, a link or an
+// inverse link changed) has the open load every row instead. Each case on a
+// copy of the same folder.
+TEST_F(ImagePages, TheLogGoesOverThePartsOrTheOpenLoadsEveryRow) {
+  open();
+  ASSERT_NO_FATAL_FAILURE(build());
+  const std::uint64_t first = counter_ + 1;  // the counter's first item
+  close();
+  const auto base = files();
+  ASSERT_EQ(parse(base.at(".image")).header.version, 2u);
+
+  struct Case {
+    const char* what;
+    std::function<std::uint64_t()> change;  // the commits; the last one's result
+    bool lazy;
+  };
+  auto inTx = [](const std::function<std::uint64_t(TvTransaction)>& f) {
+    TvTransaction t = 0;
+    std::uint64_t r = gl_TransactionBegin(&t, TV_OWN_TRANSACTION);
+    if (id(r)) return r;
+    r = f(t);
+    if (id(r)) {
+      gl_TransactionAbort(t);
+      return r;
+    }
+    return gl_TransactionCommit(t);
+  };
+  const Case cases[] = {
+      {"records written over a few commits",
+       [&] {
+         std::uint64_t r = commitRecord(counter_, 0x41);
+         if (!id(r)) r = commitRecord(first + 1500, 0x42);
+         return id(r) ? r : commitRecord(counter_, 0x43);
+       },
+       true},
+      {"a key added, one of the image removed, an entry of a list only the log holds",
+       [&] {
+         std::uint64_t r = commitKey("THIRD", first);
+         if (!id(r)) r = commitKey("FIRST", counter_, true);
+         if (!id(r)) r = inTx([&](TvTransaction t) { return tms_KeySet(t, first + 7, kKeyKind, "OWN", first); });
+         return r;
+       },
+       true},
+      {"every entry of a list removed",
+       [&] {
+         std::uint64_t r = commitKey("FIRST", counter_, true);
+         return id(r) ? r : commitKey("SECOND", counter_, true);
+       },
+       true},
+      {"an object made", [&] { return commitItem(counter_, kItems + 1); }, false},
+      {"an object deleted", [&] { return inTx([&](TvTransaction t) { return tms_ObjectDelete(t, first + 3); }); },
+       false},
+      {"an owner changed",
+       [&] { return inTx([&](TvTransaction t) { return tms_ObjectOwnerSet(t, first + 4, first + 5); }); }, false},
+      {"a link changed",
+       [&] {
+         return inTx([&](TvTransaction t) {
+           std::uint64_t parent = 0;
+           std::uint64_t r = tms_PcLinkDelete(t, kItemLink, first + 9, &parent);
+           return id(r) ? r : tms_PcLinkInsert(t, kItemLink, first + 9, 0, counter_, 0);
+         });
+       },
+       false},
+      {"an inverse link set",
+       [&] { return inTx([&](TvTransaction t) { return tms_InverseLinkSet(t, 0x7F20, first + 10, first + 11); }); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restore(base);
+    open();
+    ASSERT_EQ(id(c.change()), 0u);
+    // The store the client loaded holds each object's lists in the order
+    // its load made them, the image in the order its writer had them.
+    const Snapshot after = snapshotOf(*q::currentStore, false);
+    const std::string dump = quassel_ctl_Dump();
+    close();
+    ASSERT_EQ(bytesOf(image()), base.at(".image")) << "the commits stay in the log";
+    const auto kept = files();
+    ASSERT_EQ(openLazily(), 0u);
+    EXPECT_EQ(source_ != nullptr, c.lazy);
+    if (source_) {
+      EXPECT_EQ(store_->objectCount(), 0u);
+      expectSame(snapshotOf(*source_, false), after);
+    } else {
+      EXPECT_EQ(store_->objectCount(), after.objects.size()) << "every row loaded";
+    }
+    // A lazy open writes nothing; an eager one closes as the client's does.
+    if (source_) {
+      source_.reset();
+      store_.reset();
+      EXPECT_EQ(files(), kept) << "the open and the reads write nothing";
+    }
+    store_.reset();
+    open();
+    EXPECT_EQ(quassel_ctl_Dump(), dump);
+    close();
+  }
+}
+
+// Damage, each on a copy of the folder: a part that does not check answers
+// TMS_DB_DAMAGED when it is read (the other parts still read), and the
+// client's open meets it at the first read that needs the part;
+// a directory that does not check is passed over at open (the tables are
+// read); an image meta does not name, given its stamp, refuses the folder.
+// Nothing is written by the source's open or its reads.
+TEST_F(ImagePages, DamageIsFoundInThePartItLiesInOrAtOpen) {
+  open();
+  ASSERT_NO_FATAL_FAILURE(build());
+  close();
+  const std::string older = bytesOf(image());
+  // A second image of the same folder: a byte of the counter's record
+  // changed (its page part keeps its size), and a large record that has the
+  // close compact.
+  open();
+  ASSERT_EQ(id(commitRecord(counter_, 0x77, 8)), 0u);
+  {
+    TvTransaction t = 0;
+    ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+    std::uint64_t large = 0;
+    const auto size = static_cast<std::uint32_t>(older.size());
+    ASSERT_EQ(id(tms_ObjectCreate(t, kItemKind, size, 0, &large)), 0u);
+    void* record = nullptr;
+    ASSERT_EQ(id(tms_ObjectWrite(t, large, &record)), 0u);
+    for (std::uint32_t i = 8; i < size; ++i) static_cast<unsigned char*>(record)[i] = static_cast<unsigned char>(i * 31 % 251 + 1);
+    ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+  }
+  const std::string dump = quassel_ctl_Dump();
+  close();
+  const auto base = files();
+  const std::string good = base.at(".image");
+  ASSERT_NE(good.substr(16, 16), older.substr(16, 16)) << "a new image under a new stamp";
+  const Parsed p = parse(good), o = parse(older);
+  ASSERT_GE(p.pages.size(), 2u);
+  ASSERT_GE(p.lists.size(), 2u);
+
+  // The counter's page part, of the same size in both images but other bytes.
+  const std::uint64_t counterPage = counter_ >> q::kLazyPageBits;
+  std::size_t inGood = 0, inOlder = 0;
+  while (inGood < p.pages.size() && p.pages[inGood].page != counterPage) ++inGood;
+  while (inOlder < o.pages.size() && o.pages[inOlder].page != counterPage) ++inOlder;
+  ASSERT_LT(inGood, p.pages.size());
+  ASSERT_LT(inOlder, o.pages.size());
+  const auto& gp = p.pages[inGood];
+  const auto& op = o.pages[inOlder];
+  ASSERT_EQ(gp.size, op.size);
+  ASSERT_NE(good.substr(gp.offset, gp.size), older.substr(op.offset, op.size));
+  const auto& list = p.lists[p.lists.size() / 2];
+
+  struct Case {
+    const char* what;
+    std::function<std::string()> image;
+    std::uint32_t atOpen;  // what the open answers
+    bool passedOver;       // the lazy open finds no source: the tables are read
+    std::uint64_t badPage = ~0ull;  // the page that answers TMS_DB_DAMAGED
+    bool badList = false;           // the list above answers TMS_DB_DAMAGED
+  };
+  const Case cases[] = {
+      {"a byte of a page part flipped", [&] { return flipped(good, gp.offset + gp.size / 2); }, 0, false, gp.page},
+      {"a byte of a key list part flipped", [&] { return flipped(good, list.offset + list.size - 3); }, 0, false,
+       ~0ull, true},
+      {"a byte of the page directory flipped", [&] { return flipped(good, p.header.dirAt + 8); }, 0, true},
+      {"a byte of the key list directory flipped",
+       [&] { return flipped(good, p.header.dirAt + p.pages.size() * sizeof(q::image_pages::PageEntry) + 4); }, 0,
+       true},
+      {"the header's object count changed", [&] { return flipped(good, 32); }, 0, true},
+      {"the older image given the current stamp",
+       [&] {
+         std::string b = older;
+         b.replace(16, 16, good.substr(16, 16));
+         return resealed(b);
+       },
+       TMS_DB_DAMAGED, true},
+      {"a part of the older image put in place of the same page's",
+       [&] {
+         std::string b = good;
+         b.replace(gp.offset, gp.size, older.substr(op.offset, op.size));
+         return b;
+       },
+       0, false, gp.page},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restore(base);
+    writeFile(image(), c.image());
+    const auto kept = files();
+    ASSERT_EQ(openLazily(), c.atOpen);
+    if (!c.atOpen) {
+      EXPECT_EQ(source_ == nullptr, c.passedOver);
+      if (!source_) {
+        EXPECT_EQ(store_->objectCount(), p.header.objects) << "the tables were read";
+      }
+    }
+    if (source_) {
+      q::PageContents page;
+      for (std::uint64_t n = 0; n < source_->pageEnd(); ++n)
+        EXPECT_EQ(source_->page(n, &page), n == c.badPage ? TMS_DB_DAMAGED : 0u) << "page " << n;
+      EXPECT_EQ(source_->page(c.badPage == ~0ull ? 0 : c.badPage, &page), c.badPage == ~0ull ? 0u : TMS_DB_DAMAGED)
+          << "asked again, the same answer";
+      if (c.badPage != ~0ull) {
+        EXPECT_TRUE(page.objects.empty() && page.records.empty());
+      }
+      q::KeyListContents entries;
+      std::size_t damaged = 0;
+      source_->forEachKeyList([&](std::uint64_t owner, std::uint16_t kind) {
+        const std::uint32_t e = source_->keyList(owner, kind, &entries);
+        const bool bad = c.badList && owner == list.owner && kind == list.kind;
+        EXPECT_EQ(e, bad ? TMS_DB_DAMAGED : 0u) << "list " << kind << '/' << owner;
+        damaged += e != 0;
+      });
+      EXPECT_EQ(damaged, c.badList ? 1u : 0u);
+    }
+    // A source's open and reads, and a refused open, write nothing (an eager
+    // open that passed the image over writes it afresh at its close).
+    const bool wrote = !source_ && !c.atOpen;
+    source_.reset();
+    store_.reset();
+    if (!wrote) {
+      EXPECT_EQ(files(), kept) << "the files are left as they were";
+    }
+    if (c.atOpen) {
+      EXPECT_EQ(id(gl_TaskConnect(folder_.c_str())), c.atOpen) << "the client's open refuses it too";
+      EXPECT_EQ(files(), kept);
+      continue;
+    }
+    if (!c.passedOver) {
+      expectDamageMetByTheClient();
+      continue;
+    }
+    open();
+    EXPECT_EQ(quassel_ctl_Dump(), dump) << "the eager open reads the tables";
+    close();
+  }
+}
+
+// A part whose checksum holds (a crafted image: the directory's checksum of
+// the part, the header's and meta's made right) but that does not decode is
+// damage all the same: the source answers TMS_DB_DAMAGED for it and reads
+// the others, and the client meets it at the first read that needs the part.
+TEST_F(ImagePages, APartThatChecksButDoesNotDecodeIsDamage) {
+  open();
+  ASSERT_NO_FATAL_FAILURE(build());
+  close();
+  const auto base = files();
+  const std::string good = base.at(".image");
+  const Parsed p = parse(good);
+  ASSERT_GE(p.pages.size(), 3u);
+  const std::size_t page = 1;  // items only, ids from page << 10 up
+  const auto& pe = p.pages[page];
+  std::size_t li = 0;
+  while (li < p.lists.size() && !(p.lists[li].kind == kKeyKind && p.lists[li].owner == counter_)) ++li;
+  ASSERT_LT(li, p.lists.size());
+  const auto& le = p.lists[li];
+  const std::size_t pageEntryAt = p.header.dirAt + page * sizeof(q::image_pages::PageEntry);
+  const std::size_t listEntryAt =
+      p.header.dirAt + p.pages.size() * sizeof(q::image_pages::PageEntry) + li * sizeof(q::image_pages::ListEntry);
+  auto put64 = [](std::string& b, std::size_t at, std::uint64_t v) { std::memcpy(b.data() + at, &v, 8); };
+  auto put32 = [](std::string& b, std::size_t at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
+  auto get32 = [](const std::string& b, std::size_t at) {
+    std::uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+  };
+
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> edit;  // the part's bytes and the directory's counts
+    bool inPage;                               // else in the list
+  };
+  const std::uint64_t low = std::uint64_t{pe.page} << q::kLazyPageBits;
+  const Case cases[] = {
+      {"ids not ascending", [&](std::string& b) { put64(b, pe.offset + 12, low + 1023); }, true},
+      {"an id of the next page", [&](std::string& b) { put64(b, pe.offset + 12, low + 1024); }, true},
+      {"more objects counted than the part holds",
+       [&](std::string& b) {
+         put32(b, pe.offset + 8, get32(b, pe.offset + 8) + 1);
+         put32(b, pageEntryAt + 20, get32(b, pageEntryAt + 20) + 1);
+       },
+       true},
+      {"entries out of order",
+       [&](std::string& b) {
+         const std::size_t at = b.find("FIRST", le.offset);
+         ASSERT_LT(at, le.offset + le.size);
+         b[at] = 'Z';
+       },
+       false},
+      {"more entries counted than the part holds",
+       [&](std::string& b) {
+         put32(b, le.offset + 10, get32(b, le.offset + 10) + 1);
+         put32(b, listEntryAt + 4, get32(b, listEntryAt + 4) + 1);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restore(base);
+    std::string b = good;
+    c.edit(b);
+    // The part's checksum in the directory, the header's, and meta's.
+    const std::size_t at = c.inPage ? pe.offset : le.offset, size = c.inPage ? pe.size : le.size;
+    const std::uint64_t partSum = q::image_pages::sumOf(reinterpret_cast<const unsigned char*>(b.data() + at), size);
+    put64(b, c.inPage ? pageEntryAt + 24 : listEntryAt + 32, partSum);
+    b = resealed(b);
+    writeFile(image(), b);
+    {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, "talvex-unix"), SQLITE_OK);
+      sqlite3_stmt* s = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE meta SET value = ?1 WHERE name = 'image_sum'", -1, &s, nullptr),
+                SQLITE_OK);
+      sqlite3_bind_blob(s, 1, b.data() + b.size() - 8, 8, SQLITE_TRANSIENT);
+      EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+      EXPECT_EQ(sqlite3_changes(db), 1);
+      sqlite3_finalize(s);
+      sqlite3_close(db);
+    }
+    const auto kept = files();
+    ASSERT_EQ(openLazily(), 0u);
+    ASSERT_NE(source_, nullptr);
+    q::PageContents contents;
+    for (std::uint64_t n = 0; n < source_->pageEnd(); ++n)
+      EXPECT_EQ(source_->page(n, &contents), c.inPage && n == pe.page ? TMS_DB_DAMAGED : 0u) << "page " << n;
+    q::KeyListContents entries;
+    EXPECT_EQ(source_->keyList(counter_, kKeyKind, &entries), c.inPage ? 0u : TMS_DB_DAMAGED);
+    EXPECT_EQ(entries.entries.empty(), !c.inPage);
+    source_.reset();
+    store_.reset();
+    EXPECT_EQ(files(), kept);
+    expectDamageMetByTheClient();
+  }
+  restore(base);
+  open();
+  EXPECT_EQ(items(counter_).size(), kItems);
+}
+
+// A folder whose image is of the first version opens with every commit, and
+// its next compaction writes the image of pages. A writer killed at any write
+// of that compaction (the new image, the fold, the rename) leaves every
+// commit, whichever image the next open finds.
+TEST_F(ImagePages, AFolderOfTheFirstImageVersionCompactsToPagesAndAKillLosesNothing) {
+  quassel_ctl_ImageVersionSet(1);
+  open();
+  counter_ = tvproject::makeCounter();
+  for (std::uint32_t n = 1; n <= 20; ++n) ASSERT_EQ(id(commitItem(counter_, n)), 0u);
+  close();
+  quassel_ctl_ImageVersionSet(2);
+  const auto base = files();
+  ASSERT_EQ(parse(base.at(".image")).header.version, 1u);
+  auto versionNow = [&] { return parse(bytesOf(image())).header.version; };
+  // One more item, and a record as large as the image, so that the close compacts.
+  const auto size = static_cast<std::uint32_t>(base.at(".image").size());
+  auto commitAndGrow = [&] {
+    std::uint64_t r = commitItem(counter_, 21);
+    std::uint64_t large = 0;
+    TvTransaction t = 0;
+    if (!id(r)) r = gl_TransactionBegin(&t, TV_OWN_TRANSACTION);
+    if (!id(r)) r = tms_ObjectCreate(t, kItemKind, size, 0, &large);
+    void* record = nullptr;
+    if (!id(r)) r = tms_ObjectWrite(t, large, &record);
+    if (id(r)) return r;
+    for (std::uint32_t i = 8; i < size; ++i) static_cast<unsigned char*>(record)[i] = static_cast<unsigned char>(i % 13 + 1);
+    return gl_TransactionCommit(t);
+  };
+
+  open();
+  EXPECT_EQ(items(counter_), tvproject::oneTo(20)) << "the first version's image loads";
+  ASSERT_EQ(id(commitAndGrow()), 0u);
+  close();
+  EXPECT_EQ(versionNow(), 2u) << "the compaction wrote pages";
+  open();
+  EXPECT_EQ(items(counter_), tvproject::oneTo(21));
+  close();
+
+  restore(base);
+  tvproject::killAtEveryWrite({[&] { return id(gl_TaskConnect(folder_.c_str())) == 0 && id(commitAndGrow()) == 0; },
+                               [&] { return id(gl_TaskDisconnect()) == 0; },
+                               [&] {
+                                 ASSERT_NO_FATAL_FAILURE(open());
+                                 EXPECT_EQ(items(counter_), tvproject::oneTo(21));
+                                 close();
+                                 EXPECT_EQ(versionNow(), 2u) << "the open after the kill compacts";
+                                 restore(base);
+                               },
+                               80});
+}
+
+}  // namespace
+}  // namespace image_pages_test

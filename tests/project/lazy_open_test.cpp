@@ -1,0 +1,517 @@
+// A project folder opened lazily through the client: the store builds the
+// pages of objects and the key lists of the folder's image as the exports
+// first read them, answers as a store loaded whole does, builds everything
+// before a change, and meets damage in a part when an export first needs it.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <quassel/image_pages.h>
+#include <quassel/lazy_source.h>
+
+#include "counter_items.h"
+#include "summary.h"
+#include "support/charts.h"
+#include "support/client.h"
+#include "support/project_files.h"
+#include "support/projects.h"
+#include "support/sfc.h"
+
+namespace lazy_open_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace q = talvex::quassel;
+namespace ip = talvex::quassel::image_pages;
+using tvproject::counterValue;
+using tvproject::items;
+using tvproject::oneTo;
+using tvtest::bytesOf;
+using tvtest::writeFile;
+
+std::uint32_t id(std::uint64_t r) { return gl_ErrorIdGet(r); }
+
+template <typename T>
+T getAt(const std::string& b, std::size_t at) {
+  T v{};
+  std::memcpy(&v, b.data() + at, sizeof v);
+  return v;
+}
+template <typename T>
+void putAt(std::string& b, std::size_t at, T v) {
+  std::memcpy(b.data() + at, &v, sizeof v);
+}
+
+// The image's header and directories.
+struct Parsed {
+  ip::Header header{};
+  std::vector<ip::PageEntry> pages;
+  std::vector<ip::ListEntry> lists;
+  std::size_t pageEntryAt(std::size_t i) const { return header.dirAt + i * sizeof(ip::PageEntry); }
+  std::size_t listEntryAt(std::size_t i) const {
+    return header.dirAt + pages.size() * sizeof(ip::PageEntry) + i * sizeof(ip::ListEntry);
+  }
+};
+Parsed parse(const std::string& b) {
+  Parsed p;
+  if (b.size() < sizeof p.header) return p;
+  std::memcpy(&p.header, b.data(), sizeof p.header);
+  if (p.header.version != ip::kVersion || p.header.dirAt > b.size()) return p;
+  p.pages.resize(p.header.pages);
+  p.lists.resize(p.header.lists);
+  for (std::size_t i = 0; i < p.pages.size(); ++i) p.pages[i] = getAt<ip::PageEntry>(b, p.pageEntryAt(i));
+  for (std::size_t i = 0; i < p.lists.size(); ++i) p.lists[i] = getAt<ip::ListEntry>(b, p.listEntryAt(i));
+  return p;
+}
+
+// A base-128 count of a page part at *at, moved past.
+std::size_t countAt(const std::string& b, std::size_t* at) {
+  std::size_t n = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto c = static_cast<unsigned char>(b.at((*at)++));
+    n |= std::size_t(c & 0x7F) << shift;
+    if (!(c & 0x80)) return n;
+  }
+}
+// Where the kind of object `object` lies in its page part (0: not there).
+std::size_t kindAt(const std::string& b, const ip::PageEntry& page, std::uint64_t object) {
+  std::size_t at = page.offset + 12;
+  for (std::uint32_t k = 0; k < page.objects; ++k) {
+    const auto oid = getAt<std::uint64_t>(b, at);
+    const std::size_t kind = at + 8;
+    at += 8 + 2 + 8;
+    const std::size_t places = countAt(b, &at), heads = countAt(b, &at), inverses = countAt(b, &at);
+    const std::size_t size = countAt(b, &at);
+    for (std::size_t done = 0; done < size;) {
+      const std::size_t zeros = countAt(b, &at), other = countAt(b, &at);
+      at += other;
+      done += zeros + other;
+    }
+    if (oid == object) return kind;
+    at += places * (2 + 3 * 8) + heads * (2 + 2 * 8 + 4) + inverses * (2 + 8);
+  }
+  return 0;
+}
+
+class LazyOpen : public tvtest::ProjectFilesFixture {
+ protected:
+  std::string image() const { return file_ + ".image"; }
+  void open() { ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u); }
+  void close() { ASSERT_EQ(id(gl_TaskDisconnect()), 0u); }
+
+  // A plant of two CPUs, nested Jix charts with connected blocks, an SFC
+  // chart with steps and branches, a counter whose items fill several pages
+  // of objects after them, then one more chart (on the last page) and a key
+  // list of the counter's own.
+  void build() {
+    project_ = tvtest::makeProject("PLANT");
+    cpu_ = tvtest::makeCpu(project_, "AS_1", CF_Y5);
+    tvtest::makeCpu(project_, "AS_2", CF_Q2);
+    const std::uint64_t type = tvtest::makeBlockType(cpu_, "PUMP", {{"IN1"}, {"IN2", SRV_DT_INT}}, {{"OUT"}});
+    const std::uint64_t chart = tvtest::makeChart(cpu_, "FIC_101", 0, 1, "feed line");
+    sub_ = tvtest::makeChart(cpu_, "FIC_101_SUB", chart);
+    const std::uint64_t a = tvtest::makeBlock(chart, type, "P1", 0, 3, 4);
+    const std::uint64_t b = tvtest::makeBlock(sub_, type, "P2", 0, 9, 4);
+    tvtest::connect(tvtest::paraOf(a, "OUT"), tvtest::paraOf(b, "IN1"));
+    const tvtest::SfcChart sfc = tvtest::makeSfcChart(cpu_, "SEQ_1");
+    const std::uint64_t step = tvtest::addStep(sfc.sequence, sfc.transition);
+    tvtest::addSimultaneous(sfc.sequence, step);
+    counter_ = tvproject::makeCounter();
+    TvTransaction t = 0;
+    ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+    for (std::uint32_t n = 1; n <= kItems; ++n) ASSERT_EQ(id(tvproject::addItem(counter_, n, t)), 0u);
+    ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+    late_ = tvtest::makeChart(cpu_, "LATE_1", 0, 1, "made last");
+    tvtest::Tx tx;
+    ASSERT_EQ(id(tms_KeySet(tx.h(), counter_, kKeyKind, "FIRST", counter_)), 0u);
+    ASSERT_EQ(id(tms_KeySet(tx.h(), counter_, kKeyKind, "SECOND", counter_ + 1)), 0u);
+    tx.commit();
+  }
+
+  // What the client reads of the plant through the exports.
+  std::string answers() { return tvproject::readerSummary("PLANT", "AS_1"); }
+  std::string pathOf(std::uint64_t chart) {
+    char path[GL_CHART_PATH_SIZE] = {}, program[GL_PROGRAM_PATH_SIZE] = {};
+    EXPECT_EQ(id(gl_ChartPathGet(chart, path, program, TV_OWN_TRANSACTION)), 0u);
+    return path;
+  }
+  // The chart at a path in the project (its id kept from the build): the
+  // result's error id, the chart in *chart.
+  std::uint32_t chartAt(const std::string& path, std::uint64_t* chart) {
+    return id(gl_ChartIdGet(project_, path.c_str(), chart, TV_OWN_TRANSACTION));
+  }
+  // Item n's record read through the exports: the error id, its number in *value.
+  std::uint32_t readItem(std::uint32_t n, std::uint32_t* value) {
+    TvTransaction t = 0;
+    if (std::uint32_t e = id(tms_TransactionBegin(TV_OWN_TRANSACTION, TM_READ, &t))) return e;
+    const void* record = nullptr;
+    const std::uint32_t e = id(tms_ObjectRead(t, counter_ + n, &record));
+    if (e == 0) std::memcpy(value, static_cast<const char*>(record) + 8, 4);
+    tms_TransactionAbort(t);
+    return e;
+  }
+  // One commit setting the counter's number (a record rewrite only).
+  std::uint32_t commitValue(std::uint32_t n) {
+    TvTransaction t = 0;
+    if (std::uint32_t e = id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION))) return e;
+    void* record = nullptr;
+    if (std::uint32_t e = id(tms_ObjectWrite(t, counter_, &record))) {
+      gl_TransactionAbort(t);
+      return e;
+    }
+    std::memcpy(static_cast<char*>(record) + 8, &n, 4);
+    return id(gl_TransactionCommit(t));
+  }
+
+  // The folder's files, kept and put back (an empty WAL counts as none).
+  std::map<std::string, std::string> files() const {
+    std::map<std::string, std::string> out;
+    for (const char* name : {"", "-wal", ".image"})
+      if (fs::exists(file_ + name) && (name[0] != '-' || fs::file_size(file_ + name) > 0))
+        out[name] = bytesOf(file_ + name);
+    return out;
+  }
+  void restore(const std::map<std::string, std::string>& kept) {
+    for (const char* name : {"", "-wal", "-shm", ".image", ".image.new"}) fs::remove(file_ + name);
+    for (const auto& [name, bytes] : kept) writeFile(file_ + name, bytes);
+  }
+  // Meta's checksum of the image set to the one the image's bytes end with.
+  void nameImage(const std::string& b) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, "talvex-unix"), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE meta SET value = ?1 WHERE name = 'image_sum'", -1, &s, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_blob(s, 1, b.data() + b.size() - 8, 8, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+  }
+
+  // The plant built, its answers and dump taken, closed: the close compacts
+  // to an image of pages.
+  void buildAndClose() {
+    open();
+    ASSERT_NO_FATAL_FAILURE(build());
+    subPath_ = pathOf(sub_);
+    latePath_ = pathOf(late_);
+    answers_ = answers();
+    dump_ = std::string(quassel_ctl_Dump());
+    close();
+    const Parsed p = parse(bytesOf(image()));
+    ASSERT_EQ(p.header.version, ip::kVersion) << "the close wrote an image of pages";
+    ASSERT_GT(p.header.pageEnd, 3u) << "objects on more than three pages";
+  }
+
+  static constexpr std::uint32_t kItems = 4200;
+  static constexpr std::uint16_t kKeyKind = 0x7F10;
+  std::uint64_t project_ = 0, cpu_ = 0, sub_ = 0, late_ = 0, counter_ = 0;
+  std::string subPath_, latePath_, answers_, dump_;
+};
+
+// A chart found by its path builds a few pages and key lists, not the
+// store; then every read through the exports answers as the store the
+// folder was written from did, and a close that changed nothing writes
+// nothing.
+TEST_F(LazyOpen, AChartByItsPathBuildsAFewPartsAndEveryAnswerIsTheEagerOnes) {
+  ASSERT_NO_FATAL_FAILURE(buildAndClose());
+  const auto kept = files();
+  const Parsed p = parse(kept.at(".image"));
+
+  open();
+  ASSERT_NE(quassel_ctl_Lazy(), 0) << "the folder opened over its image's parts";
+  // The open reads the CPUs (whether their programs lack mapping objects):
+  // the plant's page and the one of the chart made last, which its checks
+  // reach through the CPU's chart keys.
+  EXPECT_EQ(quassel_ctl_ObjectCount(), p.header.objects);
+  std::uint64_t chart = 0;
+  ASSERT_EQ(chartAt(subPath_, &chart), 0u);
+  EXPECT_EQ(chart, sub_);
+  const std::uint64_t pages = quassel_ctl_LazyPagesBuilt(), lists = quassel_ctl_LazyListsBuilt();
+  EXPECT_GE(pages, 1u);
+  EXPECT_LE(pages, 2u) << "of " << p.pages.size();
+  EXPECT_GE(lists, 1u);
+  EXPECT_LE(lists, 8u) << "of " << p.lists.size();
+  EXPECT_NE(quassel_ctl_Lazy(), 0);
+  EXPECT_EQ(pathOf(chart), subPath_);
+
+  // Everything read through the exports, the walk over every item last.
+  EXPECT_EQ(answers(), answers_);
+  EXPECT_EQ(counterValue(counter_), kItems);
+  EXPECT_EQ(items(counter_), oneTo(kItems));
+  EXPECT_EQ(std::string(quassel_ctl_Dump()), dump_);
+  EXPECT_EQ(quassel_ctl_Lazy(), 0) << "the dump built every part";
+  close();
+  EXPECT_EQ(files(), kept) << "a close after reads alone writes nothing";
+
+  // The same reads in the other order: a walk first.
+  open();
+  EXPECT_EQ(items(counter_), oneTo(kItems));
+  EXPECT_EQ(answers(), answers_);
+  EXPECT_EQ(std::string(quassel_ctl_Dump()), dump_);
+  close();
+  EXPECT_EQ(files(), kept);
+}
+
+// After a lazy open an aborted change leaves the store as it was and writes
+// nothing; commits and an undo are kept by the next open; a change of
+// structure too, with everything the plant held.
+TEST_F(LazyOpen, ChangesAbortsAndUndoAfterALazyOpenLoseNothing) {
+  ASSERT_NO_FATAL_FAILURE(buildAndClose());
+  const auto kept = files();
+
+  open();
+  ASSERT_NE(quassel_ctl_Lazy(), 0);
+  {
+    tvtest::Tx tx;
+    void* record = nullptr;
+    ASSERT_EQ(id(tms_ObjectWrite(tx.h(), counter_, &record)), 0u);
+    EXPECT_EQ(quassel_ctl_Lazy(), 0) << "a change builds every part first";
+    std::memset(static_cast<char*>(record) + 8, 0x33, 4);
+    std::uint64_t made = 0;
+    ASSERT_EQ(id(tms_ObjectCreate(tx.h(), tvproject::kItemKind, 16, counter_, &made)), 0u);
+    tx.abort();
+  }
+  EXPECT_EQ(std::string(quassel_ctl_Dump()), dump_);
+  close();
+  EXPECT_EQ(files(), kept) << "an aborted change writes nothing";
+
+  open();
+  ASSERT_NE(quassel_ctl_Lazy(), 0);
+  ASSERT_EQ(commitValue(9001), 0u);
+  ASSERT_EQ(commitValue(9002), 0u);
+  std::uint32_t done = 0;
+  ASSERT_EQ(id(gl_UndoRedo(TMS_UNDO, 1, &done)), 0u);
+  ASSERT_EQ(done, 1u);
+  EXPECT_EQ(counterValue(counter_), 9001u);
+  const std::string changed = std::string(quassel_ctl_Dump());
+  EXPECT_NE(changed, dump_);
+  close();
+  EXPECT_NE(files(), kept);
+  EXPECT_EQ(files().count("-wal"), 0u) << "the close after a change checkpoints, as after an eager open";
+
+  open();
+  EXPECT_NE(quassel_ctl_Lazy(), 0) << "a log of record rewrites goes over the parts";
+  EXPECT_EQ(counterValue(counter_), 9001u);
+  EXPECT_EQ(std::string(quassel_ctl_Dump()), changed);
+  // A chart made: the next open finds it by its path, and the rest as it was.
+  const std::uint64_t made = tvtest::makeChart(cpu_, "MADE_LAZILY", sub_);
+  const std::string path = pathOf(made);
+  const std::string withChart = std::string(quassel_ctl_Dump());
+  close();
+
+  open();
+  std::uint64_t found = 0;
+  EXPECT_EQ(chartAt(path, &found), 0u);
+  EXPECT_EQ(found, made);
+  EXPECT_EQ(chartAt(subPath_, &found), 0u);
+  EXPECT_EQ(found, sub_);
+  EXPECT_EQ(items(counter_), oneTo(kItems));
+  EXPECT_EQ(std::string(quassel_ctl_Dump()), withChart);
+  close();
+}
+
+// A writer that opened the folder lazily and is killed at any write, of its
+// commit or of its close, loses no commit that returned, and never leaves
+// part of one.
+TEST_F(LazyOpen, AWriterKilledAfterALazyOpenLosesNoCommit) {
+  ASSERT_NO_FATAL_FAILURE(buildAndClose());
+  std::uint32_t committed = kItems;
+  auto lazyOpen = [&] { return id(gl_TaskConnect(folder_.c_str())) == 0 && quassel_ctl_Lazy() != 0; };
+  // Killed during the close that follows a commit that returned.
+  tvproject::killAtEveryWrite({[&] { return lazyOpen() && commitValue(committed + 1) == 0; },
+                               [&] { return id(gl_TaskDisconnect()) == 0; },
+                               [&] {
+                                 ++committed;
+                                 ASSERT_NO_FATAL_FAILURE(open());
+                                 EXPECT_EQ(counterValue(counter_), committed);
+                                 ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+                               },
+                               40});
+  // Killed during the commit: the one before it stays, this one whole or not at all.
+  tvproject::killAtEveryWrite({[&] { return lazyOpen(); },
+                               [&] { return commitValue(committed + 1) == 0 && id(gl_TaskDisconnect()) == 0; },
+                               [&] {
+                                 ASSERT_NO_FATAL_FAILURE(open());
+                                 const std::uint32_t now = counterValue(counter_);
+                                 EXPECT_TRUE(now == committed || now == committed + 1) << now << " after " << committed;
+                                 committed = now;
+                                 ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+                               },
+                               40});
+  open();
+  EXPECT_EQ(items(counter_), oneTo(kItems));
+  close();
+}
+
+// Damage, each case on a copy of the folder: a part no read has needed yet
+// leaves the open and the chart look-up working; the first export that
+// needs it answers TMS_DB_DAMAGED, later ones too, other parts still read,
+// a change answers TMS_DB_DAMAGED and changes nothing, and the files stay as
+// they were. A damaged directory has the image passed over: the tables are
+// read and everything answers.
+TEST_F(LazyOpen, DamageInAPartIsMetByTheFirstExportThatNeedsIt) {
+  ASSERT_NO_FATAL_FAILURE(buildAndClose());
+  const auto base = files();
+  const std::string good = base.at(".image");
+  const Parsed p = parse(good);
+  // A page of items alone (neither the plant's first page nor the last one),
+  // and the counter's own key list.
+  const std::uint64_t itemPage = (counter_ >> q::kLazyPageBits) + 1;
+  ASSERT_LT(itemPage + 1, p.header.pageEnd);
+  std::size_t pageIndex = 0;
+  while (pageIndex < p.pages.size() && p.pages[pageIndex].page != itemPage) ++pageIndex;
+  ASSERT_LT(pageIndex, p.pages.size());
+  const ip::PageEntry& page = p.pages[pageIndex];
+  std::size_t listIndex = 0;
+  while (listIndex < p.lists.size() && !(p.lists[listIndex].kind == kKeyKind && p.lists[listIndex].owner == counter_))
+    ++listIndex;
+  ASSERT_LT(listIndex, p.lists.size());
+  const ip::ListEntry& list = p.lists[listIndex];
+  const std::uint32_t inPage = static_cast<std::uint32_t>((itemPage << q::kLazyPageBits) + 5 - counter_);
+  const std::uint32_t elsewhere = kItems;  // on the last page
+
+  // Reads of the damaged part: an item of the page, or a key of the list.
+  auto readItemThere = [&] {
+    std::uint32_t v = 0;
+    return readItem(inPage, &v);
+  };
+  auto findKey = [&] {
+    tvtest::Tx tx(TM_READ);
+    std::uint8_t data[TMS_KEY_DATA] = {};
+    std::uint64_t found = 0;
+    const std::uint32_t e = id(tms_KeyFind(tx.h(), counter_, kKeyKind, "SECOND", data, &found));
+    EXPECT_TRUE(e != 0 || found == counter_ + 1);
+    return e;
+  };
+  struct Case {
+    const char* what;
+    std::size_t at;  // the byte flipped
+    bool passedOver;  // the image is passed over: the tables are read
+    std::function<std::uint32_t()> damagedRead;
+  };
+  const Case cases[] = {
+      {"a byte of an items page flipped", page.offset + page.size / 2, false, readItemThere},
+      {"a byte of a key list flipped", list.offset + list.size - 3, false, findKey},
+      {"a byte of the page directory flipped", p.pageEntryAt(pageIndex) + 8, true, nullptr},
+      {"a byte of the key list directory flipped", p.listEntryAt(listIndex) + 4, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restore(base);
+    std::string b = good;
+    b.at(c.at) = static_cast<char>(b.at(c.at) ^ 0x5A);
+    writeFile(image(), b);
+    const auto kept = files();
+
+    open();
+    EXPECT_EQ(quassel_ctl_Lazy() != 0, !c.passedOver);
+    std::uint64_t chart = 0;
+    EXPECT_EQ(chartAt(subPath_, &chart), 0u);
+    EXPECT_EQ(chart, sub_);
+    std::uint32_t v = 0;
+    EXPECT_EQ(readItem(elsewhere, &v), 0u);
+    EXPECT_EQ(v, elsewhere);
+    if (c.passedOver) {
+      EXPECT_EQ(answers(), answers_);
+      EXPECT_EQ(std::string(quassel_ctl_Dump()), dump_);
+      close();
+      continue;
+    }
+    EXPECT_EQ(c.damagedRead(), TMS_DB_DAMAGED) << "the first read that needs it";
+    EXPECT_EQ(c.damagedRead(), TMS_DB_DAMAGED) << "and the next";
+    EXPECT_EQ(chartAt(subPath_, &chart), 0u) << "sound parts still read";
+    EXPECT_EQ(commitValue(7), TMS_DB_DAMAGED) << "a change needs every part";
+    {
+      tvtest::Tx tx;
+      std::uint64_t made = 0;
+      EXPECT_EQ(id(tms_ObjectCreate(tx.h(), tvproject::kItemKind, 16, 0, &made)), TMS_DB_DAMAGED);
+      EXPECT_EQ(made, 0u);
+    }
+    EXPECT_EQ(counterValue(counter_), kItems) << "nothing changed";
+    EXPECT_NE(quassel_ctl_Lazy(), 0);
+    close();
+    EXPECT_EQ(files(), kept) << "the files as they were";
+  }
+}
+
+// A part whose checksums all hold but whose contents break the model: an
+// object given a kind that cannot stand where it hangs. An item of a page
+// the open does not read, made a chart: refused by the first read that
+// builds its page and by every later one, while the other parts read. The
+// chart made last, made a CPU: its page is reached by the open's read of
+// the CPUs (through the checks of their charts' keys), so the open refuses
+// the folder. The files stay as they were.
+TEST_F(LazyOpen, APartThatBreaksTheModelIsRefusedAtItsFirstRead) {
+  ASSERT_NO_FATAL_FAILURE(buildAndClose());
+  const auto base = files();
+  const Parsed p = parse(base.at(".image"));
+  // Items of a page that holds nothing else.
+  const std::uint64_t itemPage = (counter_ >> q::kLazyPageBits) + 1;
+  const auto itemOn = [&](std::uint64_t n) {
+    return static_cast<std::uint32_t>((itemPage << q::kLazyPageBits) + n - counter_);
+  };
+  struct Case {
+    const char* what;
+    std::uint64_t object;
+    std::uint16_t kind, madeKind;
+    std::uint32_t atOpen;
+  };
+  const Case cases[] = {
+      {"an item made a chart", counter_ + itemOn(7), tvproject::kItemKind, OK_CHART, 0},
+      {"the chart made last made a CPU", late_, OK_CHART, OK_CPU, TMS_DB_DAMAGED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restore(base);
+    std::string b = base.at(".image");
+    const std::uint64_t onPage = c.object >> q::kLazyPageBits;
+    std::size_t i = 0;
+    while (i < p.pages.size() && p.pages[i].page != onPage) ++i;
+    ASSERT_LT(i, p.pages.size());
+    const ip::PageEntry& page = p.pages[i];
+    const std::size_t at = kindAt(b, page, c.object);
+    ASSERT_NE(at, 0u);
+    ASSERT_EQ(getAt<std::uint16_t>(b, at), c.kind);
+    putAt<std::uint16_t>(b, at, c.madeKind);
+    putAt(b, p.pageEntryAt(i) + 24,
+          ip::sumOf(reinterpret_cast<const unsigned char*>(b.data() + page.offset), page.size));
+    {
+      // The header's checksum over header and directories, and meta's.
+      std::string summed = b.substr(0, sizeof p.header) + b.substr(p.header.dirAt, b.size() - 8 - p.header.dirAt);
+      putAt(b, b.size() - 8, ip::sumOf(reinterpret_cast<const unsigned char*>(summed.data()), summed.size()));
+    }
+    writeFile(image(), b);
+    ASSERT_NO_FATAL_FAILURE(nameImage(b));
+    const auto kept = files();
+
+    if (c.atOpen) {
+      EXPECT_EQ(id(gl_TaskConnect(folder_.c_str())), c.atOpen);
+      EXPECT_EQ(files(), kept);
+      continue;
+    }
+    open();
+    ASSERT_NE(quassel_ctl_Lazy(), 0) << "the image holds: the open reads no part of it";
+    std::uint64_t chart = 0;
+    EXPECT_EQ(chartAt(subPath_, &chart), 0u);
+    EXPECT_EQ(chart, sub_);
+    std::uint32_t v = 0;
+    EXPECT_EQ(readItem(itemOn(1), &v), TMS_DB_DAMAGED) << "the first read of the page";
+    EXPECT_EQ(readItem(itemOn(2), &v), TMS_DB_DAMAGED) << "and the next";
+    EXPECT_EQ(readItem(kItems, &v), 0u) << "another page";
+    EXPECT_EQ(v, kItems);
+    EXPECT_EQ(commitValue(7), TMS_DB_DAMAGED);
+    close();
+    EXPECT_EQ(files(), kept);
+  }
+}
+
+}  // namespace
+}  // namespace lazy_open_test

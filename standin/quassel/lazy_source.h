@@ -1,0 +1,105 @@
+// What a store reads its objects and key lists from when it builds them on
+// first use instead of loading everything at once: a source that hands out
+// one page of objects (the ids of one page of the object table) or one key
+// list at a time, each checked as it is read, with the log's rows already
+// over it. The source of a project folder is its image (durable.cpp); the
+// store (store.cpp) builds a page or a list from it the first time a read
+// needs it, and everything when a change or a walk over every object needs
+// it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "key_list.h"
+
+namespace talvex::quassel {
+
+// The pages a source is cut into: the object table's (ids >> kLazyPageBits).
+constexpr std::uint64_t kLazyPageBits = 10;
+
+// An object's place in a list of one link kind: as its slot holds it.
+struct PartChild {
+  std::uint16_t link = 0;
+  std::uint64_t parent = 0, prev = 0, next = 0;
+};
+// The head of an object's list of children of one link kind.
+struct PartHead {
+  std::uint16_t link = 0;
+  std::uint64_t first = 0, last = 0;
+  std::uint32_t count = 0;
+};
+// One direction of an inverse link, as kept for the object it starts at.
+struct PartInverse {
+  std::uint16_t kind = 0;
+  std::uint64_t other = 0;
+};
+// One live object of a page. Its record, places, heads and inverse links lie
+// in the page's arrays, each in the order the object's own sequence has them
+// (the first place is the one its slot keeps inline).
+struct PartObject {
+  std::uint64_t id = 0;
+  std::uint16_t kind = 0;
+  std::uint64_t owner = 0;
+  std::uint32_t recordAt = 0, recordSize = 0;  // in PageContents::records
+  std::uint32_t childAt = 0, childCount = 0;   // in PageContents::children
+  std::uint32_t headAt = 0, headCount = 0;     // in PageContents::heads
+  std::uint32_t inverseAt = 0, inverseCount = 0;  // in PageContents::inverses
+};
+// The live objects of one page, by id.
+struct PageContents {
+  std::vector<PartObject> objects;
+  std::vector<PartChild> children;
+  std::vector<PartHead> heads;
+  std::vector<PartInverse> inverses;
+  std::vector<std::uint8_t> records;
+  void clear() {
+    objects.clear();
+    children.clear();
+    heads.clear();
+    inverses.clear();
+    records.clear();
+  }
+};
+
+// One entry of a key list.
+struct PartKey {
+  std::uint32_t textAt = 0, textSize = 0;  // in KeyListContents::texts
+  std::uint64_t id = 0;
+  KeyData data{};  // all zero: no data
+};
+// The entries of one key list (kind, owner), ordered by text, then id.
+struct KeyListContents {
+  std::vector<PartKey> entries;
+  std::vector<char> texts;
+  void clear() {
+    entries.clear();
+    texts.clear();
+  }
+};
+
+class LazySource {
+ public:
+  virtual ~LazySource() = default;
+  // The live objects the source holds.
+  virtual std::uint64_t objectCount() const = 0;
+  // One past the last page that holds an object (pages from 0 up to it may be empty).
+  virtual std::uint64_t pageEnd() const = 0;
+  // The objects of page p (none: out empty), checked as they are read:
+  // 0, TMS_DB_DAMAGED when the part is damaged, or the error id of a read
+  // that failed. A call that fails leaves out empty.
+  virtual std::uint32_t page(std::uint64_t p, PageContents* out) = 0;
+  // Whether the source holds a key list (owner, kind) with an entry; asked
+  // before every look-up of a list the store has not built, so it costs no read.
+  virtual bool hasKeyList(std::uint64_t owner, std::uint16_t kind) const = 0;
+  // Whether owner owns any key list (of any kind) in the source.
+  virtual bool ownsKeyLists(std::uint64_t owner) const = 0;
+  // The entries of key list (owner, kind), checked as they are read; as page().
+  virtual std::uint32_t keyList(std::uint64_t owner, std::uint16_t kind, KeyListContents* out) = 0;
+  // Every key list the source holds, in the order an eager load adds them:
+  // by kind, then owner.
+  virtual void forEachKeyList(const std::function<void(std::uint64_t owner, std::uint16_t kind)>& f) const = 0;
+};
+
+}  // namespace talvex::quassel

@@ -125,9 +125,13 @@ bool entryLess(std::string_view a, std::uint64_t aId, std::string_view b, std::u
   return c < 0 || (c == 0 && aId < bId);
 }
 
+// The bytes a kind's entry takes with its page bits.
+std::uint64_t kindBytes(const Header& h) { return sizeof(KindEntry) + 8 * kindWords(h.pageEnd); }
+
 // The bytes an entry of each directory takes, and the directories' size.
 std::size_t dirBytes(const Header& h) {
-  return h.pages * sizeof(PageEntry) + h.lists * sizeof(ListEntry) + h.owners * sizeof(std::uint64_t);
+  return h.pages * sizeof(PageEntry) + h.lists * sizeof(ListEntry) + h.owners * sizeof(std::uint64_t) +
+         h.kinds * kindBytes(h);
 }
 
 std::uint32_t readAt(int fd, unsigned char* into, std::size_t n, std::uint64_t from) {
@@ -251,6 +255,7 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::
   w.put(h);
   std::vector<PageEntry> pages;
   std::vector<ListEntry> lists;
+  std::map<std::uint16_t, std::vector<std::uint64_t>> kindPages;  // by kind, its pages (ascending, once each)
 
   // The page parts: each object's fields and counts, its record, then its
   // places, heads and inverse directions.
@@ -278,6 +283,8 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::
     }
     ++inPage;
     ++h.objects;
+    std::vector<std::uint64_t>& ofKind = kindPages[o.kind];
+    if (ofKind.empty() || ofKind.back() != page) ofKind.push_back(page);
     const ObjectExtra* x = o.extra();
     tail.clear();
     std::size_t places = 0, heads = 0, inverses = 0;
@@ -358,10 +365,18 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::
   h.pages = pages.size();
   h.lists = lists.size();
   h.owners = owners.size();
+  h.kinds = kindPages.size();
   h.dirAt = bytes.size();
   w.put(pages.data(), pages.size() * sizeof(PageEntry));
   w.put(lists.data(), lists.size() * sizeof(ListEntry));
   w.put(owners.data(), owners.size() * sizeof(std::uint64_t));
+  std::vector<std::uint64_t> bits(kindWords(h.pageEnd));
+  for (const auto& [kind, on] : kindPages) {
+    w.put(KindEntry{kind, 0, static_cast<std::uint32_t>(on.size())});
+    std::fill(bits.begin(), bits.end(), 0);
+    for (std::uint64_t page : on) bits[page / 64] |= std::uint64_t{1} << (page % 64);
+    w.put(bits.data(), bits.size() * sizeof(std::uint64_t));
+  }
   std::memcpy(bytes.data(), &h, sizeof h);
   // The checksum of the header and the directories, taken as one run of bytes.
   std::vector<unsigned char> summed(bytes.data(), bytes.data() + sizeof h);
@@ -396,8 +411,8 @@ std::unique_ptr<Image> Image::open(int fd, const Stamp& stamp, std::uint64_t met
     return nullptr;
   // The directories' size from the counts, none of them past the file.
   if (h.pages > size / sizeof(PageEntry) || h.lists > size / sizeof(ListEntry) ||
-      h.owners > size / sizeof(std::uint64_t) || h.dirAt < sizeof h || h.dirAt > size ||
-      size - h.dirAt != dirBytes(h) + 8)
+      h.owners > size / sizeof(std::uint64_t) || h.pageEnd > size * 8 || h.kinds > size / kindBytes(h) ||
+      h.dirAt < sizeof h || h.dirAt > size || size - h.dirAt != dirBytes(h) + 8)
     return nullptr;
   std::vector<unsigned char>& dir = image->dir_;
   try {
@@ -449,7 +464,86 @@ std::unique_ptr<Image> Image::open(int fd, const Stamp& stamp, std::uint64_t met
     *refused = TMS_DB_DAMAGED;
     return nullptr;
   }
+  // The kind directory: kinds ascending, each on the pages its count says,
+  // every one of them a page of the directory, and every page of the
+  // directory held by some kind.
+  image->kindsAt_ = static_cast<std::size_t>(owners - image->dir_.data()) + h.owners * sizeof(std::uint64_t);
+  const std::size_t words = static_cast<std::size_t>(kindWords(h.pageEnd));
+  std::vector<std::uint64_t> any(words), held(words);
+  for (std::size_t i = 0; i < h.pages; ++i) {
+    const std::uint64_t page = image->pageEntry(i).page;
+    held[page / 64] |= std::uint64_t{1} << (page % 64);
+  }
+  for (std::size_t i = 0; i < h.kinds; ++i) {
+    const unsigned char* at = image->dir_.data() + image->kindsAt_ + i * kindBytes(h);
+    KindEntry e;
+    std::memcpy(&e, at, sizeof e);
+    std::uint64_t pages = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+      std::uint64_t bits;
+      std::memcpy(&bits, at + sizeof e + 8 * w, 8);
+      if (bits & ~held[w]) pages = ~std::uint64_t{0};  // a page that is not in the directory
+      if (pages != ~std::uint64_t{0}) pages += static_cast<std::uint64_t>(__builtin_popcountll(bits));
+      any[w] |= bits;
+    }
+    KindEntry before{};
+    if (i) std::memcpy(&before, at - kindBytes(h), sizeof before);
+    if (e.zero != 0 || e.pages == 0 || pages != e.pages || (i && before.kind >= e.kind)) {
+      *refused = TMS_DB_DAMAGED;
+      return nullptr;
+    }
+  }
+  if (any != held) {
+    *refused = TMS_DB_DAMAGED;
+    return nullptr;
+  }
   return image;
+}
+
+std::size_t Image::kindAt(std::uint16_t kind) const {
+  const std::uint64_t step = kindBytes(header_);
+  std::size_t lo = 0, hi = header_.kinds;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    std::uint16_t k;
+    std::memcpy(&k, dir_.data() + kindsAt_ + mid * step, sizeof k);
+    if (k < kind) lo = mid + 1;
+    else if (k > kind) hi = mid;
+    else return kindsAt_ + mid * step;
+  }
+  return std::string_view::npos;
+}
+
+bool Image::kindOnPage(std::size_t at, std::uint64_t p) const {
+  if (p >= header_.pageEnd) return false;
+  std::uint64_t bits;
+  std::memcpy(&bits, dir_.data() + at + sizeof(KindEntry) + 8 * (p / 64), 8);
+  return (bits >> (p % 64)) & 1;
+}
+
+void Image::pagesOfKind(std::uint16_t kind, std::vector<std::uint64_t>* out) const {
+  out->clear();
+  const std::size_t at = kindAt(kind);
+  if (at == std::string_view::npos) return;
+  for (std::uint64_t w = 0; w < kindWords(header_.pageEnd); ++w) {
+    std::uint64_t bits;
+    std::memcpy(&bits, dir_.data() + at + sizeof(KindEntry) + 8 * w, 8);
+    for (; bits; bits &= bits - 1) out->push_back(w * 64 + static_cast<std::uint64_t>(__builtin_ctzll(bits)));
+  }
+}
+
+bool Image::kindsFit(std::uint64_t p, const PageContents& c) const {
+  // The kinds of the page, each once (a page holds a few), each with the page's bit.
+  std::vector<std::uint16_t> kinds;
+  for (const PartObject& o : c.objects)
+    if (std::find(kinds.begin(), kinds.end(), o.kind) == kinds.end()) {
+      const std::size_t at = kindAt(o.kind);
+      if (at == std::string_view::npos || !kindOnPage(at, p)) return false;
+      kinds.push_back(o.kind);
+    }
+  std::size_t withBit = 0;
+  for (std::size_t i = 0; i < header_.kinds; ++i) withBit += kindOnPage(kindsAt_ + i * kindBytes(header_), p);
+  return withBit == kinds.size();
 }
 
 PageEntry Image::pageEntry(std::size_t i) const {
@@ -628,7 +722,7 @@ std::uint32_t Image::page(std::size_t i, PageContents* out) {
     out->clear();
     return RES_NO_MEMORY;
   }
-  if (!r.ok || r.at != r.end) {
+  if (!r.ok || r.at != r.end || !kindsFit(page, *out)) {
     out->clear();
     return TMS_DB_DAMAGED;
   }
@@ -785,6 +879,10 @@ class ImageSource final : public LazySource {
     const std::pair<std::uint16_t, std::uint64_t> list{kind, owner};
     if (emptied_.count(list)) return false;
     return image_->findList(kind, owner) >= 0 || cover_.keys.count(list);
+  }
+  bool pagesOfKind(std::uint16_t kind, std::vector<std::uint64_t>* out) const override {
+    image_->pagesOfKind(kind, out);
+    return true;
   }
   bool ownsKeyLists(std::uint64_t owner) const override {
     if (addedOwners_.count(owner)) return true;

@@ -13,7 +13,10 @@
 //   pages    one PageEntry per page that holds an object, by page
 //   lists    one ListEntry per key list with an entry, by (kind, owner)
 //   owners   the owners of those key lists, ascending, each once
-//   sum      the checksum of the header and the three directories
+//   kinds    one KindEntry per kind of live object, by kind, each followed by
+//            the bits of the pages that hold an object of it (bit p of word
+//            p / 64; as many words as pageEnd needs)
+//   sum      the checksum of the header and the four directories
 // A page part: its page (8 bytes), its object count (4), then per object its
 // id, kind, owner, the counts of its places, heads and inverse directions and
 // its record's size (each as a base-128 count), the record as runs (zeros,
@@ -56,8 +59,9 @@ struct Header {
   std::uint64_t pages, lists, owners;  // entries of each directory
   std::uint64_t dirAt;        // where the directories begin (the parts end)
   std::uint64_t keyEntries;   // entries of all key lists
+  std::uint64_t kinds;        // entries of the kind directory
 };
-static_assert(sizeof(Header) == 96, "the header has no padding");
+static_assert(sizeof(Header) == 104, "the header has no padding");
 
 struct PageEntry {
   std::uint64_t page, offset;
@@ -73,6 +77,14 @@ struct ListEntry {
   std::uint64_t sum;
 };
 static_assert(sizeof(ListEntry) == 40, "a list entry has no padding");
+// A kind's entry; its page bits follow it.
+struct KindEntry {
+  std::uint16_t kind, zero;
+  std::uint32_t pages;  // the pages whose bit is set
+};
+static_assert(sizeof(KindEntry) == 8, "a kind entry has no padding");
+// The words of page bits after each kind entry of an image whose pages end at pageEnd.
+constexpr std::uint64_t kindWords(std::uint64_t pageEnd) { return (pageEnd + 63) / 64; }
 
 // The checksum of bytes (parts, and the header with the directories): four
 // lanes over 8-byte words, each step a bijection of its lane, so that one
@@ -108,6 +120,8 @@ class Image {
   std::ptrdiff_t findPage(std::uint64_t p) const;
   std::ptrdiff_t findList(std::uint16_t kind, std::uint64_t owner) const;
   bool ownsLists(std::uint64_t owner) const;
+  // The pages that hold an object of kind, ascending (none: empty).
+  void pagesOfKind(std::uint16_t kind, std::vector<std::uint64_t>* out) const;
 
   // Reads and decodes part i of its directory, checked: 0, TMS_DB_DAMAGED,
   // or the error id of a failed read; out empty after a failure.
@@ -131,11 +145,19 @@ class Image {
   // The bytes of a part (n of them at offset at): null when it lies outside
   // the parts (*e TMS_DB_DAMAGED) or its read failed (*e the error id).
   const unsigned char* part(std::uint64_t at, std::uint64_t n, std::uint32_t* e);
+  // The kind directory: where kind's entry lies in dir_ (npos: none), and
+  // whether its bit of page p is set.
+  std::size_t kindAt(std::uint16_t kind) const;
+  bool kindOnPage(std::size_t at, std::uint64_t p) const;
+  // Whether a page's objects are those its bits in the kind directory say:
+  // each object's kind has the page's bit, and each kind with it has an object there.
+  bool kindsFit(std::uint64_t p, const PageContents& c) const;
 
   int fd_ = -1;
   Header header_{};
   std::size_t fileBytes_ = 0;
-  std::vector<unsigned char> dir_;  // the three directories
+  std::vector<unsigned char> dir_;  // the four directories
+  std::size_t kindsAt_ = 0;         // where the kind directory begins in it
   std::vector<unsigned char> stream_;  // the buffer a key list is read through
   std::unique_ptr<unsigned char[]> window_;  // bytes read of the parts
   std::uint64_t windowRoom_ = 0, windowBytes_ = 0;  // its size, and the bytes it holds

@@ -90,6 +90,13 @@ class LazySource {
   // 0, TMS_DB_DAMAGED when the part is damaged, or the error id of a read
   // that failed. A call that fails leaves out empty.
   virtual std::uint32_t page(std::uint64_t p, PageContents* out) = 0;
+  // The pages that hold an object of kind, ascending, in *out; false when
+  // the source cannot tell (the store then builds every page to know).
+  virtual bool pagesOfKind(std::uint16_t kind, std::vector<std::uint64_t>* out) const {
+    (void)kind;
+    out->clear();
+    return false;
+  }
   // Whether the source holds a key list (owner, kind) with an entry; asked
   // before every look-up of a list the store has not built, so it costs no read.
   virtual bool hasKeyList(std::uint64_t owner, std::uint16_t kind) const = 0;

@@ -40,6 +40,7 @@ bool nameIs(const Object& o, const talvex::rec::Text& field, std::string_view te
 extern "C" uint64_t dots_RepresentativeIdGet1(uint16_t t, const char* path, int32_t kind,
                                               uint64_t* representative) {
   auto& s = store();
+  talvex::quassel::lazyDamageMet = 0;  // the damaged parts this call meets
   if (std::uint32_t e = s.checkRead(t)) return pathAnswer(e);
   if (!path || !representative) return pathAnswer(TMS_BAD_ARGUMENT);
   *representative = 0;
@@ -50,6 +51,8 @@ extern "C" uint64_t dots_RepresentativeIdGet1(uint16_t t, const char* path, int3
   std::size_t sep = whole.find_first_of("\\/");
   std::string_view projectName = whole.substr(0, sep);
 
+  // The projects of a store that builds its parts on first use: only the
+  // pages that hold one are built.
   std::uint64_t project = 0;
   if (const auto* projects = s.ofKind(OK_PROJECT)) {
     for (std::uint64_t id : *projects) {
@@ -60,6 +63,7 @@ extern "C" uint64_t dots_RepresentativeIdGet1(uint16_t t, const char* path, int3
       }
     }
   }
+  if (!project && talvex::quassel::lazyDamageMet) return pathAnswer(talvex::quassel::lazyDamageMet);
   if (!project) return pathAnswer(DOTS_PATH_NOT_REGISTERED_2);
 
   std::uint64_t object = project;

@@ -1201,6 +1201,28 @@ std::uint32_t Store::buildList(std::uint64_t owner, std::uint16_t kind) {
   return 0;
 }
 
+// ---- a kind's objects while lazy (ofKind) ----
+
+std::uint32_t Store::lazyKind(std::uint16_t kind) const {
+  if (kind < lazyKindsBuilt_.size() && lazyKindsBuilt_[kind]) return 0;
+  std::vector<std::uint64_t> pages;
+  if (!lazy_->source->pagesOfKind(kind, &pages)) return const_cast<Store*>(this)->loadAll();
+  LazyState& z = *lazy_;
+  for (std::uint64_t p : pages) {
+    if (p >= z.pages.size()) continue;  // the source holds no page there
+    if (z.pages[p] == kUnbuilt) {
+      lazyMiss((p << kLazyPageBits) | 1);
+      if (!lazy_) return 0;  // a check on the way built everything
+    }
+    if (z.pages[p] == kFailed) return lazyDamageMet = z.pageErrors[p];
+  }
+  if (kind >= lazyKindsBuilt_.size()) lazyKindsBuilt_.resize(std::size_t{kind} + 1);
+  lazyKindsBuilt_[kind] = true;
+  return 0;
+}
+
+// ---- end of a kind's objects while lazy ----
+
 std::uint32_t Store::loadAll() {
   if (!lazy_) return 0;
   LazyState& z = *lazy_;

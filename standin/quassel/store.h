@@ -1138,12 +1138,24 @@ class Store {
   std::size_t lazyListsBuilt() const;
 
   // Live objects of a kind, ordered by id (for the kind walks); null when
-  // the store could not build every part (lazyDamageMet holds why).
+  // there is none, or when the store could not build every page that holds
+  // one (lazyDamageMet holds why). While lazy it builds only those pages.
   const IdBits* ofKind(std::uint16_t kind) const {
-    if (lazy_ && const_cast<Store*>(this)->loadAll()) return nullptr;
+    if (lazy_ && lazyKind(kind)) return nullptr;
     auto it = byKind_.find(kind);
     return it == byKind_.end() ? nullptr : &it->second;
   }
+
+ private:
+  // ---- a kind's objects while lazy (ofKind) ----
+  // Builds the pages the source names for the kind (every part, when it
+  // cannot tell), once per kind: from then on the kind's set is whole, as
+  // objects made or deleted while lazy go in and out of it. 0 or the error
+  // id of a page that failed (lazyDamageMet holds it too). A store is lazy
+  // at most once (it must be empty to become so), so the marks never go stale.
+  [[gnu::noinline, gnu::cold]] std::uint32_t lazyKind(std::uint16_t kind) const;
+  mutable std::vector<bool> lazyKindsBuilt_;  // by kind
+  // ---- end of a kind's objects while lazy ----
 
  private:
   // The lazy mode's state (store.cpp); null once everything is built.

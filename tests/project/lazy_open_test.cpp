@@ -4,6 +4,7 @@
 // before a change, and meets damage in a part when an export first needs it.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <quassel/image_pages.h>
+#include <quassel/load_objects.h>
 #include <quassel/lazy_source.h>
 
 #include "counter_items.h"
@@ -53,9 +55,20 @@ struct Parsed {
   ip::Header header{};
   std::vector<ip::PageEntry> pages;
   std::vector<ip::ListEntry> lists;
+  std::vector<ip::KindEntry> kinds;
   std::size_t pageEntryAt(std::size_t i) const { return header.dirAt + i * sizeof(ip::PageEntry); }
   std::size_t listEntryAt(std::size_t i) const {
     return header.dirAt + pages.size() * sizeof(ip::PageEntry) + i * sizeof(ip::ListEntry);
+  }
+  std::size_t kindBytes() const { return sizeof(ip::KindEntry) + 8 * ip::kindWords(header.pageEnd); }
+  std::size_t kindEntryAt(std::size_t i) const {
+    return listEntryAt(lists.size()) + header.owners * 8 + i * kindBytes();
+  }
+  // The index of kind's entry (kinds.size(): none).
+  std::size_t kindIndex(std::uint16_t kind) const {
+    std::size_t i = 0;
+    while (i < kinds.size() && kinds[i].kind != kind) ++i;
+    return i;
   }
 };
 Parsed parse(const std::string& b) {
@@ -67,7 +80,27 @@ Parsed parse(const std::string& b) {
   p.lists.resize(p.header.lists);
   for (std::size_t i = 0; i < p.pages.size(); ++i) p.pages[i] = getAt<ip::PageEntry>(b, p.pageEntryAt(i));
   for (std::size_t i = 0; i < p.lists.size(); ++i) p.lists[i] = getAt<ip::ListEntry>(b, p.listEntryAt(i));
+  p.kinds.resize(p.header.kinds);
+  for (std::size_t i = 0; i < p.kinds.size(); ++i) p.kinds[i] = getAt<ip::KindEntry>(b, p.kindEntryAt(i));
   return p;
+}
+
+// Page `page`'s bit in kind entry i of the kind directory set (on) or
+// cleared, the entry's count of pages kept with it.
+void setKindBit(std::string& b, const Parsed& p, std::size_t i, std::uint64_t page, bool on) {
+  const std::size_t word = p.kindEntryAt(i) + sizeof(ip::KindEntry) + 8 * (page / 64);
+  auto bits = getAt<std::uint64_t>(b, word);
+  const std::uint64_t bit = std::uint64_t{1} << (page % 64);
+  if (((bits & bit) != 0) == on) return;
+  putAt(b, word, on ? bits | bit : bits & ~bit);
+  auto entry = getAt<ip::KindEntry>(b, p.kindEntryAt(i));
+  entry.pages = on ? entry.pages + 1 : entry.pages - 1;
+  putAt(b, p.kindEntryAt(i), entry);
+}
+// The header's checksum over header and directories set to what they hold now.
+void resum(std::string& b, const Parsed& p) {
+  std::string summed = b.substr(0, sizeof p.header) + b.substr(p.header.dirAt, b.size() - 8 - p.header.dirAt);
+  putAt(b, b.size() - 8, ip::sumOf(reinterpret_cast<const unsigned char*>(summed.data()), summed.size()));
 }
 
 // A base-128 count of a page part at *at, moved past.
@@ -79,12 +112,12 @@ std::size_t countAt(const std::string& b, std::size_t* at) {
     if (!(c & 0x80)) return n;
   }
 }
-// Where the kind of object `object` lies in its page part (0: not there).
-std::size_t kindAt(const std::string& b, const ip::PageEntry& page, std::uint64_t object) {
+// The objects of a page part: each id with where its kind lies.
+std::vector<std::pair<std::uint64_t, std::size_t>> objectsOf(const std::string& b, const ip::PageEntry& page) {
+  std::vector<std::pair<std::uint64_t, std::size_t>> out;
   std::size_t at = page.offset + 12;
   for (std::uint32_t k = 0; k < page.objects; ++k) {
-    const auto oid = getAt<std::uint64_t>(b, at);
-    const std::size_t kind = at + 8;
+    out.emplace_back(getAt<std::uint64_t>(b, at), at + 8);
     at += 8 + 2 + 8;
     const std::size_t places = countAt(b, &at), heads = countAt(b, &at), inverses = countAt(b, &at);
     const std::size_t size = countAt(b, &at);
@@ -93,9 +126,14 @@ std::size_t kindAt(const std::string& b, const ip::PageEntry& page, std::uint64_
       at += other;
       done += zeros + other;
     }
-    if (oid == object) return kind;
     at += places * (2 + 3 * 8) + heads * (2 + 2 * 8 + 4) + inverses * (2 + 8);
   }
+  return out;
+}
+// Where the kind of object `object` lies in its page part (0: not there).
+std::size_t kindAt(const std::string& b, const ip::PageEntry& page, std::uint64_t object) {
+  for (const auto& [oid, at] : objectsOf(b, page))
+    if (oid == object) return at;
   return 0;
 }
 
@@ -202,6 +240,8 @@ class LazyOpen : public tvtest::ProjectFilesFixture {
     ASSERT_NO_FATAL_FAILURE(build());
     subPath_ = pathOf(sub_);
     latePath_ = pathOf(late_);
+    std::uint64_t none = 0;
+    noProject_ = projectNamed("NO_SUCH_PLANT", &none);
     answers_ = answers();
     dump_ = std::string(quassel_ctl_Dump());
     close();
@@ -210,10 +250,19 @@ class LazyOpen : public tvtest::ProjectFilesFixture {
     ASSERT_GT(p.header.pageEnd, 3u) << "objects on more than three pages";
   }
 
+  // The project found by its name: the result's error id, the project in *found.
+  static std::uint32_t projectNamed(const char* name, std::uint64_t* found) {
+    TvObjectId project = 0;
+    const std::uint32_t e = id(gl_ProjectIdGet(name, project, TV_OWN_TRANSACTION));
+    *found = project;
+    return e;
+  }
+
   static constexpr std::uint32_t kItems = 4200;
   static constexpr std::uint16_t kKeyKind = 0x7F10;
   std::uint64_t project_ = 0, cpu_ = 0, sub_ = 0, late_ = 0, counter_ = 0;
   std::string subPath_, latePath_, answers_, dump_;
+  std::uint32_t noProject_ = 0;  // what a name no project has answers in the store built by calls
 };
 
 // A chart found by its path builds a few pages and key lists, not the
@@ -258,6 +307,126 @@ TEST_F(LazyOpen, AChartByItsPathBuildsAFewPartsAndEveryAnswerIsTheEagerOnes) {
   EXPECT_EQ(std::string(quassel_ctl_Dump()), dump_);
   close();
   EXPECT_EQ(files(), kept);
+}
+
+// The project found by its name builds no more than the pages that hold a
+// project (the plant's first page, which the open built), then its chart
+// found by its path a few more; the answers are those of the store the
+// folder was written from, and the store stays lazy.
+TEST_F(LazyOpen, TheProjectByItsNameAndThenAChartBuildOnlyThePagesTheyRead) {
+  ASSERT_NO_FATAL_FAILURE(buildAndClose());
+  const Parsed p = parse(bytesOf(image()));
+  ASSERT_LT(p.kindIndex(OK_PROJECT), p.kinds.size());
+  EXPECT_EQ(p.kinds[p.kindIndex(OK_PROJECT)].pages, 1u) << "the image names the project's page alone";
+
+  open();
+  ASSERT_NE(quassel_ctl_Lazy(), 0);
+  const std::uint64_t atOpen = quassel_ctl_LazyPagesBuilt();
+  std::uint64_t project = 0;
+  EXPECT_EQ(projectNamed("PLANT", &project), 0u);
+  EXPECT_EQ(project, project_);
+  EXPECT_EQ(projectNamed("NO_SUCH_PLANT", &project), noProject_);
+  EXPECT_EQ(project, 0u);
+  std::uint16_t database = 0;
+  EXPECT_EQ(id(tms_DatabaseIdGet(sub_, &database)), 0u);
+  EXPECT_EQ(database, 1u);
+  EXPECT_NE(quassel_ctl_Lazy(), 0) << "no look-up by kind built every part";
+  EXPECT_LE(quassel_ctl_LazyPagesBuilt(), std::max<std::uint64_t>(atOpen, 1));
+  std::uint64_t chart = 0;
+  EXPECT_EQ(chartAt(subPath_, &chart), 0u);
+  EXPECT_EQ(chart, sub_);
+  EXPECT_LE(quassel_ctl_LazyPagesBuilt(), 2u) << "of " << p.pages.size();
+  EXPECT_NE(quassel_ctl_Lazy(), 0);
+  EXPECT_EQ(answers(), answers_);
+  close();
+}
+
+// The kind directory, damaged or crafted, each case on a copy of the
+// folder. A byte of it changed fails the image's checksum: the image is
+// passed over and the tables answer. Crafted with every checksum right
+// (meta's too): a kind named on a page that holds none of it is refused by
+// the read that builds that page (the project look-up), and by the next,
+// while other reads answer; a directory that cannot stand for the page
+// directory (a kind on no page, on a page past the last, kinds out of
+// order) is refused by the open. The files stay as they were.
+TEST_F(LazyOpen, ADamagedOrCraftedKindDirectoryIsRefusedByTheReadThatNeedsIt) {
+  ASSERT_NO_FATAL_FAILURE(buildAndClose());
+  const auto base = files();
+  const std::string good = base.at(".image");
+  const Parsed p = parse(good);
+  const std::size_t projects = p.kindIndex(OK_PROJECT), charts = p.kindIndex(OK_CHART);
+  ASSERT_LT(projects, p.kinds.size());
+  ASSERT_LT(charts, p.kinds.size());
+  ASSERT_NE(p.header.pageEnd % 64, 0u) << "a bit past the last page";
+  const std::uint64_t itemPage = (counter_ >> q::kLazyPageBits) + 1;
+
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> craft;
+    bool resummed;        // the header's checksum and meta's made to fit
+    std::uint32_t atOpen;  // what the open answers
+  };
+  const Case cases[] = {
+      {"a byte of the projects' page bits flipped",
+       [&](std::string& b) { b.at(p.kindEntryAt(projects) + sizeof(ip::KindEntry)) ^= 0x40; }, false, 0},
+      {"projects named on a page of items", [&](std::string& b) { setKindBit(b, p, projects, itemPage, true); }, true,
+       0},
+      {"projects on no page",
+       [&](std::string& b) { setKindBit(b, p, projects, project_ >> q::kLazyPageBits, false); }, true,
+       TMS_DB_DAMAGED},
+      {"charts on a page past the last",
+       [&](std::string& b) { setKindBit(b, p, charts, p.header.pageEnd, true); }, true, TMS_DB_DAMAGED},
+      {"two kinds swapped",
+       [&](std::string& b) {
+         const std::string first = b.substr(p.kindEntryAt(0), p.kindBytes());
+         b.replace(p.kindEntryAt(0), p.kindBytes(), b.substr(p.kindEntryAt(1), p.kindBytes()));
+         b.replace(p.kindEntryAt(1), p.kindBytes(), first);
+       },
+       true, TMS_DB_DAMAGED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restore(base);
+    std::string b = good;
+    c.craft(b);
+    ASSERT_TRUE(b != good);
+    if (c.resummed) resum(b, p);
+    writeFile(image(), b);
+    if (c.resummed) {
+      ASSERT_NO_FATAL_FAILURE(nameImage(b));
+    }
+    const auto kept = files();
+
+    if (c.atOpen) {
+      EXPECT_EQ(id(gl_TaskConnect(folder_.c_str())), c.atOpen);
+      EXPECT_EQ(files(), kept);
+      continue;
+    }
+    open();
+    std::uint64_t project = 0;
+    if (!c.resummed) {
+      EXPECT_EQ(quassel_ctl_Lazy(), 0) << "the image passed over";
+      EXPECT_EQ(projectNamed("PLANT", &project), 0u);
+      EXPECT_EQ(project, project_);
+      EXPECT_EQ(answers(), answers_);
+      EXPECT_EQ(std::string(quassel_ctl_Dump()), dump_);
+      close();
+      continue;
+    }
+    ASSERT_NE(quassel_ctl_Lazy(), 0);
+    EXPECT_EQ(projectNamed("PLANT", &project), TMS_DB_DAMAGED) << "the read that needs the page";
+    EXPECT_EQ(project, 0u);
+    EXPECT_EQ(projectNamed("PLANT", &project), TMS_DB_DAMAGED) << "and the next";
+    std::uint32_t v = 0;
+    EXPECT_EQ(readItem(kItems, &v), 0u) << "another page";
+    EXPECT_EQ(v, kItems);
+    std::uint64_t chart = 0;
+    EXPECT_EQ(chartAt(subPath_, &chart), 0u);
+    EXPECT_EQ(chart, sub_);
+    EXPECT_EQ(commitValue(7), TMS_DB_DAMAGED);
+    close();
+    EXPECT_EQ(files(), kept);
+  }
 }
 
 // After a lazy open an aborted change leaves the store as it was and writes
@@ -483,11 +652,16 @@ TEST_F(LazyOpen, APartThatBreaksTheModelIsRefusedAtItsFirstRead) {
     putAt<std::uint16_t>(b, at, c.madeKind);
     putAt(b, p.pageEntryAt(i) + 24,
           ip::sumOf(reinterpret_cast<const unsigned char*>(b.data() + page.offset), page.size));
-    {
-      // The header's checksum over header and directories, and meta's.
-      std::string summed = b.substr(0, sizeof p.header) + b.substr(p.header.dirAt, b.size() - 8 - p.header.dirAt);
-      putAt(b, b.size() - 8, ip::sumOf(reinterpret_cast<const unsigned char*>(summed.data()), summed.size()));
-    }
+    // The kind directory says what the page now holds (the made kind there,
+    // the old one only while another object of it is), so that the part's
+    // contents are what is judged.
+    std::size_t left = 0;
+    for (const auto& [oid, kindAt] : objectsOf(b, page)) left += getAt<std::uint16_t>(b, kindAt) == c.kind;
+    ASSERT_LT(p.kindIndex(c.madeKind), p.kinds.size());
+    setKindBit(b, p, p.kindIndex(c.madeKind), onPage, true);
+    setKindBit(b, p, p.kindIndex(c.kind), onPage, left > 0);
+    // The header's checksum over header and directories, and meta's.
+    resum(b, p);
     writeFile(image(), b);
     ASSERT_NO_FATAL_FAILURE(nameImage(b));
     const auto kept = files();

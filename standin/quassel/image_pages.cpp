@@ -26,6 +26,7 @@ constexpr char kMagic[8] = {'T', 'V', 'X', 'I', 'M', 'A', 'G', 'E'};
 constexpr std::uint64_t kIdLimit = std::uint64_t{1} << 63;  // ids as the tables hold them
 constexpr std::size_t kRecordMax = std::size_t{1} << 30;
 constexpr std::size_t kKeyMax = 64;
+constexpr std::uint32_t kRecordBytesUnknown = 0xFFFFFFFFu;  // a page's records take more
 constexpr std::size_t kAheadBytes = 256 * 1024;  // what an eager load reads at once
 
 // ---- writing ----
@@ -275,7 +276,7 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::
     const std::uint64_t page = o.id >> kLazyPageBits;
     if (pages.empty() || pages.back().page != page) {
       endPage();
-      pages.push_back({page, bytes.size(), 0, 0, 0});
+      pages.push_back({page, bytes.size(), 0, 0, 0, 0, 0});
       w.put(page);
       countAt = bytes.size();
       inPage = 0;
@@ -283,6 +284,10 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::
     }
     ++inPage;
     ++h.objects;
+    // (Past what 32 bits hold it stays at their most: not known.)
+    std::uint32_t& recordBytes = pages.back().recordBytes;
+    recordBytes = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::uint64_t{recordBytes} + o.record.size(), kRecordBytesUnknown));
     std::vector<std::uint64_t>& ofKind = kindPages[o.kind];
     if (ofKind.empty() || ofKind.back() != page) ofKind.push_back(page);
     const ObjectExtra* x = o.extra();
@@ -666,6 +671,9 @@ std::uint32_t Image::page(std::size_t i, PageContents* out) {
   if (!r.ok || page != entry.page || n != entry.objects || n == 0 || n > entry.size / 22) return TMS_DB_DAMAGED;
   try {
     out->objects.reserve(n);
+    // Room for the records at once (a page's records take several times its
+    // part's bytes); the sizes decoded must come to what the entry says.
+    out->records.reserve(std::min<std::size_t>(entry.recordBytes, std::size_t{n} * 64 * 1024));
     std::uint64_t before = 0;
     for (std::uint32_t k = 0; k < n && r.ok; ++k) {
       PartObject o;
@@ -722,7 +730,9 @@ std::uint32_t Image::page(std::size_t i, PageContents* out) {
     out->clear();
     return RES_NO_MEMORY;
   }
-  if (!r.ok || r.at != r.end || !kindsFit(page, *out)) {
+  if (!r.ok || r.at != r.end || entry.zero != 0 ||
+      (entry.recordBytes != kRecordBytesUnknown && out->records.size() != entry.recordBytes) ||
+      !kindsFit(page, *out)) {
     out->clear();
     return TMS_DB_DAMAGED;
   }

@@ -10,7 +10,8 @@
 // Layout (numbers in the machine's order):
 //   header   Header (96 bytes)
 //   parts    the page parts by page, then the key list parts by (kind, owner)
-//   pages    one PageEntry per page that holds an object, by page
+//   pages    one PageEntry per page that holds an object, by page (with the
+//            bytes its records take decoded: room made for them at once)
 //   lists    one ListEntry per key list with an entry, by (kind, owner)
 //   owners   the owners of those key lists, ascending, each once
 //   kinds    one KindEntry per kind of live object, by kind, each followed by
@@ -67,8 +68,9 @@ struct PageEntry {
   std::uint64_t page, offset;
   std::uint32_t size, objects;
   std::uint64_t sum;
+  std::uint32_t recordBytes, zero;  // the bytes of the page's records, decoded
 };
-static_assert(sizeof(PageEntry) == 32, "a page entry has no padding");
+static_assert(sizeof(PageEntry) == 40, "a page entry has no padding");
 struct ListEntry {
   std::uint16_t kind, zero;
   std::uint32_t entries;

@@ -639,6 +639,8 @@ TEST_F(ImagePages, APartThatChecksButDoesNotDecodeIsDamage) {
          put32(b, pageEntryAt + 20, get32(b, pageEntryAt + 20) + 1);
        },
        true},
+      {"the page's records counted larger than they decode",
+       [&](std::string& b) { put32(b, pageEntryAt + 32, get32(b, pageEntryAt + 32) + 1); }, true},
       {"entries out of order",
        [&](std::string& b) {
          const std::size_t at = b.find("FIRST", le.offset);

@@ -9,8 +9,10 @@
 //
 // A commit writes one log entry: the state after the commit of every row it
 // touched, in one checksummed blob, so that a small commit changes one page
-// of the file. Beside the file, the image (charts.db.image) holds every row
-// of the four tables, cut into checked pages of objects and key lists
+// of the file; the WAL is checkpointed while it is small and then written
+// from its start again, so that a commit's sync rarely has to write a new
+// size of the WAL too. Beside the file, the image (charts.db.image) holds
+// every row of the four tables, cut into checked pages of objects and key lists
 // (image_pages.h), so that an open reads one file instead of the tables row
 // by row, then puts the whole log over them; or reads only its header and
 // directories and hands out one part at a time (with the log over it) to a
@@ -126,6 +128,16 @@ constexpr std::size_t kCloseShare = 4;
 // change writes no more than the checkpoint of that change's pages.
 constexpr std::size_t kCloseFoldBytes = 64 * 1024;
 constexpr std::size_t kCloseFoldShare = 64;
+// A commit checkpoints the WAL once it holds this many pages (SQLite's
+// default is a thousand). After a checkpoint the next commit writes the WAL
+// from its start again, over pages the file already has: a sync after a write
+// that grows a file also writes the file's new size, a second write that the
+// commit waits for, while a sync after one that overwrites waits for the
+// commit's pages alone. With a small WAL nearly every commit overwrites; each
+// checkpoint costs three syncs (the WAL, the database file, the WAL's new
+// header) and the pages the commits since the last one changed (the log's
+// last pages, written once for many entries).
+constexpr int kCheckpointPages = 64;
 constexpr std::uint32_t kApplicationId = 0x54565842;  // "TVXB"
 constexpr const char* kVfsName = "talvex-unix";
 
@@ -732,37 +744,55 @@ std::uint64_t entrySum(const unsigned char* p, std::size_t n) {
 }
 
 struct EntryWriter {
-  std::vector<unsigned char> bytes;
+  std::vector<unsigned char> bytes;  // bytes[0, used) hold the entry so far
+  std::size_t used = 0;
+  explicit EntryWriter(std::size_t expected) : bytes(std::max<std::size_t>(expected, 16)) {}
+  // Room for n more bytes at the end.
+  unsigned char* room(std::size_t n) {
+    if (bytes.size() - used < n) bytes.resize(std::max(bytes.size() * 2, used + n));
+    unsigned char* at = bytes.data() + used;
+    used += n;
+    return at;
+  }
   template <typename T>
   void put(T v) {
-    put(&v, sizeof v);
+    std::memcpy(room(sizeof v), &v, sizeof v);
   }
   void put(const void* p, std::size_t n) {
-    const auto* b = static_cast<const unsigned char*>(p);
-    bytes.insert(bytes.end(), b, b + n);
+    if (n) std::memcpy(room(n), p, n);
   }
   void putCount(std::size_t n) {
-    for (; n >= 0x80; n >>= 7) bytes.push_back(static_cast<unsigned char>(n | 0x80));
-    bytes.push_back(static_cast<unsigned char>(n));
+    unsigned char* at = room(10);  // a 64-bit count takes at most ten bytes
+    std::size_t k = 0;
+    for (; n >= 0x80; n >>= 7) at[k++] = static_cast<unsigned char>(n | 0x80);
+    at[k++] = static_cast<unsigned char>(n);
+    used -= 10 - k;
   }
   // A record as its size and runs of (zero bytes, other bytes): records are
   // mostly zero, and the fewer bytes an entry has, the fewer pages a commit
-  // writes.
+  // writes. A run of other bytes ends where four zero bytes begin (or at the
+  // record's end); the zeros are skipped a word at a time.
   void putRecord(const std::uint8_t* p, std::size_t size) {
     putCount(size);
     for (std::size_t at = 0; at < size;) {
-      std::size_t zeros = 0;
-      while (at + zeros < size && p[at + zeros] == 0) ++zeros;
-      at += zeros;
-      // Other bytes up to the next run of four zeros.
-      std::size_t other = 0;
-      while (at + other < size &&
-             !(at + other + 4 <= size && std::memcmp(p + at + other, "\0\0\0\0", 4) == 0))
-        ++other;
-      putCount(zeros);
-      putCount(other);
-      put(p + at, other);
-      at += other;
+      const std::size_t zerosFrom = at;
+      for (std::uint64_t w; at + 8 <= size && (std::memcpy(&w, p + at, 8), w == 0);) at += 8;
+      while (at < size && p[at] == 0) ++at;
+      // The first four zeros at or after at: a window holding a byte that
+      // is not zero cannot hold them, nor can any window that holds it.
+      std::size_t end = at;
+      while (end + 4 <= size) {
+        if (p[end + 3]) end += 4;
+        else if (p[end + 2]) end += 3;
+        else if (p[end + 1]) end += 2;
+        else if (p[end]) end += 1;
+        else break;
+      }
+      if (end + 4 > size) end = size;
+      putCount(at - zerosFrom);
+      putCount(end - at);
+      put(p + at, end - at);
+      at = end;
     }
   }
   void putKey(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id) {
@@ -773,11 +803,17 @@ struct EntryWriter {
     put(id);
   }
   void putKey(const KeyRow& k) { putKey(k.owner, k.kind, k.key, k.id); }
+  // The bytes written, the buffer's spare room given back.
+  std::vector<unsigned char> take() {
+    bytes.resize(used);
+    return std::move(bytes);
+  }
 };
 
 // The entry of a committed change: the state of every row it touched.
 std::vector<unsigned char> logEntry(const Store& store, const WriteSet& rows) {
-  EntryWriter w;
+  // Room for what most entries take (the buffer grows when one takes more).
+  EntryWriter w(1024 + 64 * (rows.objects.size() + rows.links.size() + rows.inverses.size() + rows.keys.size()));
   w.put(store.nextId());
   for (std::uint64_t id : rows.objects) {
     const Object* o = store.find(id);
@@ -814,8 +850,8 @@ std::vector<unsigned char> logEntry(const Store& store, const WriteSet& rows) {
       w.put(data.data(), data.size());
     }
   }
-  w.put(entrySum(w.bytes.data(), w.bytes.size()));
-  return std::move(w.bytes);
+  w.put(entrySum(w.bytes.data(), w.used));
+  return w.take();
 }
 
 // The rows the log holds, each in its state after the last entry that
@@ -1114,18 +1150,17 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp) {
   std::memcpy(h.magic, kImageMagic, sizeof h.magic);
   h.version = kImageVersion;
   h.stamp = stamp;
-  EntryWriter w;
-  w.bytes.reserve(sizeof h + store.objectCount() * 64);
+  EntryWriter w(sizeof h + store.objectCount() * 64);
   w.put(h);
-  EntryWriter runs;
+  EntryWriter runs(4096);
   store.forEachObject([&](const Object& o) {
     w.put(o.id);
     w.put(o.kind);
     w.put(o.owner);
-    runs.bytes.clear();
+    runs.used = 0;
     runs.putRecord(o.record.data(), o.record.size());
-    w.putCount(runs.bytes.size());
-    w.put(runs.bytes.data(), runs.bytes.size());
+    w.putCount(runs.used);
+    w.put(runs.bytes.data(), runs.used);
     ++h.objects;
   });
   store.forEachLink([&](std::uint16_t kind, std::uint64_t child, const LinkNode& n) {
@@ -1150,8 +1185,8 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp) {
     }
   });
   std::memcpy(w.bytes.data(), &h, sizeof h);
-  w.put(imageSum(w.bytes.data(), w.bytes.size()));
-  return std::move(w.bytes);
+  w.put(imageSum(w.bytes.data(), w.used));
+  return w.take();
 }
 
 // Writes bytes as the next image under its temporary name, synced, so that
@@ -1944,6 +1979,9 @@ std::uint32_t ProjectFile::prepare() {
       "INSERT INTO log(entry) VALUES(?1)",
       "DELETE FROM log",
   };
+  // Commits checkpoint the WAL at a small size (kCheckpointPages) and then
+  // write it again from its start.
+  sqlite3_wal_autocheckpoint(db_, kCheckpointPages);
   // A file of format 1 has no log: its statements stay unprepared.
   const int statements = format_ >= 3 ? kStatements : kLogAppend;
   for (int i = 0; i < statements; ++i)

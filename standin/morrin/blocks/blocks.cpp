@@ -934,9 +934,9 @@ std::uint32_t runResources(std::uint16_t t, std::uint64_t fc, SrvResourceDescrip
   return 0;
 }
 
-// The mapping of objects other than block types, by their kind.
-std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingResults* m) {
-  std::uint16_t kind = kindOf(object);
+// The mapping of objects other than block types, by their kind (the caller
+// looked it up).
+std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, std::uint16_t kind, SrvMappingResults* m) {
   std::uint64_t id = 0;
   std::uint16_t number = 0;
   switch (kind) {
@@ -1280,10 +1280,10 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
     std::uint64_t program = 0;
     if (std::uint32_t e = eid(srv_ReplicationIdGet(t, object, &program))) return fail(e, F_MAPPING);
     if (kindOf(program) == OK_PROGRAM)
-      if (std::uint32_t e = mappingByKind(t, program, &m)) return fail(e, F_MAPPING);
+      if (std::uint32_t e = mappingByKind(t, program, OK_PROGRAM, &m)) return fail(e, F_MAPPING);
   } else {
     // Tasks (their OB and FC), runtime groups, blocks and the rest.
-    if (std::uint32_t e = mappingByKind(t, object, &m)) return fail(e, F_MAPPING);
+    if (std::uint32_t e = mappingByKind(t, object, objectKind, &m)) return fail(e, F_MAPPING);
     if (flag == 1 && objectKind == OK_PARA)
       if (std::uint32_t e = forceSlots(t, object, &m)) return fail(e, F_MAPPING);
   }

@@ -78,8 +78,7 @@ std::uint64_t pathGet(std::uint64_t id, char* path, std::uint16_t t) {
 // store would give that block, and the filter reads only what the store
 // holds); any other step asks the store, going on from the cursor of the
 // block delivered last.
-constexpr std::uint32_t kBatch = 16;
-static_assert(kBatch <= TMS_KEY_BATCH_MAX);
+constexpr std::uint32_t kBatch = TMS_KEY_BATCH_MAX;
 struct KeyState {
   std::uint64_t type = 0;  // 0: no name kept
   std::uint64_t stamp = 0;

@@ -134,6 +134,27 @@ struct BlockAbove {
   // and, for a parameter, its record and its parameter type's (null: read
   // them).
   const TmsChildFacts* facts = nullptr;
+  // The block's chart body and the records of the block and of its type, as
+  // the report of the block (or of a parameter) read them, and the store's
+  // change stamp after those reads (kept false: none kept). While the stamp
+  // stays, the store changed nothing: the reports of the parameters take
+  // them from here rather than reading them again.
+  bool kept = false;
+  std::uint64_t stamp = 0;
+  std::uint64_t body = 0;
+  const void* record = nullptr;
+  const void* type = nullptr;
+  void keep(std::uint16_t t, std::uint64_t chartBody, const void* blockRecord, const void* typeRecord) {
+    kept = !failed(tms_ChangeStampGet(t, &stamp));
+    body = chartBody;
+    record = blockRecord;
+    type = typeRecord;
+  }
+  // True when what was kept still holds.
+  bool holds(std::uint16_t t) const {
+    std::uint64_t now = 0;
+    return kept && !failed(tms_ChangeStampGet(t, &now)) && now == stamp;
+  }
 };
 
 // The three names of the control variable an operand is assigned to.
@@ -145,8 +166,11 @@ class Report {
  public:
   // kind: the object's kind, as the walk has just looked it up.
   // above: the block the object lies in when the walk came through it.
-  Report(std::uint16_t t, std::uint64_t object, std::uint16_t kind, LstResourceCallback callback, BlockAbove* above)
-      : res_(kReport), t_(t), object_(object), callback_(callback), kind_(kind), above_(above) {}
+  // self: for a block, where its report keeps what its parameters' reports
+  // share (null: nowhere).
+  Report(std::uint16_t t, std::uint64_t object, std::uint16_t kind, LstResourceCallback callback, BlockAbove* above,
+         BlockAbove* self = nullptr)
+      : res_(kReport), t_(t), object_(object), callback_(callback), kind_(kind), above_(above), self_(self) {}
 
   std::uint64_t run();
 
@@ -173,6 +197,7 @@ class Report {
   LstResourceCallback callback_;
   std::uint16_t kind_;
   BlockAbove* above_;
+  BlockAbove* self_;
   // Cleared only for an object that gets as far as its mapping: most objects
   // the walk passes (the parameters of every block) are turned away before.
   OutResource rec_;
@@ -187,19 +212,23 @@ std::uint64_t Report::run() {
   if (std::uint64_t r = owners(&done); failed(r) || done) return r;
   // 3. Selections.
   if (std::uint64_t r = selection(&done); failed(r) || done) return r;
-  // 4. The mapping.
+  // 4. The mapping (the server clears the whole record first).
   std::memset(&rec_, 0, sizeof rec_);
-  std::memset(&m_, 0, sizeof m_);
   if (std::uint64_t r = srv_MappingResultsGet(t_, object_, &m_, 0); failed(r)) return res_.callee(r, 15);
   if (m_.mapped == 0) return res_.at(RES_OK, 16);
   if (kind_ == OK_PARA && m_.mappedObjectId == 0) return res_.at(RES_OK, 16);
   firstAddress();
   // 5. and 6. The texts.
   if (std::uint64_t r = texts(); failed(r)) return r;
-  // 7. Delivery, then the further records.
+  // 7. Delivery, then the further records. The callback may write into the
+  // record it is given: it gets a copy when a further record is made from
+  // this one, the record itself when none can be (a parameter, a block with
+  // no further data blocks).
+  const bool single = kind_ == OK_PARA || (kind_ == OK_BLOCK && field<std::uint16_t>(m_, 18) == 0);
   for (int counter = 1;; ++counter) {
-    OutResource copy = rec_;
-    if (answerEnds(res_, callback_(&copy), {64, 65, 66})) return res_.word;
+    OutResource copy;
+    if (!single) copy = rec_;
+    if (answerEnds(res_, callback_(single ? &rec_ : &copy), {64, 65, 66})) return res_.word;
     bool more = false;
     if (std::uint64_t r = further(counter, &more); failed(r)) return r;
     if (!more) return res_.at(RES_OK, 4095);
@@ -288,14 +317,16 @@ std::uint64_t Report::selection(bool* done) {
 std::uint64_t Report::blockParaSelection(bool* done) {
   BlockAbove& above = *above_;
   if (!above.read) {
-    const void* b = nullptr;
-    if (std::uint64_t r = recordRead(t_, above.block, OK_BLOCK, rec::block::kSize, &b); failed(r))
-      return res_.callee(r, 9);
-    const void* type = nullptr;
-    if (std::uint64_t r =
-            recordRead(t_, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, &type);
-        failed(r))
-      return res_.callee(r, 9);
+    const void* type = above.holds(t_) ? above.type : nullptr;
+    if (!type) {
+      const void* b = nullptr;
+      if (std::uint64_t r = recordRead(t_, above.block, OK_BLOCK, rec::block::kSize, &b); failed(r))
+        return res_.callee(r, 9);
+      if (std::uint64_t r =
+              recordRead(t_, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, &type);
+          failed(r))
+        return res_.callee(r, 9);
+    }
     above.functionBlock = rec::block_type::typeKind.get(type) == 1;
     above.read = true;
   }
@@ -411,6 +442,7 @@ std::uint64_t Report::blockTexts() {
   if (r = recordRead(t_, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, &type); failed(r))
     return res_.callee(r, 24);
   rec::block_type::name.get(type, rec_.body.block.typeName, sizeof rec_.body.block.typeName);
+  if (self_) self_->keep(t_, body, b, type);
   return 0;
 }
 
@@ -450,20 +482,31 @@ std::uint64_t Report::paraTexts() {
   rec_.recordKind = RRK_PARA;
   auto& p = rec_.body.para;
   if (std::uint64_t r = nameInto(t_, object_, p.name, 24); failed(r)) return res_.callee(r, 26);
+  // A parameter the walk reached through its block lies in that block: the
+  // block's records and body as its report or an earlier parameter's read
+  // them, while the store is unchanged.
+  if (above_ && above_->holds(t_)) {
+    p.ownerIsBlock = 1;
+    rec::block::name.get(above_->record, p.ownerName, sizeof p.ownerName);
+    rec::block_type::name.get(above_->type, p.ownerTypeName, sizeof p.ownerTypeName);
+    return bodyPlace(above_->body, &rec_.objectId, p.path, 35, 36);
+  }
   std::uint64_t owner = 0;
   std::uint64_t r = parentOver(t_, LK_CONTENT, object_, &owner);
   if (errorId(r) == kNoParent) return res_.at(RES_DB_INCONSISTENT, 32);
   if (failed(r)) return res_.callee(r, 33);
+  const void* ownerRecord = nullptr;
+  const void* ownerType = nullptr;
   switch (kindOf(owner)) {
     case OK_BLOCK: {
       p.ownerIsBlock = 1;
-      const void* b = nullptr;
-      if (r = recordRead(t_, owner, OK_BLOCK, rec::block::kSize, &b); failed(r)) return res_.callee(r, 27);
-      rec::block::name.get(b, p.ownerName, sizeof p.ownerName);
-      const void* type = nullptr;
-      if (r = recordRead(t_, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, &type); failed(r))
+      if (r = recordRead(t_, owner, OK_BLOCK, rec::block::kSize, &ownerRecord); failed(r)) return res_.callee(r, 27);
+      rec::block::name.get(ownerRecord, p.ownerName, sizeof p.ownerName);
+      if (r = recordRead(t_, rec::block::blockTypeId.get(ownerRecord), OK_BLOCK_TYPE, rec::block_type::kSize,
+                         &ownerType);
+          failed(r))
         return res_.callee(r, 28);
-      rec::block_type::name.get(type, p.ownerTypeName, sizeof p.ownerTypeName);
+      rec::block_type::name.get(ownerType, p.ownerTypeName, sizeof p.ownerTypeName);
       break;
     }
     case OK_JIX_BODY: {
@@ -485,6 +528,8 @@ std::uint64_t Report::paraTexts() {
     body = owner;
   } else if (failed(r)) {
     return res_.callee(r, 34);
+  } else if (above_ && ownerRecord && owner == above_->block) {
+    above_->keep(t_, body, ownerRecord, ownerType);
   }
   return bodyPlace(body, &rec_.objectId, p.path, 35, 36);
 }
@@ -748,7 +793,7 @@ std::uint64_t walkFiltered(Result& res, std::uint16_t t, std::uint16_t link, std
 // srv_FilterVirtualObjects, each step handing over with the child its kind
 // and, for a parameter, its record and its parameter type's, which the
 // selection of a function block's parameter reads.
-std::uint64_t walkBlock(Result& res, std::uint16_t t, std::uint64_t block, LstResourceCallback callback) {
+std::uint64_t walkBlock(Result& res, std::uint16_t t, LstResourceCallback callback, BlockAbove* block) {
   static constexpr TmsChildQuery kQuery = [] {
     TmsChildQuery q{};
     q.kinds[0] = OK_PARA;
@@ -760,13 +805,12 @@ std::uint64_t walkBlock(Result& res, std::uint16_t t, std::uint64_t block, LstRe
     q.refSize = rec::para_type::kSize;
     return q;
   }();
-  BlockAbove above;
-  above.block = block;
+  BlockAbove& above = *block;
   std::uint8_t cursor[16] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     TmsChildFacts facts;
     std::uint64_t r =
-        tms_PcLinkNextWithFacts(t, mode, LK_CONTENT, block, srv_FilterVirtualObjects, cursor, &kQuery, &facts);
+        tms_PcLinkNextWithFacts(t, mode, LK_CONTENT, above.block, srv_FilterVirtualObjects, cursor, &kQuery, &facts);
     // The last child is answered as such here (165), not as 0: the walk goes
     // on to the end all the same, for a child the callback may have added.
     std::uint32_t e = errorId(r);
@@ -874,8 +918,11 @@ std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback ca
   Result res(kWalk);
   const std::uint16_t kind = above && above->facts && above->facts->kind ? above->facts->kind : kindOf(object);
   // 2. The object's own records.
+  // A block's report keeps for its parameters' reports what they share.
+  BlockAbove self;
+  self.block = object;
   if (reportedKind(kind)) {
-    Report report(t, object, kind, callback, above);
+    Report report(t, object, kind, callback, above, kind == OK_BLOCK ? &self : nullptr);
     std::uint64_t r = report.run();
     switch (errorId(r)) {
       case 0: break;
@@ -901,7 +948,7 @@ std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback ca
       return walkFiltered(res, t, LK_RUN_SEQ, object, srv_FilterVirtualObjects, callback);
     }
     case OK_AS_TASK: return walkFiltered(res, t, LK_RUN_SEQ, object, srv_SelectProcGroups, callback);
-    case OK_BLOCK: return walkBlock(res, t, object, callback);
+    case OK_BLOCK: return walkBlock(res, t, callback, &self);
     case OK_JIX_BODY: return walkFiltered(res, t, LK_CONTENT, object, srv_FilterVirtualObjects, callback);
     case OK_SFC_BODY:
       if (std::uint64_t r = walkAll(res, t, LK_SEQ_STEP, object, 40, callback); failed(r)) return r;

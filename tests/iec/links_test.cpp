@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <quassel/key_batch.h>
+
 #include "support/connections.h"
 #include "support/iec.h"
 #include "support/projects.h"
@@ -253,7 +255,9 @@ TEST_F(IecLinks, TheBlocksOfATypeFollowChangesBetweenSteps) {
 // walk then goes on from the block delivered last.
 TEST_F(IecLinks, AFailedStoreCallOfTheBlocksWalkReachesTheCaller) {
   constexpr std::uint32_t kPlanted = 0x60739;
-  constexpr int kBlocks = 20;  // more than one call of the store gives
+  // More than one call of the store gives (the walk takes as many as one call
+  // can give).
+  constexpr int kBlocks = TMS_KEY_BATCH_MAX + 4;
   const std::uint64_t type =
       tvtest::makeBlockType(plant.cpu, tvtest::uniqueName("F").c_str(), {{"I", SRV_DT_BOOL}}, {}, 2, 0);
   std::vector<std::uint64_t> expected;
@@ -274,8 +278,8 @@ TEST_F(IecLinks, AFailedStoreCallOfTheBlocksWalkReachesTheCaller) {
     if (w.id == RES_OK || w.id == RES_LAST_ITEM) delivered.push_back(block);
   };
   step(MODE_FIRST);
-  while (delivered.size() < 16 && w.id == RES_OK) step(MODE_NEXT);
-  ASSERT_EQ(delivered.size(), 16u);
+  while (delivered.size() < TMS_KEY_BATCH_MAX && w.id == RES_OK) step(MODE_NEXT);
+  ASSERT_EQ(delivered.size(), TMS_KEY_BATCH_MAX);
   // The next step asks the store for the blocks after those it gave.
   quassel_ctl_FailCall("tms_KeyBatchWithFilter", 1, kPlanted);
   step(MODE_NEXT);

@@ -347,6 +347,70 @@ TEST_F(ResourceWalk, PathsFollowARenameOfTheirChart) {
   EXPECT_EQ(read(gl_TransactionAbort(s_t)).id, RES_OK);
 }
 
+// The records of a block's parameters name the block and its type as they
+// stand when the records are made: a change the callback makes at the
+// block's own record shows in the records of its parameters after it, and a
+// walk after the change was undone shows the block as it was.
+TEST_F(ResourceWalk, ParameterRecordsFollowAChangeOfTheirBlock) {
+  tvtest::ResourceProgram p = tvtest::makeResourceProgram();
+  const std::uint64_t b3 = tvtest::makeBlock(p.c1, p.blockType, "B3");
+  tvtest::makeY5Db(p.y5.program, 50, 0, b3);
+  tvtest::makeDbElement(tvtest::makeY5Db(p.y5.program, 52), tvtest::paraOf(b3, "EN"), 3);
+  const std::uint64_t other = tvtest::makeBlockType(p.y5.plant.cpu, "T2", {{"EN"}}, {{"ENO"}});
+  tvtest::mapBlockType(other, OK_Y5_FB, 9);
+  const std::string typeName = nameOf(p.blockType);
+  // The records of B3 and its parameters: names and type names.
+  auto recordsOfB3 = [] {
+    auto b3 = [](const char* name) { return std::strcmp(name, "B3") == 0 || std::strcmp(name, "B9") == 0; };
+    std::vector<std::string> out;
+    for (const OutResource& r : g_records) {
+      if (r.recordKind == RRK_BLOCK && b3(r.body.block.name))
+        out.push_back(std::string("block ") + r.body.block.name + " " + r.body.block.typeName);
+      if (r.recordKind == RRK_PARA && b3(r.body.para.ownerName))
+        out.push_back(std::string(r.body.para.name) + " of " + r.body.para.ownerName + " " + r.body.para.ownerTypeName);
+    }
+    return out;
+  };
+  static TvTransaction s_t = 0;
+  static std::uint64_t s_block = 0, s_other = 0;
+  static int s_change = 0;
+  static bool s_changed = false;
+  s_block = b3;
+  s_other = other;
+  const struct {
+    const char* what;
+    std::vector<std::string> during;
+  } cases[] = {{"rename", {"block B3 " + typeName, "EN of B9 " + typeName}},
+               {"type", {"block B3 " + typeName, "EN of B3 T2"}}};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    s_change = static_cast<int>(i);
+    s_changed = false;
+    ASSERT_EQ(read(gl_TransactionBegin(&s_t, kOwn)).id, RES_OK);
+    g_records.clear();
+    auto changeAtB3 = [](OutResource* r) {
+      g_records.push_back(*r);
+      if (r->recordKind == RRK_BLOCK && std::strcmp(r->body.block.name, "B3") == 0 && !s_changed) {
+        s_changed = true;
+        intptr_t messages = 0;
+        EXPECT_EQ(read(s_change == 0 ? jix_BlockRename(s_block, "B9", s_t)
+                                     : jix_BlockTypeOfBlockReplace(s_block, s_other, &messages, s_t))
+                      .id,
+                  RES_OK);
+        if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+      }
+      return 0;
+    };
+    EXPECT_EQ(read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, changeAtB3, s_t)).id, RES_OK);
+    EXPECT_EQ(recordsOfB3(), cases[i].during);
+    EXPECT_EQ(read(gl_TransactionAbort(s_t)).id, RES_OK);
+
+    g_records.clear();
+    ASSERT_EQ(read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, kOwn)).id, RES_OK);
+    EXPECT_EQ(recordsOfB3(), (std::vector<std::string>{"block B3 " + typeName, "EN of B3 " + typeName}));
+  }
+}
+
 TEST_F(ResourceWalk, FurtherDbWithoutOwnerIsRefused) {
   tvtest::ResourceProgram p = tvtest::makeResourceProgram();
   tvtest::setDbSequence(p.furtherDb, 0);

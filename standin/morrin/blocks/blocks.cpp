@@ -934,9 +934,9 @@ std::uint32_t runResources(std::uint16_t t, std::uint64_t fc, SrvResourceDescrip
   return 0;
 }
 
-// The mapping of objects other than block types, by their kind.
-std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, SrvMappingResults* m) {
-  std::uint16_t kind = kindOf(object);
+// The mapping of objects other than block types, by their kind (the caller
+// looked it up).
+std::uint32_t mappingByKind(std::uint16_t t, std::uint64_t object, std::uint16_t kind, SrvMappingResults* m) {
   std::uint64_t id = 0;
   std::uint16_t number = 0;
   switch (kind) {
@@ -1201,6 +1201,87 @@ std::uint32_t forceSlots(std::uint16_t t, std::uint64_t para, SrvMappingResults*
   return 0;
 }
 
+// The mapping results of an object into m (cleared): 0 or the error id of
+// the failure.
+std::uint32_t mappingOf(std::uint16_t t, std::uint64_t object, std::int32_t flag, SrvMappingResults* m) {
+  // The object's kind, looked up once for every branch below.
+  const std::uint16_t objectKind = kindOf(object);
+  if (objectKind == OK_NONE) return RES_NOT_FOUND;
+  // The objects of a Q2 program: from their Q2 maps (q2_program.cpp).
+  std::uint64_t mapped = object;
+  std::uint16_t mappedKind = objectKind;
+  if (objectKind == OK_CPU) {
+    if (std::uint32_t e = eid(srv_ReplicationIdGet(t, object, &mapped))) return e;
+    if (std::uint32_t e = kindGet(mapped, &mappedKind)) return e;
+  }
+  bool q2 = false;
+  if (std::uint32_t e = q2MappingFill(t, mapped, mappedKind, m, &q2)) return e;
+  if (q2) return 0;
+  if (objectKind == OK_BLOCK_TYPE) {
+    // A block type: its controller resource (FB, FC, SFB, SFC), the resource
+    // kind and number, and the mapping kind stored with the type.
+    const void* r = nullptr;
+    if (std::uint32_t e = readRec(t, object, OK_BLOCK_TYPE, bt::kSize, &r)) return e;
+    for (std::uint64_t child : childrenOf(t, LK_RESOURCE_OWNER, object)) {
+      std::uint16_t k = kindOf(child);
+      std::int32_t kind = k == OK_Y5_FB ? SRV_RESOURCE_FB : k == OK_Y5_FC ? SRV_RESOURCE_FC
+                        : k == OK_Y5_SFB ? SRV_RESOURCE_SFB : k == OK_Y5_SFC ? SRV_RESOURCE_SFC : 0;
+      if (!kind) continue;
+      std::uint16_t number = 0;
+      if (std::uint32_t e = resourceNumber(t, child, &number)) return e;
+      m->mapped = 1;
+      m->mappingKind = bt::mappingKind.get(r);
+      m->mappedObjectId = child;
+      m->part.blockType.resourceKind = kind;
+      m->part.blockType.resourceNumber = number;
+      // +64: the type's destination-block properties object, if it has one.
+      m->part.blockType.objectId64 = bt::destBlockPropsId.get(r);
+      break;
+    }
+    // An SFC type: the DBs it holds (+64 and +80 with their numbers, the
+    // first one's usage state at +52) in place of the properties object.
+    std::vector<std::uint64_t> dbs;
+    if (std::uint32_t e = resourceDbsGet(t, object, &dbs)) return e;
+    if (m->mapped && !dbs.empty()) {
+      m->part.sfcType.idA = dbs[0];
+      if (std::uint32_t e = y5NumberGet(t, dbs[0], &m->part.sfcType.numberA)) return e;
+      if (std::uint32_t e = y5OriginGet(t, dbs[0], &m->part.sfcType.originA)) return e;
+      if (dbs.size() > 1) {
+        m->part.sfcType.idB = dbs[1];
+        if (std::uint32_t e = y5NumberGet(t, dbs[1], &m->part.sfcType.numberB)) return e;
+      }
+    }
+  } else if (objectKind == OK_PARA_TYPE) {
+    // A parameter type: its address in the compiled block.
+    std::int32_t address = 0, bit = 0;
+    std::uint32_t e = eid(srv_AttrGet(t, object, "Y5_address", &address));
+    if (e && e != SRV_ATTR_ABSENT) return e;
+    e = eid(srv_AttrGet(t, object, "Y5_bit", &bit));
+    if (e && e != SRV_ATTR_ABSENT) return e;
+    m->mapped = 1;
+    m->part.paraType.address = static_cast<std::uint16_t>(address);
+    m->part.paraType.bit = static_cast<std::uint8_t>(bit);
+  } else if (objectKind == OK_IK_CONFIG || objectKind == OK_IK_OBJECT || objectKind == OK_IK_CONNECTION) {
+    // Inter-controller communication: the head its record keeps
+    // (srv_IkMappingSet, ik_comm.h).
+    const void* r = nullptr;
+    if (std::uint32_t e = readRec(t, object, objectKind, rec::ik_config::mapping.end(), &r)) return e;
+    std::memcpy(m, rec::ik_config::mapping.get(r), SRV_IK_MAPPING_SIZE);
+  } else if (objectKind == OK_CPU) {
+    // A CPU: the mapping of its program (the program's mapping object).
+    std::uint64_t program = 0;
+    if (std::uint32_t e = eid(srv_ReplicationIdGet(t, object, &program))) return e;
+    if (kindOf(program) == OK_PROGRAM)
+      if (std::uint32_t e = mappingByKind(t, program, OK_PROGRAM, m)) return e;
+  } else {
+    // Tasks (their OB and FC), runtime groups, blocks and the rest.
+    if (std::uint32_t e = mappingByKind(t, object, objectKind, m)) return e;
+    if (flag == 1 && objectKind == OK_PARA)
+      if (std::uint32_t e = forceSlots(t, object, m)) return e;
+  }
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -1209,83 +1290,14 @@ uint64_t srv_MappingResultsGet(uint16_t t, uint64_t object, void* results, int32
   MORRIN_INJECT("srv_MappingResultsGet", F_MAPPING);
   if (!results) return fail(TMS_BAD_ARGUMENT, F_MAPPING);
   if (flag != 0 && flag != 1) return fail(RES_INVALID_VALUE, F_MAPPING);
+  // The results are made in m and copied out whole; a failure leaves the
+  // caller's record cleared.
   SrvMappingResults m;
   std::memset(&m, 0, sizeof m);
-  std::memset(results, 0, SRV_MAPPING_RESULTS_SIZE);
-  // The object's kind, looked up once for every branch below.
-  const std::uint16_t objectKind = kindOf(object);
-  if (objectKind == OK_NONE) return fail(RES_NOT_FOUND, F_MAPPING);
-  // The objects of a Q2 program: from their Q2 maps (q2_program.cpp).
-  std::uint64_t mapped = object;
-  if (objectKind == OK_CPU)
-    if (std::uint32_t e = eid(srv_ReplicationIdGet(t, object, &mapped))) return fail(e, F_MAPPING);
-  bool q2 = false;
-  if (std::uint32_t e = q2MappingFill(t, mapped, &m, &q2)) return fail(e, F_MAPPING);
-  if (q2) {
-    std::memcpy(results, &m, sizeof m);
-    return 0;
-  }
-  if (objectKind == OK_BLOCK_TYPE) {
-    // A block type: its controller resource (FB, FC, SFB, SFC), the resource
-    // kind and number, and the mapping kind stored with the type.
-    const void* r = nullptr;
-    if (std::uint32_t e = readRec(t, object, OK_BLOCK_TYPE, bt::kSize, &r)) return fail(e, F_MAPPING);
-    for (std::uint64_t child : childrenOf(t, LK_RESOURCE_OWNER, object)) {
-      std::uint16_t k = kindOf(child);
-      std::int32_t kind = k == OK_Y5_FB ? SRV_RESOURCE_FB : k == OK_Y5_FC ? SRV_RESOURCE_FC
-                        : k == OK_Y5_SFB ? SRV_RESOURCE_SFB : k == OK_Y5_SFC ? SRV_RESOURCE_SFC : 0;
-      if (!kind) continue;
-      std::uint16_t number = 0;
-      if (std::uint32_t e = resourceNumber(t, child, &number)) return fail(e, F_MAPPING);
-      m.mapped = 1;
-      m.mappingKind = bt::mappingKind.get(r);
-      m.mappedObjectId = child;
-      m.part.blockType.resourceKind = kind;
-      m.part.blockType.resourceNumber = number;
-      // +64: the type's destination-block properties object, if it has one.
-      m.part.blockType.objectId64 = bt::destBlockPropsId.get(r);
-      break;
-    }
-    // An SFC type: the DBs it holds (+64 and +80 with their numbers, the
-    // first one's usage state at +52) in place of the properties object.
-    std::vector<std::uint64_t> dbs;
-    if (std::uint32_t e = resourceDbsGet(t, object, &dbs)) return fail(e, F_MAPPING);
-    if (m.mapped && !dbs.empty()) {
-      m.part.sfcType.idA = dbs[0];
-      if (std::uint32_t e = y5NumberGet(t, dbs[0], &m.part.sfcType.numberA)) return fail(e, F_MAPPING);
-      if (std::uint32_t e = y5OriginGet(t, dbs[0], &m.part.sfcType.originA)) return fail(e, F_MAPPING);
-      if (dbs.size() > 1) {
-        m.part.sfcType.idB = dbs[1];
-        if (std::uint32_t e = y5NumberGet(t, dbs[1], &m.part.sfcType.numberB)) return fail(e, F_MAPPING);
-      }
-    }
-  } else if (objectKind == OK_PARA_TYPE) {
-    // A parameter type: its address in the compiled block.
-    std::int32_t address = 0, bit = 0;
-    std::uint32_t e = eid(srv_AttrGet(t, object, "Y5_address", &address));
-    if (e && e != SRV_ATTR_ABSENT) return fail(e, F_MAPPING);
-    e = eid(srv_AttrGet(t, object, "Y5_bit", &bit));
-    if (e && e != SRV_ATTR_ABSENT) return fail(e, F_MAPPING);
-    m.mapped = 1;
-    m.part.paraType.address = static_cast<std::uint16_t>(address);
-    m.part.paraType.bit = static_cast<std::uint8_t>(bit);
-  } else if (objectKind == OK_IK_CONFIG || objectKind == OK_IK_OBJECT || objectKind == OK_IK_CONNECTION) {
-    // Inter-controller communication: the head its record keeps
-    // (srv_IkMappingSet, ik_comm.h).
-    const void* r = nullptr;
-    if (std::uint32_t e = readRec(t, object, objectKind, rec::ik_config::mapping.end(), &r)) return fail(e, F_MAPPING);
-    std::memcpy(&m, rec::ik_config::mapping.get(r), SRV_IK_MAPPING_SIZE);
-  } else if (objectKind == OK_CPU) {
-    // A CPU: the mapping of its program (the program's mapping object).
-    std::uint64_t program = 0;
-    if (std::uint32_t e = eid(srv_ReplicationIdGet(t, object, &program))) return fail(e, F_MAPPING);
-    if (kindOf(program) == OK_PROGRAM)
-      if (std::uint32_t e = mappingByKind(t, program, &m)) return fail(e, F_MAPPING);
-  } else {
-    // Tasks (their OB and FC), runtime groups, blocks and the rest.
-    if (std::uint32_t e = mappingByKind(t, object, &m)) return fail(e, F_MAPPING);
-    if (flag == 1 && objectKind == OK_PARA)
-      if (std::uint32_t e = forceSlots(t, object, &m)) return fail(e, F_MAPPING);
+  static_assert(sizeof m == SRV_MAPPING_RESULTS_SIZE);
+  if (const std::uint32_t e = mappingOf(t, object, flag, &m)) {
+    std::memset(results, 0, SRV_MAPPING_RESULTS_SIZE);
+    return fail(e, F_MAPPING);
   }
   std::memcpy(results, &m, sizeof m);
   return 0;

@@ -154,11 +154,11 @@ constexpr NameField kNameFields[] = {
     {OK_EM_PARA_TYPE, rec::em_para_type::kSize, rec::em_para_type::emText},
 };
 
-// The name an object's record holds: a parameter bears its parameter type's
-// name. Kinds without a name field read as empty. A failed read is answered.
-std::uint32_t recordName(std::uint16_t t, std::uint64_t id, std::string* out) {
-  out->clear();
-  std::uint16_t kind = kindOf(id);
+// The name the record of an object of the kind holds, into out (empty when
+// none): a parameter bears its parameter type's name. Kinds without a name
+// field read as empty. A failed read is answered.
+std::uint32_t recordName(std::uint16_t t, std::uint64_t id, std::uint16_t kind, char (&out)[80]) {
+  out[0] = 0;
   const void* r = nullptr;
   if (kind == OK_PARA) {
     if (std::uint32_t e = readRec(t, id, OK_PARA, rec::para::kSize, &r)) return e;
@@ -168,9 +168,7 @@ std::uint32_t recordName(std::uint16_t t, std::uint64_t id, std::string* out) {
   for (const NameField& f : kNameFields) {
     if (f.kind != kind) continue;
     if (std::uint32_t e = readRec(t, id, kind, f.size, &r)) return e;
-    char buf[80] = {};
-    f.field.get(r, buf, sizeof buf);
-    *out = buf;
+    f.field.get(r, out, sizeof out);
     return 0;
   }
   return 0;
@@ -407,9 +405,10 @@ uint64_t srv_ObjectNameGet(uint16_t t, uint64_t object, char* name) {
   std::uint16_t kind = OK_NONE;
   if (std::uint32_t e = kindGet(object, &kind)) return answer(e, F_OBJECT_NAME_GET);
   if (kind == OK_NONE) return answer(RES_NOT_FOUND, F_OBJECT_NAME_GET);
+  char text[80] = {};
+  if (std::uint32_t e = recordName(t, object, kind, text)) return answer(e, F_OBJECT_NAME_GET);
   std::string n;
-  if (std::uint32_t e = recordName(t, object, &n)) return answer(e, F_OBJECT_NAME_GET);
-  if (n.empty() && (kind == OK_PROC_GROUP || kind == OK_BLOCK_TYPE || kind == OK_GLOBAL_VAR)) {
+  if (!text[0] && (kind == OK_PROC_GROUP || kind == OK_BLOCK_TYPE || kind == OK_GLOBAL_VAR)) {
     // Objects named only by their key: the key text under their owner's list
     // (the three kinds those keys name; an unnamed step, say, has no key).
     std::uint8_t cursor[TMS_KEY_CURSOR] = {};
@@ -437,7 +436,9 @@ uint64_t srv_ObjectNameGet(uint16_t t, uint64_t object, char* name) {
       }
     }
   }
-  std::memcpy(name, n.c_str(), n.size() < SRV_OBJECT_NAME_SIZE - 1 ? n.size() : SRV_OBJECT_NAME_SIZE - 1);
+  const char* found = text[0] ? text : n.c_str();
+  const std::size_t size = std::strlen(found);
+  std::memcpy(name, found, size < SRV_OBJECT_NAME_SIZE - 1 ? size : SRV_OBJECT_NAME_SIZE - 1);
   return 0;
 }
 

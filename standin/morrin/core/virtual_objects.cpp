@@ -72,11 +72,22 @@ std::uint32_t isVirtualOfKind(std::uint16_t t, std::uint64_t id, std::uint16_t k
 extern "C" {
 
 int32_t srv_FilterVirtualObjects(uint16_t t, uint64_t id) {
+  // Most objects asked about are blocks and their parameters: the kind and a
+  // block's record in one store call.
   std::uint16_t k = OK_NONE;
-  if (std::uint32_t e = kindGet(id, &k)) return filterAnswer(e, false);
-  if (k == OK_NONE) return TMS_FILTER_SKIP;
+  const void* r = nullptr;
+  std::uint32_t e = kindRecordGet(t, id, OK_BLOCK, rec::block::kSize, &k, &r);
+  if (k == OK_NONE) return e ? filterAnswer(e, false) : TMS_FILTER_SKIP;  // none there, or the look-up failed
+  if (k == OK_BLOCK) {
+    // As isVirtualOfKind takes readRec's answer: a read that finds no block
+    // is no virtual one; any other failure fails the filter.
+    if (e) return filterAnswer(e == RES_NOT_FOUND ? 0 : e, true);
+    return filterAnswer(0, rec::block::marker.get(r) == 0);
+  }
+  // Only charts and chart bodies are virtual besides blocks.
+  if (k != OK_JIX_BODY && k != OK_SFC_BODY && k != OK_CHART) return TMS_FILTER_TAKE;
   bool isVirtual = false;
-  std::uint32_t e = isVirtualOfKind(t, id, k, &isVirtual);
+  e = isVirtualOfKind(t, id, k, &isVirtual);  // the kind is known
   return filterAnswer(e, !isVirtual);
 }
 

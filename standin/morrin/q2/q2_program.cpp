@@ -122,10 +122,9 @@ std::uint16_t q2MapKindOf(std::uint16_t kind) {
 
 }  // namespace
 
-std::uint32_t q2MappingFill(std::uint16_t t, std::uint64_t object, SrvMappingResults* m, bool* filled) {
+std::uint32_t q2MappingFill(std::uint16_t t, std::uint64_t object, std::uint16_t kind, SrvMappingResults* m,
+                            bool* filled) {
   *filled = false;
-  std::uint16_t kind = 0;
-  if (std::uint32_t e = kindGet(object, &kind)) return e;
   const std::uint16_t mapKind = q2MapKindOf(kind);
   if (!mapKind) return 0;
   std::int32_t maps = 0;

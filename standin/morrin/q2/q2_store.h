@@ -13,8 +13,9 @@ std::uint32_t mapOfKind(std::uint16_t t, std::uint64_t object, std::uint16_t kin
 
 // The mapping results of an object of a Q2 program from its map
 // (q2_program.h tells the fields); filled false, m untouched, when the object
-// has no Q2 map.
-std::uint32_t q2MappingFill(std::uint16_t t, std::uint64_t object, SrvMappingResults* m, bool* filled);
+// has no Q2 map. kind: the object's kind, as the caller looked it up.
+std::uint32_t q2MappingFill(std::uint16_t t, std::uint64_t object, std::uint16_t kind, SrvMappingResults* m,
+                            bool* filled);
 
 // The configuration text of a program's Q2 mapping object: length bytes
 // (at most 1,501; RES_INVALID_VALUE above) stored, the rest of the field

@@ -1977,7 +1977,11 @@ std::uint32_t ProjectFile::write(const Store& store, const WriteSet& rows) {
   // changes) is folded under a new image, unless another transaction holds
   // changes the image must not take in; one that fails leaves the log, to be
   // folded later.
-  if (logBytes_ > std::max(kFoldBytes, imageBytes_) && store.openCount() == 1) compact(store);
+  // (A store that builds its parts on first use builds them all for the
+  // image first; one that cannot, for a damaged part, keeps the log.)
+  if (logBytes_ > std::max(kFoldBytes, imageBytes_) && store.openCount() == 1 &&
+      const_cast<Store&>(store).ensureAll() == 0)
+    compact(store);
   return 0;
 }
 

@@ -305,9 +305,13 @@ std::uint32_t Store::create(std::uint16_t t, std::uint16_t kind, std::uint32_t s
   if (owner && !find(owner)) return RES_NOT_FOUND;
   // Ids are never reused, not even after an abort. While the store builds
   // its parts on first use, the next id lies past every id of its source (the
-  // open set it so), as after an eager load: the new object's slot is free
-  // whether its page is built yet or not.
-  Object* o = objects_.insert(nextId_++);
+  // open set it so), as after an eager load; the page the id falls in, when
+  // the source holds it, is built first, so that the slot is known free and
+  // no page is ever built around an object made.
+  if (std::uint32_t e = lazyNeed(nextId_)) return e;
+  Object* o = objects_.insert(nextId_);
+  if (!o) return TMS_DB_DAMAGED;  // the source holds the id it said comes next
+  ++nextId_;
   if (lazy_) ++lazyMade_;
   o->kind = kind;
   o->owner = owner;

@@ -443,8 +443,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, StoreLazyWriteEnds, ::testing::Range<std::size
 // A record write builds its object's page, the pages of its owners (that
 // tell where its alteration flags go) and its flags' list; a key added to a
 // list of the source that list, none of the pages its entries name. An
-// object made takes an id past every id of the source, in a page not built
-// yet, which is built around it later.
+// object made takes an id past every id of the source; the source's page
+// that id falls in is built first.
 TEST_F(StoreLazyWrite, ASmallChangeBuildsOnlyWhatItTouches) {
   fresh(true);
   {
@@ -464,17 +464,16 @@ TEST_F(StoreLazyWrite, ASmallChangeBuildsOnlyWhatItTouches) {
     Tx tx;
     ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_BLOCK, 48, 0, &x)), 0u);
     EXPECT_GT(x, p_.blocks[5]) << "past every id of the source";
-    EXPECT_EQ(pageOf(x), pageOf(p_.blocks[5])) << "on the source's last page, not built";
+    ASSERT_EQ(pageOf(x), pageOf(p_.blocks[5])) << "on the source's last page";
+    EXPECT_EQ(quassel_ctl_LazyPagesBuilt(), 3u);
     EXPECT_EQ(quassel_ctl_ObjectCount(), rows_->objects + 1);
     tx.commit();
   }
-  EXPECT_EQ(quassel_ctl_LazyPagesBuilt(), 2u);
   {
     Tx tx(TM_READ);
     const void* bytes = nullptr;
     ASSERT_EQ(id(tms_ObjectRead(tx.h(), p_.blocks[5], &bytes)), 0u);
     EXPECT_EQ(static_cast<const std::uint8_t*>(bytes)[20], static_cast<std::uint8_t>(p_.blocks[5] * 7));
-    EXPECT_EQ(quassel_ctl_LazyPagesBuilt(), 3u);
     std::uint16_t kind = 0;
     EXPECT_EQ(id(tms_ObjectTypeGet(x, &kind)), 0u);
     EXPECT_EQ(kind, OK_BLOCK);
@@ -510,6 +509,11 @@ TEST_F(StoreLazyWrite, AChangeThatNeedsADamagedPartIsRefusedUntouched) {
        [](const Plant& p, std::uint16_t t) {
          std::uint64_t x = 0;
          return tms_ObjectCreate(t, OK_BLOCK, 48, p.blocks[3], &x);
+       }},
+      {"an object made whose id falls in the page", 5,
+       [](const Plant&, std::uint16_t t) {
+         std::uint64_t x = 0;
+         return tms_ObjectCreate(t, OK_BLOCK, 48, 0, &x);
        }},
       {"an inverse link removed whose other end lies in the page", 5,
        [](const Plant& p, std::uint16_t t) { return tms_InverseLinkDelete(t, kPair, p.blocks[0]); }},

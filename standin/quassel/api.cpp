@@ -863,7 +863,6 @@ uint64_t tms_ObjectWrite(uint16_t t, uint64_t id, void** record) {
   if (record) *record = nullptr;
   if (std::uint32_t e = store().checkWrite(t)) return answer(e, F_WRITE);
   if (!record) return answer(TMS_BAD_ARGUMENT, F_WRITE);
-  if (std::uint32_t e = store().ensureAll()) return answer(e, F_WRITE);
   Object* o = store().find(id);
   if (!o) return answer(missing(id), F_WRITE);
   const std::size_t at = store().journalMark(t);
@@ -1296,7 +1295,6 @@ void quassel_idx_Generation(const void** s, std::uint64_t* generation) {
 
 std::uint32_t quassel_ext_RecordResize(std::uint16_t t, std::uint64_t id, std::uint32_t size) {
   if (std::uint32_t e = store().checkWrite(t)) return e;
-  if (std::uint32_t e = store().ensureAll()) return e;
   return store().resize(t, id, size);
 }
 

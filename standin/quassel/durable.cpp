@@ -2008,8 +2008,10 @@ std::uint32_t ProjectFile::write(const Store& store, const WriteSet& rows) {
   if (format_ < 3) return writeRows(store, rows, nullptr);
   if (std::uint32_t e = appendEntry(store, rows, nullptr)) return e;
   // A file opened over its image's source is sound once a change is written:
-  // the store built and checked every part before it.
-  if (lazyOpened_ && !store.lazy()) sound_ = true;
+  // the parts the change touched were built and checked before it, and a
+  // close that folds or compacts builds and checks every other part first
+  // (compact, rebuild).
+  if (lazyOpened_) sound_ = true;
   // The change is written. A log past its bound (one that grows with the
   // store, so that the rewrite of every row is paid for by as many bytes of
   // changes) is folded under a new image, unless another transaction holds
@@ -2055,7 +2057,10 @@ std::uint32_t ProjectFile::compact(const Store& store) {
   // log folded with that stamp and the image's checksum put into meta; then
   // the image renamed into place. A failure before the fold's commit leaves
   // the image there was standing with the log; a crash after it leaves the
-  // new image under its temporary name, where the next open finds it.
+  // new image under its temporary name, where the next open finds it. A
+  // store that builds its parts on first use builds them all for the image
+  // first; one that cannot (a damaged part) keeps the log as it is.
+  if (std::uint32_t e = const_cast<Store&>(store).ensureAll()) return e;
   NewImage image;
   if (std::uint32_t e = writeNewImage(folderFd_, store, &image)) return e;
   const Stamp& stamp = image.stamp;
@@ -2184,7 +2189,9 @@ std::uint32_t ProjectFile::rebuild(const Store& store) {
   // (and synced, under its temporary name) before it. Until it is renamed
   // into place the old file (with its log) still opens through the image
   // there was; after, the new image opens it (found under its temporary name
-  // until it is renamed too), and its own tables without it.
+  // until it is renamed too), and its own tables without it. (A store that
+  // builds its parts on first use builds them all first, as compact does.)
+  if (std::uint32_t e = const_cast<Store&>(store).ensureAll()) return e;
   NewImage image;
   if (std::uint32_t e = writeNewImage(folderFd_, store, &image)) return e;
   const Stamp& stamp = image.stamp;

@@ -167,7 +167,8 @@ std::uint32_t Store::commit(std::uint16_t t) {
     p.snapshotted.merge(tx->snapshotted);
   } else {
     if (sink_ && !tx->journal.empty()) {
-      // (A change has built every part before it: nothing is left to build.)
+      // (Every object and key list a change touched was built before it: the
+      // rows below read only those.)
       // The change counts only once it is on disk; when it cannot be written
       // the transaction is undone and the store keeps its last written state.
       WriteSet rows;
@@ -252,6 +253,41 @@ void Store::purgeDead(std::vector<std::uint64_t>& dead) {
   dead.clear();
 }
 
+// ---- changes while the store builds its parts on first use -------------------
+//
+// A change builds what it touches, as a read does: every object whose fields
+// it writes (the object, the neighbours and parent of a link, the other end
+// of an inverse link) and every key list it changes, before it changes
+// anything, so that a part built later is checked against the rows it was
+// written with, and a part that cannot be built refuses the change untouched.
+
+std::uint32_t Store::lazyNeed(std::uint64_t id) {
+  if (!lazy_ || id == 0 || objects_.get(id)) return 0;
+  const std::uint32_t met = lazyDamageMet;
+  lazyDamageMet = 0;
+  lazyMiss(id);
+  const std::uint32_t e = lazyDamageMet;
+  lazyDamageMet = met ? met : e;
+  return e;
+}
+
+std::uint32_t Store::lazyNeedList(std::uint64_t owner, std::uint16_t kind) {
+  if (!lazy_ || keys_.find(kind, owner)) return 0;
+  const std::uint32_t met = lazyDamageMet;
+  lazyDamageMet = 0;
+  lazyList(owner, kind);
+  const std::uint32_t e = lazyDamageMet;
+  lazyDamageMet = met ? met : e;
+  return e;
+}
+
+// The entries of a list the source holds get the pointers from the objects
+// they name when everything is built (loadAll sets them for every entry the
+// list then holds); those of a list made since, now.
+bool Store::keyedLater(std::uint64_t owner, std::uint16_t kind) const {
+  return lazy_ && lazy_->source->hasKeyList(owner, kind);
+}
+
 // ---- objects ---------------------------------------------------------------
 
 
@@ -264,10 +300,19 @@ std::uint16_t Store::deletedKind(std::uint64_t id) const {
 std::uint32_t Store::create(std::uint16_t t, std::uint16_t kind, std::uint32_t size, std::uint64_t owner,
                             std::uint64_t* id) {
   if (std::uint32_t e = checkWrite(t)) return e;
-  if (std::uint32_t e = ensureAll()) return e;
   if (!id || size < 2) return TMS_BAD_ARGUMENT;
+  if (std::uint32_t e = lazyNeed(owner)) return e;
   if (owner && !find(owner)) return RES_NOT_FOUND;
-  Object* o = objects_.insert(nextId_++);  // ids are never reused, not even after an abort
+  // Ids are never reused, not even after an abort. While the store builds
+  // its parts on first use, the next id lies past every id of its source (the
+  // open set it so), as after an eager load; the page the id falls in, when
+  // the source holds it, is built first, so that the slot is known free and
+  // no page is ever built around an object made.
+  if (std::uint32_t e = lazyNeed(nextId_)) return e;
+  Object* o = objects_.insert(nextId_);
+  if (!o) return TMS_DB_DAMAGED;  // the source holds the id it said comes next
+  ++nextId_;
+  if (lazy_) ++lazyMade_;
   o->kind = kind;
   o->owner = owner;
   ownedNote(owner, o->id);
@@ -286,6 +331,9 @@ std::uint32_t Store::create(std::uint16_t t, std::uint16_t kind, std::uint32_t s
 
 std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
   if (std::uint32_t e = checkWrite(t)) return e;
+  // A deletion takes out every key entry naming the object, and those may
+  // lie in any key list (the objects point at them only once everything is
+  // built): it builds every part first.
   if (std::uint32_t e = ensureAll()) return e;
   Object* o = find(id);
   if (!o) return RES_NOT_FOUND;
@@ -316,7 +364,6 @@ std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
 }
 
 std::uint8_t* Store::openForWrite(std::uint16_t t, Object& o) {
-  if (ensureAll()) return nullptr;
   mark(o.id);  // the caller writes through the address it gets
   if (tx_[t].snapshotted.insert(o.id)) record(t, UndoRecord{o.id, o.record.clone()});
   return o.record.data();
@@ -324,11 +371,21 @@ std::uint8_t* Store::openForWrite(std::uint16_t t, Object& o) {
 
 std::uint32_t Store::setOwner(std::uint16_t t, std::uint64_t id, std::uint64_t owner) {
   if (std::uint32_t e = checkWrite(t)) return e;
-  if (std::uint32_t e = ensureAll()) return e;
+  if (std::uint32_t e = lazyNeed(id)) return e;
   Object* o = find(id);
-  if (!o || (owner && !find(owner))) return RES_NOT_FOUND;
-  for (const Object* up = find(owner); up; up = up->owner ? find(up->owner) : nullptr)
-    if (up->id == id) return TMS_BAD_ARGUMENT;  // an object cannot contain itself
+  if (!o) return RES_NOT_FOUND;
+  // An object cannot contain itself: the new owner's chain, each step built
+  // (a chain cut by a part that cannot be built is no answer).
+  for (std::uint64_t up = owner; up;) {
+    if (std::uint32_t e = lazyNeed(up)) return e;
+    const Object* u = find(up);
+    if (!u) {
+      if (up == owner) return RES_NOT_FOUND;
+      break;
+    }
+    if (u->id == id) return TMS_BAD_ARGUMENT;
+    up = u->owner;
+  }
   record(t, UndoOwner{id, o->owner});
   countSubtree(id, o->owner, -1);
   o->owner = owner;
@@ -477,13 +534,23 @@ void Store::unlinkRaw(std::uint16_t link, std::uint64_t child) {
 std::uint32_t Store::linkInsert(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t after,
                                 std::uint64_t parent) {
   if (std::uint32_t e = checkWrite(t)) return e;
-  if (std::uint32_t e = ensureAll()) return e;
+  for (std::uint64_t x : {child, parent})
+    if (std::uint32_t e = lazyNeed(x)) return e;
   if (!find(child) || !find(parent)) return RES_NOT_FOUND;
   if (child == parent) return TMS_BAD_ARGUMENT;
   if (node(link, child)) return TMS_EXISTS;
   if (after && after != parent) {
+    if (std::uint32_t e = lazyNeed(after)) return e;
     const LinkNode* a = node(link, after);
     if (!a || a->parent != parent) return TMS_BAD_ARGUMENT;
+  }
+  if (lazy_) {
+    // The children the new one goes between get new neighbours: built first.
+    const ListHead* h = head(link, parent);
+    const std::uint64_t prev = after == 0 ? (h ? h->last : 0) : after == parent ? 0 : after;
+    const std::uint64_t next = after == 0 ? 0 : after == parent ? (h ? h->first : 0) : node(link, after)->next;
+    for (std::uint64_t x : {prev, next})
+      if (std::uint32_t e = lazyNeed(x)) return e;
   }
   linkRaw(link, child, after, parent);
   record(t, UndoLinkInsert{link, child});
@@ -493,9 +560,16 @@ std::uint32_t Store::linkInsert(std::uint16_t t, std::uint16_t link, std::uint64
 std::uint32_t Store::linkRemove(std::uint16_t t, std::uint16_t link, std::uint64_t child,
                                 std::uint64_t* oldParent) {
   if (std::uint32_t e = checkWrite(t)) return e;
-  if (std::uint32_t e = ensureAll()) return e;
+  if (std::uint32_t e = lazyNeed(child)) return e;
   const LinkNode* n = node(link, child);
   if (!n) return TMS_NO_PARENT;
+  if (lazy_) {
+    // Its parent and neighbours are changed with it: built first.
+    const LinkNode at = *n;
+    for (std::uint64_t x : {at.parent, at.prev, at.next})
+      if (std::uint32_t e = lazyNeed(x)) return e;
+    n = node(link, child);
+  }
   UndoLinkRemove u{link, child, n->parent, n->prev};
   if (oldParent) *oldParent = n->parent;
   unlinkRaw(link, child);
@@ -512,7 +586,8 @@ std::uint64_t Store::inverse(std::uint16_t kind, std::uint64_t id) const {
 
 std::uint32_t Store::inverseSet(std::uint16_t t, std::uint16_t kind, std::uint64_t a, std::uint64_t b) {
   if (std::uint32_t e = checkWrite(t)) return e;
-  if (std::uint32_t e = ensureAll()) return e;
+  for (std::uint64_t x : {a, b})
+    if (std::uint32_t e = lazyNeed(x)) return e;
   Object* oa = find(a);
   Object* ob = find(b);
   if (!oa || !ob) return RES_NOT_FOUND;
@@ -530,9 +605,12 @@ std::uint32_t Store::inverseSet(std::uint16_t t, std::uint16_t kind, std::uint64
 
 std::uint32_t Store::inverseRemove(std::uint16_t t, std::uint16_t kind, std::uint64_t id) {
   if (std::uint32_t e = checkWrite(t)) return e;
-  if (std::uint32_t e = ensureAll()) return e;
+  if (std::uint32_t e = lazyNeed(id)) return e;
   std::uint64_t other = inverse(kind, id);
   if (!other) return TMS_INVERSE_NONE;
+  // The other end loses its direction too: built first, so that building
+  // it later cannot bring the direction back.
+  if (std::uint32_t e = lazyNeed(other)) return e;
   inverse_.erase(kind, id);
   inverse_.erase(kind, other);
   for (std::uint64_t x : {id, other})
@@ -610,22 +688,27 @@ const KeyEntry* Store::keyInsert(std::uint64_t owner, std::uint16_t kind, std::s
     addOnce(o->more().ownedKeyKinds, kind);
     noteHolding(o);
   }
-  if (Object* o = find(id)) {
-    o->addKeyed(e);
-    noteHolding(o);
-  }
+  if (!keyedLater(owner, kind))
+    if (Object* o = find(id)) {
+      o->addKeyed(e);
+      noteHolding(o);
+    }
   return e;
 }
 
 void Store::keyErase(KeyList& list, const KeyEntry* entry) {
-  if (Object* o = find(entry->id())) o->dropKeyed(entry);
+  const std::uint64_t owner = list.owner();
+  const std::uint16_t kind = list.kind();
+  const bool later = keyedLater(owner, kind);
+  if (!later)
+    if (Object* o = find(entry->id())) o->dropKeyed(entry);
   keyHashRemove(*entry);
   list.erase(entry);
   noteList(list);
   if (list.empty()) {
-    const std::uint64_t owner = list.owner();
-    const std::uint16_t kind = list.kind();
-    keys_.erase(&list);
+    // A list of the source stays while the store builds on first use, empty,
+    // so that it is not built again from the source (keys() answers none).
+    if (!later) keys_.erase(&list);
     if (Object* o = find(owner)) removeOne(o->more().ownedKeyKinds, kind);
   }
 }
@@ -633,9 +716,11 @@ void Store::keyErase(KeyList& list, const KeyEntry* entry) {
 std::uint32_t Store::keyAdd(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, const std::string& key,
                             std::uint64_t id) {
   if (std::uint32_t e = checkWrite(t)) return e;
-  if (std::uint32_t e = ensureAll()) return e;
+  for (std::uint64_t x : {owner, id})
+    if (std::uint32_t e = lazyNeed(x)) return e;
   if (!find(owner) || !find(id)) return RES_NOT_FOUND;
   if (key.size() > 64) return TMS_KEY_TOO_LONG;
+  if (std::uint32_t e = lazyNeedList(owner, kind)) return e;
   if (!keyInsert(owner, kind, key, id, KeyData{})) return TMS_EXISTS;
   record(t, UndoKeyAdd{owner, kind, key, id});
   return 0;
@@ -644,7 +729,7 @@ std::uint32_t Store::keyAdd(std::uint16_t t, std::uint64_t owner, std::uint16_t 
 std::uint32_t Store::keyRemove(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, const std::string& key,
                                std::uint64_t id) {
   if (std::uint32_t e = checkWrite(t)) return e;
-  if (std::uint32_t e = ensureAll()) return e;
+  if (std::uint32_t e = lazyNeedList(owner, kind)) return e;
   KeyList* list = keys_.find(kind, owner);
   if (!list) return TMS_KEY_NOT_FOUND;
   const KeyEntry* entry = list->entry(key, id);
@@ -658,7 +743,7 @@ std::uint32_t Store::keyRemove(std::uint16_t t, std::uint64_t owner, std::uint16
 std::uint32_t Store::keySetData(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, const std::string& key,
                                 std::uint64_t id, const KeyData& data) {
   if (std::uint32_t e = checkWrite(t)) return e;
-  if (std::uint32_t e = ensureAll()) return e;
+  if (std::uint32_t e = lazyNeedList(owner, kind)) return e;
   KeyList* list = keys_.find(kind, owner);
   if (!list) return TMS_KEY_NOT_FOUND;
   const KeyEntry* entry = list->entry(key, id);
@@ -688,6 +773,7 @@ void Store::undoOne(Undo& u, bool keep) {
           if (o->alive) {
             byKind_[o->kind].erase(x.id);
             --liveCount_;
+            if (lazy_) --lazyMade_;
             countSubtree(x.id, o->owner, -1);
           }
           if (keep) o->alive = false;
@@ -703,6 +789,7 @@ void Store::undoOne(Undo& u, bool keep) {
           ownedNote(o.owner, x.id);
           byKind_[o.kind].insert(x.id);
           ++liveCount_;
+          if (lazy_) ++lazyMade_;
           countSubtree(x.id, o.owner, 1);
         } else if constexpr (std::is_same_v<T, UndoOwner>) {
           Object* o = objects_.get(x.id);
@@ -897,9 +984,9 @@ std::uint32_t Store::loadLazily(std::unique_ptr<LazySource> source) {
   auto* z = new LazyState;
   z->source = std::move(source);
   z->pages.assign(z->source->pageEnd(), kUnbuilt);
-  // No id is handed out while lazy (a create builds every part first), and
-  // each object built takes the next id past it as a loaded one does: the
-  // ids handed out after loadAll are those an eager load would hand out.
+  // Each object built takes the next id past it as a loaded one does, and
+  // the open has set the next id past every id of the source: the ids handed
+  // out, while lazy or after loadAll, are those an eager load would hand out.
   arenaLoaded_ = true;
   countsStale_ = true;
   ownedStale_ = true;

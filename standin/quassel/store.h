@@ -907,7 +907,7 @@ class Store {
   // creation) took effect in this database. 0 for a live object, an id never
   // made, and an object whose creation was aborted.
   std::uint16_t deletedKind(std::uint64_t id) const;
-  // Null when the store could not build every part first (loadAll).
+  // The record's address for a write in t (o was found: its page is built).
   std::uint8_t* openForWrite(std::uint16_t t, Object& o);
   std::uint32_t setOwner(std::uint16_t t, std::uint64_t id, std::uint64_t owner);
   // The live objects of a kind below a container (its owner chain reaches the
@@ -1047,8 +1047,11 @@ class Store {
       if (!l.empty()) f(l.owner(), l.kind(), l);
     });
   }
-  // While the store builds its parts on first use: the source's count.
-  std::size_t objectCount() const { return lazy_ ? lazyObjectCount() : liveCount_; }
+  // While the store builds its parts on first use: the source's count, and
+  // the objects made since.
+  std::size_t objectCount() const {
+    return lazy_ ? static_cast<std::size_t>(static_cast<std::int64_t>(lazyObjectCount()) + lazyMade_) : liveCount_;
+  }
   std::size_t journalSize() const;  // entries of all open transactions
   // The length of t's journal, and the undo of every change journaled in t
   // after such a length: a store call that fails half-way keeps nothing.
@@ -1170,6 +1173,16 @@ class Store {
   [[gnu::noinline, gnu::cold]] const KeyList* lazyList(std::uint64_t owner, std::uint16_t kind) const;
   [[gnu::noinline, gnu::cold]] std::uint64_t lazyInverse(std::uint16_t kind, std::uint64_t id) const;
   bool lazyOwnsKeys(std::uint64_t owner) const;
+  // Changes while lazy (store.cpp, before the objects): what a change
+  // touches, built first. lazyNeed builds id's page, lazyNeedList the key
+  // list (owner, kind), when not built yet: 0, or the error id of the part
+  // that could not be built. keyedLater: the list's entries get the pointers
+  // from the objects they name at loadAll (a list of the source), not now.
+  // lazyMade_: the live objects made (less those unmade) while lazy.
+  std::uint32_t lazyNeed(std::uint64_t id);
+  std::uint32_t lazyNeedList(std::uint64_t owner, std::uint16_t kind);
+  bool keyedLater(std::uint64_t owner, std::uint16_t kind) const;
+  std::int64_t lazyMade_ = 0;
   std::size_t lazyObjectCount() const;
   void allBuilt() const {
     if (lazy_) const_cast<Store*>(this)->loadAll();

@@ -254,6 +254,7 @@ std::uint32_t Store::changedObjects(std::uint16_t t, bool ownLevel, std::vector<
 
 std::uint32_t Store::resize(std::uint16_t t, std::uint64_t id, std::uint32_t size) {
   if (std::uint32_t e = checkWrite(t)) return e;
+  if (std::uint32_t e = lazyNeed(id)) return e;
   Object* o = find(id);
   if (!o) return RES_NOT_FOUND;
   if (size < 2) return TMS_BAD_ARGUMENT;

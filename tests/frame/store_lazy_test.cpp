@@ -381,13 +381,13 @@ TEST_F(StoreLazy, LoadAllGivesTheStoreAnEagerLoadGives) {
   EXPECT_EQ(n, 2);
 }
 
-TEST_F(StoreLazy, AChangeBuildsEverythingFirstThenCommitsAbortsAndUndoesAsAlways) {
+TEST_F(StoreLazy, AChangeBuildsWhatItTouchesThenCommitsAbortsAndUndoesAsAlways) {
   loadLazily();
   std::uint64_t made = 0;
   {
     Tx tx;
     EXPECT_EQ(id(tms_ObjectCreate(tx.h(), OK_BLOCK, 48, chartA, &made)), 0u);
-    EXPECT_EQ(quassel_ctl_Lazy(), 0);
+    EXPECT_EQ(quassel_ctl_Lazy(), 1);
     EXPECT_EQ(id(tms_PcLinkInsert(tx.h(), kMember, made, blocks[2], chartA, 0)), 0u);
     tx.abort();
   }
@@ -491,14 +491,12 @@ TEST_P(StoreLazyDamage, ReadsNeedingThePartFailChangesFailSoundPartsWork) {
   std::uint64_t named = 0;
   EXPECT_EQ(keyFind(root, kNames, "B", &named), 0u);
   EXPECT_EQ(named, chartB);
-  // A change needs every part: it answers the damage and changes nothing.
+  // A deletion needs every part: it answers the damage and changes nothing.
   const std::string before = quassel_ctl_Dump();
   {
     Tx tx;
-    std::uint64_t made = 0;
-    EXPECT_EQ(id(tms_ObjectCreate(tx.h(), OK_BLOCK, 48, sound, &made)), d.error);
-    EXPECT_EQ(id(tms_KeySet(tx.h(), root, kNames, "C", sound)), d.error);
-    EXPECT_EQ(id(tms_PcLinkDelete(tx.h(), kTop, chartB, nullptr)), d.error);
+    EXPECT_EQ(id(tms_ObjectDelete(tx.h(), sound)), d.error);
+    EXPECT_EQ(id(tms_ObjectDelete(tx.h(), chartB)), d.error);
     EXPECT_EQ(quassel_ctl_JournalSize(), 0u);
     tx.commit();
   }

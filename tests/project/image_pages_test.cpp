@@ -291,7 +291,7 @@ class ImagePages : public tvtest::ProjectFilesFixture {
   // The client's open of a folder whose image holds a damaged part that
   // checks at open: the store builds the parts as reads first need them, so
   // the damage is answered TMS_DB_DAMAGED by the first read that needs the
-  // part (the open's own read of the CPUs, or a change, which needs every
+  // part (the open's own read of the CPUs, or a deletion, which needs every
   // part), never passed over; nothing is written.
   void expectDamageMetByTheClient() {
     const auto kept = files();
@@ -299,7 +299,10 @@ class ImagePages : public tvtest::ProjectFilesFixture {
     if (e != 0) {
       EXPECT_EQ(e, TMS_DB_DAMAGED);
     } else {
-      EXPECT_EQ(id(commitRecord(counter_, 0x11)), TMS_DB_DAMAGED) << "a change needs every part";
+      {
+        tvtest::Tx tx;
+        EXPECT_EQ(id(tms_ObjectDelete(tx.h(), counter_)), TMS_DB_DAMAGED) << "a deletion needs every part";
+      }
       close();
     }
     EXPECT_EQ(files(), kept);

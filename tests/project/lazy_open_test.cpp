@@ -1,7 +1,8 @@
 // A project folder opened lazily through the client: the store builds the
 // pages of objects and the key lists of the folder's image as the exports
-// first read them, answers as a store loaded whole does, builds everything
-// before a change, and meets damage in a part when an export first needs it.
+// first read them, answers as a store loaded whole does, builds what a
+// change touches (everything before a deletion), and meets damage in a part
+// when an export first needs it.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -442,7 +443,7 @@ TEST_F(LazyOpen, ChangesAbortsAndUndoAfterALazyOpenLoseNothing) {
     tvtest::Tx tx;
     void* record = nullptr;
     ASSERT_EQ(id(tms_ObjectWrite(tx.h(), counter_, &record)), 0u);
-    EXPECT_EQ(quassel_ctl_Lazy(), 0) << "a change builds every part first";
+    EXPECT_NE(quassel_ctl_Lazy(), 0) << "a change builds what it touches";
     std::memset(static_cast<char*>(record) + 8, 0x33, 4);
     std::uint64_t made = 0;
     ASSERT_EQ(id(tms_ObjectCreate(tx.h(), tvproject::kItemKind, 16, counter_, &made)), 0u);
@@ -560,17 +561,30 @@ TEST_F(LazyOpen, DamageInAPartIsMetByTheFirstExportThatNeedsIt) {
     EXPECT_TRUE(e != 0 || found == counter_ + 1);
     return e;
   };
+  // Changes of the damaged part: an object made under an item of the page,
+  // or a key added to the list.
+  auto makeUnderItemThere = [&] {
+    tvtest::Tx tx;
+    std::uint64_t made = 0;
+    const std::uint32_t e = id(tms_ObjectCreate(tx.h(), tvproject::kItemKind, 16, counter_ + inPage, &made));
+    EXPECT_EQ(made, 0u);
+    return e;
+  };
+  auto addKey = [&] {
+    tvtest::Tx tx;
+    return id(tms_KeySet(tx.h(), counter_, kKeyKind, "THIRD", counter_));
+  };
   struct Case {
     const char* what;
     std::size_t at;  // the byte flipped
     bool passedOver;  // the image is passed over: the tables are read
-    std::function<std::uint32_t()> damagedRead;
+    std::function<std::uint32_t()> damagedRead, damagedChange;
   };
   const Case cases[] = {
-      {"a byte of an items page flipped", page.offset + page.size / 2, false, readItemThere},
-      {"a byte of a key list flipped", list.offset + list.size - 3, false, findKey},
-      {"a byte of the page directory flipped", p.pageEntryAt(pageIndex) + 8, true, nullptr},
-      {"a byte of the key list directory flipped", p.listEntryAt(listIndex) + 4, true, nullptr},
+      {"a byte of an items page flipped", page.offset + page.size / 2, false, readItemThere, makeUnderItemThere},
+      {"a byte of a key list flipped", list.offset + list.size - 3, false, findKey, addKey},
+      {"a byte of the page directory flipped", p.pageEntryAt(pageIndex) + 8, true, nullptr, nullptr},
+      {"a byte of the key list directory flipped", p.listEntryAt(listIndex) + 4, true, nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -597,12 +611,10 @@ TEST_F(LazyOpen, DamageInAPartIsMetByTheFirstExportThatNeedsIt) {
     EXPECT_EQ(c.damagedRead(), TMS_DB_DAMAGED) << "the first read that needs it";
     EXPECT_EQ(c.damagedRead(), TMS_DB_DAMAGED) << "and the next";
     EXPECT_EQ(chartAt(subPath_, &chart), 0u) << "sound parts still read";
-    EXPECT_EQ(commitValue(7), TMS_DB_DAMAGED) << "a change needs every part";
+    EXPECT_EQ(c.damagedChange(), TMS_DB_DAMAGED) << "a change of the part";
     {
       tvtest::Tx tx;
-      std::uint64_t made = 0;
-      EXPECT_EQ(id(tms_ObjectCreate(tx.h(), tvproject::kItemKind, 16, 0, &made)), TMS_DB_DAMAGED);
-      EXPECT_EQ(made, 0u);
+      EXPECT_EQ(id(tms_ObjectDelete(tx.h(), counter_)), TMS_DB_DAMAGED) << "a deletion needs every part";
     }
     EXPECT_EQ(counterValue(counter_), kItems) << "nothing changed";
     EXPECT_NE(quassel_ctl_Lazy(), 0);
@@ -681,7 +693,10 @@ TEST_F(LazyOpen, APartThatBreaksTheModelIsRefusedAtItsFirstRead) {
     EXPECT_EQ(readItem(itemOn(2), &v), TMS_DB_DAMAGED) << "and the next";
     EXPECT_EQ(readItem(kItems, &v), 0u) << "another page";
     EXPECT_EQ(v, kItems);
-    EXPECT_EQ(commitValue(7), TMS_DB_DAMAGED);
+    {
+      tvtest::Tx tx;
+      EXPECT_EQ(id(tms_ObjectDelete(tx.h(), counter_)), TMS_DB_DAMAGED) << "a deletion needs every part";
+    }
     close();
     EXPECT_EQ(files(), kept);
   }

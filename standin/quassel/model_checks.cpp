@@ -245,66 +245,55 @@ const Object* entryObject(const Store& s, std::uint64_t id, const Store::PartWai
   }
 }
 
-void checkKeyList(const Store& s, const Model& m, std::uint64_t owner, std::uint16_t kind, const KeyList& l,
-                  Faults& f);
-
-std::uint32_t keyListWait(const Store& s, const Store::PartWait& w) {
-  const auto* l = reinterpret_cast<const KeyList*>(w.a);
-  Faults f(1);
-  checkKeyList(s, model(), l->owner(), l->kind(), *l, f);
-  return f.any() ? TMS_DB_DAMAGED : 0;
-}
-
-// One entry e of a key list of the model's key kind (rules), owned by
-// listOwner: it names an object that a rule of the kind fits. Waits for the
-// page of the object or of an owner up its chain when not built.
-void checkEntry(const Store& s, const std::vector<TmsModelKey>& rules, const Object& listOwner, const KeyEntry& e,
-                Faults& f);
+// One entry e of a key list of the model's key kind (rules): it names an
+// object that a rule of the kind fits, the rule's owner up the object's chain
+// being the list's owner. One that fits none is a fault when the model rules
+// lists of the owner's kind. Waits for the page of the object, of an owner
+// up its chain, or (for one that fits none) of the list's owner, when not
+// built.
+void checkEntry(const Store& s, const std::vector<TmsModelKey>& rules, const KeyEntry& e, Faults& f);
 
 std::uint32_t entryWait(const Store& s, const Store::PartWait& w) {
   const auto* e = reinterpret_cast<const KeyEntry*>(w.a);
   const std::vector<TmsModelKey>* rules = model().keyRules(e->list()->kind());
-  const Object* listOwner = s.find(e->list()->owner());
-  if (!rules || !listOwner) return 0;
+  if (!rules) return 0;
   Faults f(1);
-  checkEntry(s, *rules, *listOwner, *e, f);
+  checkEntry(s, *rules, *e, f);
   return f.any() ? TMS_DB_DAMAGED : 0;
 }
 
-void checkEntry(const Store& s, const std::vector<TmsModelKey>& rules, const Object& listOwner, const KeyEntry& e,
-                Faults& f) {
+void checkEntry(const Store& s, const std::vector<TmsModelKey>& rules, const KeyEntry& e, Faults& f) {
   const Store::PartWait w{entryWait, reinterpret_cast<std::uint64_t>(&e), 0};
+  const std::uint64_t owner = e.list()->owner();
   bool stop = false;
   const Object* o = entryObject(s, e.id(), w, &stop);
   const Object* itsOwner = o && o->owner ? entryObject(s, o->owner, w, &stop) : nullptr;
   if (stop) return;
-  bool fits = false;
   for (const TmsModelKey& k : rules) {
-    if (!o || o->kind != k.kind || k.keyOwnerKind != listOwner.kind || !itsOwner || itsOwner->kind != k.ownerKind)
-      continue;
+    if (!o || o->kind != k.kind || !itsOwner || itsOwner->kind != k.ownerKind) continue;
     const Object* up = itsOwner;
     for (std::uint16_t i = 1; i < k.ownerLevels && up; ++i) up = up->owner ? entryObject(s, up->owner, w, &stop) : nullptr;
     if (stop) return;
-    if (up && up->id == listOwner.id && saysText(*o, k, e.key())) fits = true;
+    if (up && up->id == owner && up->kind == k.keyOwnerKind && saysText(*o, k, e.key())) return;
   }
-  if (!fits) f.add("a key entry that names no object of its kind by its text", e.id(), e.list()->kind());
+  // It fits no rule: a fault in a list the model rules (one without a live
+  // owner is refused by the load as every such list is).
+  const Object* listOwner = entryObject(s, owner, w, &stop);
+  if (!listOwner) return;
+  for (const TmsModelKey& k : rules)
+    if (k.keyOwnerKind == listOwner->kind) {
+      f.add("a key entry that names no object of its kind by its text", e.id(), e.list()->kind());
+      return;
+    }
 }
 
 // One key list of a kind the model rules: each entry names an object that a
-// rule of the kind fits. The list's owner not built yet: the whole list
-// waits for it.
-void checkKeyList(const Store& s, const Model& m, std::uint64_t owner, std::uint16_t kind, const KeyList& l,
-                  Faults& f) {
-  const std::vector<TmsModelKey>* rules = m.keyRules(kind);
+// rule of the kind fits.
+void checkKeyList(const Store& s, const Model& m, const KeyList& l, Faults& f) {
+  const std::vector<TmsModelKey>* rules = m.keyRules(l.kind());
   if (!rules) return;
-  bool stop = false;
-  const Object* listOwner = entryObject(s, owner, {keyListWait, reinterpret_cast<std::uint64_t>(&l), 0}, &stop);
-  if (!listOwner) return;
-  bool ruled = false;
-  for (const TmsModelKey& k : *rules) ruled = ruled || k.keyOwnerKind == listOwner->kind;
-  if (!ruled) return;
   for (const KeyEntry& e : l) {
-    checkEntry(s, *rules, *listOwner, e, f);
+    checkEntry(s, *rules, e, f);
     if (f.full()) return;
   }
 }
@@ -328,8 +317,8 @@ void checkAll(const Store& s, Faults& f) {
     if (!f.full()) checkObject(s, m, o, f);
   });
   if (!m.hasKeys) return;
-  s.forEachKeyListUnordered([&](std::uint64_t owner, std::uint16_t kind, const KeyList& l) {
-    if (!f.full()) checkKeyList(s, m, owner, kind, l, f);
+  s.forEachKeyListUnordered([&](std::uint64_t, std::uint16_t, const KeyList& l) {
+    if (!f.full()) checkKeyList(s, m, l, f);
   });
 }
 
@@ -347,7 +336,7 @@ std::uint32_t keyListPartCheck(const Store& s, const KeyList& l) {
   const Model& m = model();
   if (!m.hasKeys || l.empty()) return 0;
   Faults f(1);
-  checkKeyList(s, m, l.owner(), l.kind(), l, f);
+  checkKeyList(s, m, l, f);
   return f.any() ? TMS_DB_DAMAGED : 0;
 }
 

@@ -54,15 +54,49 @@ struct Store::LazyState {
     std::uint16_t link = 0;
     Relation relation = kPrevOf;
   };
+  static constexpr std::uint32_t kNoWait = ~0u;
   std::unique_ptr<LazySource> source;
   std::vector<std::uint8_t> pages;  // by page: kUnbuilt, kBuilt, kFailed
   std::unordered_map<std::uint64_t, std::uint32_t> pageErrors;
-  std::unordered_map<std::uint64_t, std::vector<Pending>> pending;  // by the far end's page
   std::unordered_map<PairKey, std::uint32_t, PairHash> listErrors;  // (kind, owner) -> error id
   std::size_t pagesBuilt = 0, listsBuilt = 0;
+  // The pairs kept for a page not built yet, chained by the far end's page
+  // in one array (a slot taken out is used again).
+  struct Kept {
+    Pending q;
+    std::uint32_t next = kNoWait;
+  };
+  std::vector<Kept> kept;
+  std::uint32_t freeKept = kNoWait;
+  std::vector<std::uint32_t> pageKept;  // by page: its first pair kept
+  void keep(const Pending& q) {
+    std::uint32_t& head = pageKept[q.to >> kLazyPageBits];
+    std::uint32_t i = freeKept;
+    if (i != kNoWait) {
+      freeKept = kept[i].next;
+    } else {
+      i = static_cast<std::uint32_t>(kept.size());
+      kept.emplace_back();
+    }
+    kept[i] = {q, head};
+    head = i;
+  }
+  void dropKept(std::uint64_t p) {
+    for (std::uint32_t i = pageKept[p]; i != kNoWait;) {
+      const std::uint32_t next = kept[i].next;
+      kept[i].next = freeKept;
+      freeKept = i;
+      i = next;
+    }
+    pageKept[p] = kNoWait;
+  }
+  // What a build reads its part into, kept from one build to the next: for
+  // pages one per build in progress (a page's checks may build another).
+  std::vector<std::unique_ptr<PageContents>> pageRoom;
+  std::size_t pageDepth = 0;
+  KeyListContents listRoom;
   // The part checks' waits for parts not built yet, chained per part: by
   // page, and by key list (kind, owner). A slot run or dropped is used again.
-  static constexpr std::uint32_t kNoWait = ~0u;
   struct Wait {
     PartWait w;
     std::uint32_t next = kNoWait;
@@ -941,6 +975,7 @@ std::uint32_t Store::loadLazily(std::unique_ptr<LazySource> source) {
   z->source = std::move(source);
   z->pages.assign(z->source->pageEnd(), kUnbuilt);
   z->pageWaits.assign(z->pages.size(), LazyState::kNoWait);
+  z->pageKept.assign(z->pages.size(), LazyState::kNoWait);
   // No id is handed out while lazy (a create builds every part first), and
   // each object built takes the next id past it as a loaded one does: the
   // ids handed out after loadAll are those an eager load would hand out.
@@ -1222,14 +1257,13 @@ std::uint32_t Store::checkPage(std::uint64_t p, const PageContents& c) {
   }
   // The pairs that built pages keep for this one (their near end's page
   // may have failed since: passed over).
-  if (auto it = z.pending.find(p); it != z.pending.end()) {
-    for (const LazyState::Pending& q : it->second) {
-      const std::uint64_t near = q.from >> kLazyPageBits;
-      if (near < z.pages.size() && z.pages[near] == kBuilt && !holds(q)) return TMS_DB_DAMAGED;
-    }
+  for (std::uint32_t i = z.pageKept[p]; i != LazyState::kNoWait; i = z.kept[i].next) {
+    const LazyState::Pending& q = z.kept[i].q;
+    const std::uint64_t near = q.from >> kLazyPageBits;
+    if (near < z.pages.size() && z.pages[near] == kBuilt && !holds(q)) return TMS_DB_DAMAGED;
   }
-  z.pending.erase(p);
-  for (const LazyState::Pending& q : later) z.pending[q.to >> kLazyPageBits].push_back(q);
+  z.dropKept(p);
+  for (const LazyState::Pending& q : later) z.keep(q);
   return 0;
 }
 
@@ -1280,14 +1314,20 @@ std::uint32_t Store::buildPage(std::uint64_t p) {
   auto fail = [&](std::uint32_t e) {
     z.pages[p] = kFailed;
     z.pageErrors[p] = e;
-    z.pending.erase(p);
+    z.dropKept(p);
     z.staged.resize(mark);
     const std::uint32_t waiting = z.pageWaits[p];
     z.pageWaits[p] = LazyState::kNoWait;
     runWaits(waiting, false);
     return e;
   };
-  PageContents c;
+  if (z.pageDepth == z.pageRoom.size()) z.pageRoom.push_back(std::make_unique<PageContents>());
+  PageContents& c = *z.pageRoom[z.pageDepth];
+  struct Depth {
+    std::size_t& at;
+    explicit Depth(std::size_t& d) : at(++d) {}
+    ~Depth() { --at; }
+  } depth(z.pageDepth);
   if (std::uint32_t e = z.source->page(p, &c)) return fail(e);
   if (std::uint32_t e = checkPage(p, c)) return fail(e);
   insertPage(c);
@@ -1347,7 +1387,8 @@ std::uint32_t Store::buildList(std::uint64_t owner, std::uint16_t kind) {
     }
     return e;
   };
-  KeyListContents c;
+  // (Read and put in before any check runs: one room serves every build.)
+  KeyListContents& c = z.listRoom;
   if (std::uint32_t e = z.source->keyList(owner, kind, &c)) return fail(e);
   if (std::uint32_t e = checkEntries(c)) return fail(e);
   KeyList* list = insertList(owner, kind, c);
@@ -1443,8 +1484,9 @@ std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
         if (!pairHolds(LazyState::kPairOf, id, inverse_.find(kind, id), {}, kind)) return undo(TMS_DB_DAMAGED);
     }
   }
-  for (const auto& kept : z.pending)
-    for (const LazyState::Pending& q : kept.second) {
+  for (std::uint32_t head : z.pageKept)
+    for (std::uint32_t i = head; i != LazyState::kNoWait; i = z.kept[i].next) {
+      const LazyState::Pending& q = z.kept[i].q;
       const std::uint64_t near = q.from >> kLazyPageBits;
       if (near < z.pages.size() && z.pages[near] == kBuilt && !pairHolds(q.relation, q.from, q.to, q.n, q.link))
         return undo(TMS_DB_DAMAGED);
@@ -1475,7 +1517,9 @@ std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
     for (const KeyEntry& e : *list)
       if (!find(e.id())) return undo(TMS_DB_DAMAGED);
   }
-  z.pending.clear();
+  z.kept.clear();
+  z.freeKept = LazyState::kNoWait;
+  z.pageKept.assign(z.pages.size(), LazyState::kNoWait);
   z.waits.clear();
   z.freeWaits = LazyState::kNoWait;
   z.pageWaits.assign(z.pages.size(), LazyState::kNoWait);

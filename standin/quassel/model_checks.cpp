@@ -21,6 +21,15 @@
 // field is not judged by its text: then the rule's list is walked for
 // entries with the object's id, and exactly one must be there (rare: an
 // older layout, grown when the open converts it).
+//
+// In a store that builds its parts on first use, no check builds a key list
+// and a key list's check builds no page: an object whose rule's list is not
+// built yet waits for that list, an entry whose object (or an owner its rule
+// reads up the object's chain) lies in a page not built yet waits for that
+// page (Store::waitForList, waitForObject), so that each entry and the object
+// it names are checked when the second of the two is built, and what still
+// waits when everything is built is checked by loadAll. A part that failed is
+// passed over: every read of it answers its failure.
 #include <quassel.h>
 #include <quassel/model_checks.h>
 

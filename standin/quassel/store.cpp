@@ -1547,12 +1547,14 @@ std::uint32_t Store::loadAll() {
       if (auto it = z.listErrors.find(k); it != z.listErrors.end() && !first) first = it->second;
     }
     // Every entry names a live object, and every list's owner is one (as an
-    // eager load asks of each key row).
+    // eager load asks of each key row); one in a page that failed is passed
+    // over (every read of it answers that failure).
+    const Object* o = nullptr;
     for (const PairKey& k : lists) {
       KeyList* list = keys_.find(static_cast<std::uint16_t>(k.a), k.b);
       if (!list) continue;
-      bool sound = find(k.b) != nullptr;
-      for (auto it = list->begin(); sound && it != list->end(); ++it) sound = find(it->id()) != nullptr;
+      bool sound = objectState(k.b, &o) != PartState::kNone;
+      for (auto it = list->begin(); sound && it != list->end(); ++it) sound = objectState(it->id(), &o) != PartState::kNone;
       if (!sound) {
         keys_.erase(list);
         --z.listsBuilt;

@@ -715,6 +715,15 @@ const std::vector<PairDamage>& pairDamages() {
          c.heads[objectIn(r, f.parent).headAt].last = f.child1;
        },
        parentPage, firstPage, false},
+      // child2 says it is the first (and the list's head agrees), while
+      // child1, also first, names child2 as its next: only child1's pairs
+      // show it. A load of every row rebuilds prev and heads: it does not.
+      {"a list with two firsts",
+       [](StoreLazyModel& f, Rows& r) {
+         r.child(f.child2, kFillerLink).prev = 0;
+         r.pages.at(pageOf(f.parent)).heads[objectIn(r, f.parent).headAt].first = f.child2;
+       },
+       firstPage, secondPage, false},
       {"an inverse direction",
        [](StoreLazyModel& f, Rows& r) {
          PageContents& c = r.pages.at(pageOf(f.child2));
@@ -778,11 +787,24 @@ TEST_P(StoreLazyPairDamage, TheReadThatBuildsTheSecondSideAnswersTheDamage) {
   EXPECT_EQ(quassel_ctl_ObjectCount(), rows->objects);
   EXPECT_EQ(read(second), TMS_DB_DAMAGED);
   EXPECT_EQ(eagerLoad(spoiled), d.eagerSees ? std::uint32_t{TMS_DB_DAMAGED} : 0u);
-  // Built first and at once (loadAll before any read): refused all the same.
+  // One side read, the other built with everything at once: refused there.
+  ASSERT_EQ(id(tms_DatabaseConnect("")), 0u);
+  loadLazily(spoiled);
+  EXPECT_EQ(read(first), 0u);
+  EXPECT_EQ(talvex::quassel::store().loadAll(), TMS_DB_DAMAGED);
+  EXPECT_EQ(read(second), TMS_DB_DAMAGED);
+  EXPECT_EQ(read(first), 0u);
+  // Built first and at once (loadAll before any read): refused all the same,
+  // the part that fails being the one built later part by part (pages in
+  // order, then the lists), the other still read.
   ASSERT_EQ(id(tms_DatabaseConnect("")), 0u);
   loadLazily(spoiled);
   EXPECT_EQ(talvex::quassel::store().loadAll(), TMS_DB_DAMAGED);
   EXPECT_EQ(quassel_ctl_Lazy(), 1);
+  const std::uint64_t a = d.sideA(*this), b = d.sideB(*this);
+  const bool aLater = a == 0 || (b != 0 && pageOf(a) > pageOf(b));
+  EXPECT_EQ(read(aLater ? a : b), TMS_DB_DAMAGED);
+  EXPECT_EQ(read(aLater ? b : a), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, StoreLazyPairDamage,

@@ -21,6 +21,15 @@
 // field is not judged by its text: then the rule's list is walked for
 // entries with the object's id, and exactly one must be there (rare: an
 // older layout, grown when the open converts it).
+//
+// In a store that builds its parts on first use, no check builds a key list
+// and a key list's check builds no page: an object whose rule's list is not
+// built yet waits for that list, an entry whose object (or an owner its rule
+// reads up the object's chain) lies in a page not built yet waits for that
+// page (Store::waitForList, waitForObject), so that each entry and the object
+// it names are checked when the second of the two is built, and what still
+// waits when everything is built is checked by loadAll. A part that failed is
+// passed over: every read of it answers its failure.
 #include <quassel.h>
 #include <quassel/model_checks.h>
 
@@ -177,53 +186,123 @@ bool saysText(const Object& o, const TmsModelKey& k, std::string_view key) {
   return !t.judged || t.text == key;
 }
 
-// The key entries that must name o: per rule, the entry of the rule's list
-// with the record's text and o's id (a look-up in that one list); for a
-// record too short to judge the text, exactly one entry of that list with
-// o's id (the list walked: rare). That no further entry names o follows from
-// the key lists' own check (see the file's head). owner: o's owner.
-void checkNamedBy(const Store& s, const KindRules& r, const Object& o, const Object* owner, Faults& f) {
-  for (const TmsModelKey& k : r.keys) {
-    if (!owner || owner->kind != k.ownerKind) continue;
-    const Object* keyOwner = k.ownerLevels == 1 ? owner : ownerUp(s, *owner, k.ownerLevels - 1);
-    const KeyList* l = keyOwner && keyOwner->kind == k.keyOwnerKind ? s.keys(keyOwner->id, k.keyKind) : nullptr;
-    TextBuffer buf;
-    const RuleText t = ruleText(o, k, buf);
-    if (t.judged) {
-      if (!l || !l->entry(t.text, o.id)) f.add("an object no key names by the text in its record", o.id, o.kind);
-      continue;
+// The key entry that must name o by rule k (keyed: o's owner): the entry of
+// the rule's list with the record's text and o's id (a look-up in that one
+// list); for a record too short to judge the text, exactly one entry of that
+// list with o's id (the list walked: rare). That no further entry names o
+// follows from the key lists' own check (see the file's head). A list not
+// built yet is not built for it: the check waits for it (rule: the rule's
+// index among o's kind's, for the wait), and one that failed is passed over.
+void checkNamedBy(const Store& s, const TmsModelKey& k, std::size_t rule, const Object& o, const Object* owner,
+                  Faults& f);
+
+std::uint32_t namedByWait(const Store& s, const Store::PartWait& w) {
+  const Model& m = model();
+  const Object* o = s.find(w.a);
+  const KindRules* r = o ? m.rules(o->kind) : nullptr;
+  if (!r || w.b >= r->keys.size()) return 0;
+  Faults f(1);
+  checkNamedBy(s, r->keys[w.b], w.b, *o, o->owner ? s.find(o->owner) : nullptr, f);
+  return f.any() ? TMS_DB_DAMAGED : 0;
+}
+
+void checkNamedBy(const Store& s, const TmsModelKey& k, std::size_t rule, const Object& o, const Object* owner,
+                  Faults& f) {
+  if (!owner || owner->kind != k.ownerKind) return;
+  const Object* keyOwner = k.ownerLevels == 1 ? owner : ownerUp(s, *owner, k.ownerLevels - 1);
+  const KeyList* l = nullptr;
+  if (keyOwner && keyOwner->kind == k.keyOwnerKind) {
+    switch (s.listState(keyOwner->id, k.keyKind, &l)) {
+      case Store::PartState::kUnbuilt:
+        s.waitForList(keyOwner->id, k.keyKind, {namedByWait, o.id, rule});
+        return;
+      case Store::PartState::kFailed:
+        return;
+      default:
+        break;
     }
-    std::size_t found = 0;
-    if (l)
-      for (const KeyEntry& e : *l) found += e.id() == o.id;
-    if (found != 1)
-      f.add(found ? "an object named by more than one key" : "an object its key does not name", o.id, o.kind);
   }
+  TextBuffer buf;
+  const RuleText t = ruleText(o, k, buf);
+  if (t.judged) {
+    if (!l || !l->entry(t.text, o.id)) f.add("an object no key names by the text in its record", o.id, o.kind);
+    return;
+  }
+  std::size_t found = 0;
+  if (l)
+    for (const KeyEntry& e : *l) found += e.id() == o.id;
+  if (found != 1)
+    f.add(found ? "an object named by more than one key" : "an object its key does not name", o.id, o.kind);
+}
+
+// A look-up by a key list's check of an object another part holds: the
+// object (null: there is none), or stop when its page is not built (the
+// check then waits for it, w) or failed (passed over: every read of it
+// answers its failure). No page is built for the check.
+const Object* entryObject(const Store& s, std::uint64_t id, const Store::PartWait& w, bool* stop) {
+  const Object* o = nullptr;
+  switch (s.objectState(id, &o)) {
+    case Store::PartState::kUnbuilt:
+      s.waitForObject(id, w);
+      *stop = true;
+      return nullptr;
+    case Store::PartState::kFailed:
+      *stop = true;
+      return nullptr;
+    default:
+      return o;
+  }
+}
+
+// One entry e of a key list of the model's key kind (rules): it names an
+// object that a rule of the kind fits, the rule's owner up the object's chain
+// being the list's owner. One that fits none is a fault when the model rules
+// lists of the owner's kind. Waits for the page of the object, of an owner
+// up its chain, or (for one that fits none) of the list's owner, when not
+// built.
+void checkEntry(const Store& s, const std::vector<TmsModelKey>& rules, const KeyEntry& e, Faults& f);
+
+std::uint32_t entryWait(const Store& s, const Store::PartWait& w) {
+  const auto* e = reinterpret_cast<const KeyEntry*>(w.a);
+  const std::vector<TmsModelKey>* rules = model().keyRules(e->list()->kind());
+  if (!rules) return 0;
+  Faults f(1);
+  checkEntry(s, *rules, *e, f);
+  return f.any() ? TMS_DB_DAMAGED : 0;
+}
+
+void checkEntry(const Store& s, const std::vector<TmsModelKey>& rules, const KeyEntry& e, Faults& f) {
+  const Store::PartWait w{entryWait, reinterpret_cast<std::uint64_t>(&e), 0};
+  const std::uint64_t owner = e.list()->owner();
+  bool stop = false;
+  const Object* o = entryObject(s, e.id(), w, &stop);
+  const Object* itsOwner = o && o->owner ? entryObject(s, o->owner, w, &stop) : nullptr;
+  if (stop) return;
+  for (const TmsModelKey& k : rules) {
+    if (!o || o->kind != k.kind || !itsOwner || itsOwner->kind != k.ownerKind) continue;
+    const Object* up = itsOwner;
+    for (std::uint16_t i = 1; i < k.ownerLevels && up; ++i) up = up->owner ? entryObject(s, up->owner, w, &stop) : nullptr;
+    if (stop) return;
+    if (up && up->id == owner && up->kind == k.keyOwnerKind && saysText(*o, k, e.key())) return;
+  }
+  // It fits no rule: a fault in a list the model rules (one without a live
+  // owner is refused by the load as every such list is).
+  const Object* listOwner = entryObject(s, owner, w, &stop);
+  if (!listOwner) return;
+  for (const TmsModelKey& k : rules)
+    if (k.keyOwnerKind == listOwner->kind) {
+      f.add("a key entry that names no object of its kind by its text", e.id(), e.list()->kind());
+      return;
+    }
 }
 
 // One key list of a kind the model rules: each entry names an object that a
 // rule of the kind fits.
-void checkKeyList(const Store& s, const Model& m, std::uint64_t owner, std::uint16_t kind, const KeyList& l,
-                  Faults& f) {
-  const std::vector<TmsModelKey>* rules = m.keyRules(kind);
+void checkKeyList(const Store& s, const Model& m, const KeyList& l, Faults& f) {
+  const std::vector<TmsModelKey>* rules = m.keyRules(l.kind());
   if (!rules) return;
-  const Object* listOwner = s.find(owner);
-  if (!listOwner) return;
-  bool ruled = false;
-  for (const TmsModelKey& k : *rules) ruled = ruled || k.keyOwnerKind == listOwner->kind;
-  if (!ruled) return;
   for (const KeyEntry& e : l) {
-    const Object* o = s.find(e.id());
-    const Object* itsOwner = o && o->owner ? s.find(o->owner) : nullptr;
-    bool fits = false;
-    for (const TmsModelKey& k : *rules) {
-      if (!o || o->kind != k.kind || k.keyOwnerKind != listOwner->kind || !itsOwner ||
-          itsOwner->kind != k.ownerKind)
-        continue;
-      const Object* up = k.ownerLevels == 1 ? itsOwner : ownerUp(s, *itsOwner, k.ownerLevels - 1);
-      if (up && up->id == owner && saysText(*o, k, e.key())) fits = true;
-    }
-    if (!fits) f.add("a key entry that names no object of its kind by its text", e.id(), kind);
+    checkEntry(s, *rules, e, f);
     if (f.full()) return;
   }
 }
@@ -236,7 +315,7 @@ void checkObject(const Store& s, const Model& m, const Object& o, Faults& f) {
   if (!r || (r->hangs.empty() && r->keys.empty())) return;
   const Object* owner = o.owner ? s.find(o.owner) : nullptr;
   checkHangs(s, *r, o, owner, firstParent, f);
-  checkNamedBy(s, *r, o, owner, f);
+  for (std::size_t i = 0; i < r->keys.size(); ++i) checkNamedBy(s, r->keys[i], i, o, owner, f);
 }
 
 // Every part of the store: each live object, then each key list.
@@ -247,8 +326,8 @@ void checkAll(const Store& s, Faults& f) {
     if (!f.full()) checkObject(s, m, o, f);
   });
   if (!m.hasKeys) return;
-  s.forEachKeyListUnordered([&](std::uint64_t owner, std::uint16_t kind, const KeyList& l) {
-    if (!f.full()) checkKeyList(s, m, owner, kind, l, f);
+  s.forEachKeyListUnordered([&](std::uint64_t, std::uint16_t, const KeyList& l) {
+    if (!f.full()) checkKeyList(s, m, l, f);
   });
 }
 
@@ -266,7 +345,7 @@ std::uint32_t keyListPartCheck(const Store& s, const KeyList& l) {
   const Model& m = model();
   if (!m.hasKeys || l.empty()) return 0;
   Faults f(1);
-  checkKeyList(s, m, l.owner(), l.kind(), l, f);
+  checkKeyList(s, m, l, f);
   return f.any() ? TMS_DB_DAMAGED : 0;
 }
 

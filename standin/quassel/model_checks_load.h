@@ -17,7 +17,9 @@ namespace talvex::quassel::model_checks {
 // The check of one part of s against the model: 0 when it fits (or no model
 // was handed over), else TMS_DB_DAMAGED. A store that builds its parts when
 // they are first read checks each as it builds it; the checks read other
-// objects and lists of s only through its reads of one object or one list.
+// objects and lists of s only through its reads of one object or one list,
+// and there build no key list, nor a page for a key list's check: what needs
+// a part not built yet waits for it (Store::PartWait).
 // One object (a deleted one fits): its parents over the link kinds the model
 // rules, the lists it must hang in, and per key rule the one entry of the
 // rule's list (up its owner chain) that names it by its record's text.

@@ -54,12 +54,67 @@ struct Store::LazyState {
     std::uint16_t link = 0;
     Relation relation = kPrevOf;
   };
+  static constexpr std::uint32_t kNoWait = ~0u;
   std::unique_ptr<LazySource> source;
   std::vector<std::uint8_t> pages;  // by page: kUnbuilt, kBuilt, kFailed
   std::unordered_map<std::uint64_t, std::uint32_t> pageErrors;
-  std::unordered_map<std::uint64_t, std::vector<Pending>> pending;  // by the far end's page
   std::unordered_map<PairKey, std::uint32_t, PairHash> listErrors;  // (kind, owner) -> error id
   std::size_t pagesBuilt = 0, listsBuilt = 0;
+  // The pairs kept for a page not built yet, chained by the far end's page
+  // in one array (a slot taken out is used again).
+  struct Kept {
+    Pending q;
+    std::uint32_t next = kNoWait;
+  };
+  std::vector<Kept> kept;
+  std::uint32_t freeKept = kNoWait;
+  std::vector<std::uint32_t> pageKept;  // by page: its first pair kept
+  void keep(const Pending& q) {
+    std::uint32_t& head = pageKept[q.to >> kLazyPageBits];
+    std::uint32_t i = freeKept;
+    if (i != kNoWait) {
+      freeKept = kept[i].next;
+    } else {
+      i = static_cast<std::uint32_t>(kept.size());
+      kept.emplace_back();
+    }
+    kept[i] = {q, head};
+    head = i;
+  }
+  void dropKept(std::uint64_t p) {
+    for (std::uint32_t i = pageKept[p]; i != kNoWait;) {
+      const std::uint32_t next = kept[i].next;
+      kept[i].next = freeKept;
+      freeKept = i;
+      i = next;
+    }
+    pageKept[p] = kNoWait;
+  }
+  // What a build reads its part into, kept from one build to the next: for
+  // pages one per build in progress (a page's checks may build another).
+  std::vector<std::unique_ptr<PageContents>> pageRoom;
+  std::size_t pageDepth = 0;
+  KeyListContents listRoom;
+  // The part checks' waits for parts not built yet, chained per part: by
+  // page, and by key list (kind, owner). A slot run or dropped is used again.
+  struct Wait {
+    PartWait w;
+    std::uint32_t next = kNoWait;
+  };
+  std::vector<Wait> waits;
+  std::uint32_t freeWaits = kNoWait;
+  std::vector<std::uint32_t> pageWaits;  // by page: its first wait
+  std::unordered_map<PairKey, std::uint32_t, PairHash> listWaits;
+  // The waits noted by the parts being built (a build inside another's
+  // checks notes after it), each with the part it waits for; settled when
+  // the part that noted them is built whole, dropped when it fails.
+  struct Staged {
+    PartWait w;
+    std::uint64_t at = 0;  // the page, or the list's owner
+    std::uint16_t kind = 0;
+    bool list = false;
+  };
+  std::vector<Staged> staged;
 };
 
 
@@ -979,11 +1034,35 @@ void Store::fieldList(int index, std::uint64_t parent, const char* text, std::si
 
 namespace talvex::quassel {
 
+namespace {
+
+// A key list's entries as a source hands them out: in their order (text,
+// then id), each text within the texts and no longer than a key may be, and
+// at least one (the source said it has the list).
+std::uint32_t checkEntries(const KeyListContents& c) {
+  for (std::size_t i = 0; i < c.entries.size(); ++i) {
+    const PartKey& k = c.entries[i];
+    if (k.id == 0 || k.textSize > 64 || k.textAt > c.texts.size() || k.textSize > c.texts.size() - k.textAt)
+      return TMS_DB_DAMAGED;
+    if (i) {
+      const PartKey& b = c.entries[i - 1];
+      const int order = std::string_view(c.texts.data() + b.textAt, b.textSize)
+                            .compare(std::string_view(c.texts.data() + k.textAt, k.textSize));
+      if (order > 0 || (order == 0 && b.id >= k.id)) return TMS_DB_DAMAGED;
+    }
+  }
+  return c.entries.empty() ? TMS_DB_DAMAGED : 0;
+}
+
+}  // namespace
+
 std::uint32_t Store::loadLazily(std::unique_ptr<LazySource> source) {
   if (!source || lazy_ || objects_.size() != 0 || anyOpen() || !undo_.empty()) return TMS_BAD_ARGUMENT;
   auto* z = new LazyState;
   z->source = std::move(source);
   z->pages.assign(z->source->pageEnd(), kUnbuilt);
+  z->pageWaits.assign(z->pages.size(), LazyState::kNoWait);
+  z->pageKept.assign(z->pages.size(), LazyState::kNoWait);
   // Each object built takes the next id past it as a loaded one does, and
   // the open has set the next id past every id of the source: the ids handed
   // out, while lazy or after loadAll, are those an eager load would hand out.
@@ -1003,6 +1082,90 @@ std::size_t Store::lazyPagesBuilt() const { return lazy_ ? lazy_->pagesBuilt : 0
 std::size_t Store::lazyListsBuilt() const { return lazy_ ? lazy_->listsBuilt : 0; }
 std::size_t Store::lazyObjectCount() const { return lazy_->source->objectCount(); }
 bool Store::lazyOwnsKeys(std::uint64_t owner) const { return lazy_->source->ownsKeyLists(owner); }
+
+Store::PartState Store::objectState(std::uint64_t id, const Object** out) const {
+  *out = nullptr;
+  if (const Object* o = objects_.get(id)) {
+    if (!o->alive) return PartState::kNone;
+    *out = o;
+    return PartState::kBuilt;
+  }
+  if (!lazy_) return PartState::kNone;
+  const LazyState& z = *lazy_;
+  const std::uint64_t p = id >> kLazyPageBits;
+  if (id == 0 || p >= z.pages.size() || z.pages[p] == kBuilt) return PartState::kNone;
+  return z.pages[p] == kFailed ? PartState::kFailed : PartState::kUnbuilt;
+}
+
+Store::PartState Store::listState(std::uint64_t owner, std::uint16_t kind, const KeyList** out) const {
+  *out = nullptr;
+  if (const KeyList* l = keys_.find(kind, owner)) {
+    if (l->empty()) return PartState::kNone;
+    *out = l;
+    return PartState::kBuilt;
+  }
+  if (!lazy_) return PartState::kNone;
+  if (lazy_->listErrors.count({kind, owner})) return PartState::kFailed;
+  return lazy_->source->hasKeyList(owner, kind) ? PartState::kUnbuilt : PartState::kNone;
+}
+
+void Store::waitForObject(std::uint64_t id, const PartWait& w) const {
+  if (lazy_) lazy_->staged.push_back({w, id >> kLazyPageBits, 0, false});
+}
+
+void Store::waitForList(std::uint64_t owner, std::uint16_t kind, const PartWait& w) const {
+  if (lazy_) lazy_->staged.push_back({w, owner, kind, true});
+}
+
+// The waits the parts built since mark noted: run now where the part they
+// wait for is built (built inside the same checks), dropped where it failed,
+// else chained to it. 0, or the first run's error id (the rest dropped).
+std::uint32_t Store::settleWaits(std::size_t mark) {
+  LazyState& z = *lazy_;
+  while (z.staged.size() > mark) {
+    const LazyState::Staged s = z.staged.back();
+    z.staged.pop_back();
+    std::uint8_t state = kBuilt;
+    if (s.list) state = z.listErrors.count({s.kind, s.at}) ? kFailed : keys_.find(s.kind, s.at) ? kBuilt : kUnbuilt;
+    else if (s.at < z.pages.size()) state = z.pages[s.at];
+    if (state == kFailed) continue;
+    if (state == kBuilt) {
+      if (std::uint32_t e = s.w.run(*this, s.w)) {
+        z.staged.resize(mark);
+        return e;
+      }
+      continue;
+    }
+    std::uint32_t i = z.freeWaits;
+    if (i != LazyState::kNoWait) {
+      z.freeWaits = z.waits[i].next;
+    } else {
+      i = static_cast<std::uint32_t>(z.waits.size());
+      z.waits.emplace_back();
+    }
+    std::uint32_t& head = s.list ? z.listWaits.try_emplace({s.kind, s.at}, LazyState::kNoWait).first->second
+                                 : z.pageWaits[s.at];
+    z.waits[i] = {s.w, head};
+    head = i;
+  }
+  return 0;
+}
+
+// Runs (run) or drops the waits chained from head, freeing their slots; 0 or
+// the first run's error id (the later ones are dropped).
+std::uint32_t Store::runWaits(std::uint32_t head, bool run) {
+  LazyState& z = *lazy_;
+  std::uint32_t e = 0;
+  for (std::uint32_t i = head; i != LazyState::kNoWait;) {
+    const PartWait w = z.waits[i].w;
+    const std::uint32_t next = z.waits[i].next;
+    z.waits[i].next = z.freeWaits;
+    z.freeWaits = i;
+    if (run && !e) e = w.run(*this, w);
+    i = next;
+  }
+  return e;
+}
 
 Object* Store::lazyMiss(std::uint64_t id) const {
   LazyState& z = *lazy_;
@@ -1042,13 +1205,12 @@ const KeyList* Store::lazyList(std::uint64_t owner, std::uint16_t kind) const {
   return keys_.find(kind, owner);
 }
 
-// The checks of a page's rows by themselves and of every pair they form
-// with the pages built before (or with itself); pairs whose other end lies
-// in a page not built yet are noted for that page. Reads nothing but the
-// rows and the built pages: no page is built from here.
-std::uint32_t Store::checkPage(std::uint64_t p, const PageContents& c) {
-  LazyState& z = *lazy_;
-  std::vector<std::int32_t> at(kSlots, -1);  // the page's objects by slot
+// A page's rows by themselves: ids in the page, each once; ranges inside the
+// page's arrays; one place and one list per link kind, one direction per
+// inverse kind; no object its own parent, neighbour or other end. at: the
+// page's objects by slot (-1: none), for the pairs' checks.
+std::uint32_t Store::checkRows(std::uint64_t p, const PageContents& c, std::vector<std::int32_t>& at) const {
+  at.assign(kSlots, -1);
   auto within = [](std::uint64_t from, std::uint64_t count, std::size_t size) {
     return from <= size && count <= size - from;
   };
@@ -1078,67 +1240,75 @@ std::uint32_t Store::checkPage(std::uint64_t p, const PageContents& c) {
         if (c.inverses[o.inverseAt + b].kind == x.kind) return TMS_DB_DAMAGED;
     }
   }
+  return 0;
+}
+
+// Whether the far end of a pair (to, a built object) says back what the near
+// end (from) says of it: relation is a LazyState::Relation, n the near end's
+// place (child pairs), link the link or inverse kind.
+bool Store::pairHolds(std::uint8_t relation, std::uint64_t from, std::uint64_t to, const LinkNode& n,
+                      std::uint16_t link) const {
+  const Object* o = objects_.get(to);
+  if (!o) return false;
+  const LinkNode* x = nullptr;
+  switch (relation) {
+    case LazyState::kPrevOf:
+      return (x = o->node(link)) && x->parent == n.parent && x->next == from;
+    case LazyState::kNextOf:
+      return (x = o->node(link)) && x->parent == n.parent && x->prev == from;
+    case LazyState::kParentOf: {
+      const ListHead* h = o->head(link);
+      return h && (n.prev || h->first == from) && (n.next || h->last == from);
+    }
+    case LazyState::kFirstOf:
+      return (x = o->node(link)) && x->parent == from && x->prev == 0;
+    case LazyState::kLastOf:
+      return (x = o->node(link)) && x->parent == from && x->next == 0;
+    case LazyState::kPairOf:
+      return inverse_.find(link, to) == from;
+  }
+  return false;
+}
+
+// The checks of a page's rows by themselves and of every pair they form
+// with the pages built before (or with itself); pairs whose other end lies
+// in a page not built yet are noted for that page. Reads nothing but the
+// rows and the built pages: no page is built from here.
+std::uint32_t Store::checkPage(std::uint64_t p, const PageContents& c) {
+  LazyState& z = *lazy_;
+  std::vector<std::int32_t> at;  // the page's objects by slot
+  if (std::uint32_t e = checkRows(p, c, at)) return e;
   // What the far end of a pair says: read from this page's rows or from a
   // built page (null: it has no such place, list or direction, or is not there).
   auto here = [&](std::uint64_t id) -> const PartObject* {
     const std::int32_t i = at[id & (kSlots - 1)];
     return i < 0 ? nullptr : &c.objects[static_cast<std::size_t>(i)];
   };
-  auto nodeAt = [&](std::uint64_t id, std::uint16_t link, LinkNode* out) {
-    if (id >> kLazyPageBits == p) {
-      const PartObject* o = here(id);
-      for (std::uint32_t a = 0; o && a < o->childCount; ++a)
-        if (const PartChild& x = c.children[o->childAt + a]; x.link == link) {
-          *out = {x.parent, x.prev, x.next};
-          return true;
-        }
-      return false;
-    }
-    const Object* o = objects_.get(id);
-    const LinkNode* n = o ? o->node(link) : nullptr;
-    if (n) *out = *n;
-    return n != nullptr;
-  };
-  auto headAt = [&](std::uint64_t id, std::uint16_t link, ListHead* out) {
-    if (id >> kLazyPageBits == p) {
-      const PartObject* o = here(id);
-      for (std::uint32_t a = 0; o && a < o->headCount; ++a)
-        if (const PartHead& x = c.heads[o->headAt + a]; x.link == link) {
-          *out = {x.first, x.last, x.count};
-          return true;
-        }
-      return false;
-    }
-    const Object* o = objects_.get(id);
-    const ListHead* h = o ? o->head(link) : nullptr;
-    if (h) *out = *h;
-    return h != nullptr;
-  };
-  auto pairAt = [&](std::uint64_t id, std::uint16_t kind) -> std::uint64_t {
-    if (id >> kLazyPageBits == p) {
-      const PartObject* o = here(id);
-      for (std::uint32_t a = 0; o && a < o->inverseCount; ++a)
-        if (const PartInverse& x = c.inverses[o->inverseAt + a]; x.kind == kind) return x.other;
-      return 0;
-    }
-    return objects_.get(id) ? inverse_.find(kind, id) : 0;
-  };
   auto holds = [&](const LazyState::Pending& q) {
-    LinkNode n;
-    ListHead h;
+    if (q.to >> kLazyPageBits != p) return pairHolds(q.relation, q.from, q.to, q.n, q.link);
+    const PartObject* o = here(q.to);
+    if (!o) return false;
+    const PartChild* x = nullptr;
+    for (std::uint32_t a = 0; !x && a < o->childCount; ++a)
+      if (c.children[o->childAt + a].link == q.link) x = &c.children[o->childAt + a];
     switch (q.relation) {
       case LazyState::kPrevOf:
-        return nodeAt(q.to, q.link, &n) && n.parent == q.n.parent && n.next == q.from;
+        return x && x->parent == q.n.parent && x->next == q.from;
       case LazyState::kNextOf:
-        return nodeAt(q.to, q.link, &n) && n.parent == q.n.parent && n.prev == q.from;
+        return x && x->parent == q.n.parent && x->prev == q.from;
       case LazyState::kParentOf:
-        return headAt(q.to, q.link, &h) && (q.n.prev || h.first == q.from) && (q.n.next || h.last == q.from);
+        for (std::uint32_t a = 0; a < o->headCount; ++a)
+          if (const PartHead& h = c.heads[o->headAt + a]; h.link == q.link)
+            return (q.n.prev || h.first == q.from) && (q.n.next || h.last == q.from);
+        return false;
       case LazyState::kFirstOf:
-        return nodeAt(q.to, q.link, &n) && n.parent == q.from && n.prev == 0;
+        return x && x->parent == q.from && x->prev == 0;
       case LazyState::kLastOf:
-        return nodeAt(q.to, q.link, &n) && n.parent == q.from && n.next == 0;
+        return x && x->parent == q.from && x->next == 0;
       case LazyState::kPairOf:
-        return pairAt(q.to, q.link) == q.from;
+        for (std::uint32_t a = 0; a < o->inverseCount; ++a)
+          if (const PartInverse& v = c.inverses[o->inverseAt + a]; v.kind == q.link) return v.other == q.from;
+        return false;
     }
     return false;
   };
@@ -1174,67 +1344,96 @@ std::uint32_t Store::checkPage(std::uint64_t p, const PageContents& c) {
   }
   // The pairs that built pages keep for this one (their near end's page
   // may have failed since: passed over).
-  if (auto it = z.pending.find(p); it != z.pending.end()) {
-    for (const LazyState::Pending& q : it->second) {
-      const std::uint64_t near = q.from >> kLazyPageBits;
-      if (near < z.pages.size() && z.pages[near] == kBuilt && !holds(q)) return TMS_DB_DAMAGED;
-    }
+  for (std::uint32_t i = z.pageKept[p]; i != LazyState::kNoWait; i = z.kept[i].next) {
+    const LazyState::Pending& q = z.kept[i].q;
+    const std::uint64_t near = q.from >> kLazyPageBits;
+    if (near < z.pages.size() && z.pages[near] == kBuilt && !holds(q)) return TMS_DB_DAMAGED;
   }
-  z.pending.erase(p);
-  for (const LazyState::Pending& q : later) z.pending[q.to >> kLazyPageBits].push_back(q);
+  z.dropKept(p);
+  for (const LazyState::Pending& q : later) z.keep(q);
   return 0;
+}
+
+// A page's objects put into the store as an eager load puts them: into the
+// store's arena, nothing journaled or marked as changed.
+void Store::insertPage(const PageContents& c) {
+  LazyState& z = *lazy_;
+  RecordPool::ArenaScope scope(loaded_);
+  for (const PartObject& x : c.objects) {
+    Object* o = objects_.insert(x.id);
+    loadNextId(x.id + 1);
+    o->kind = x.kind;
+    o->owner = x.owner;
+    std::memcpy(o->record.allocate(x.recordSize), c.records.data() + x.recordAt, x.recordSize);
+    for (std::uint32_t a = 0; a < x.childCount; ++a) {
+      const PartChild& n = c.children[x.childAt + a];
+      o->addNode(n.link) = LinkNode{n.parent, n.prev, n.next};
+    }
+    for (std::uint32_t a = 0; a < x.headCount; ++a) {
+      const PartHead& h = c.heads[x.headAt + a];
+      o->addHead(h.link) = ListHead{h.first, h.last, h.count};
+    }
+    for (std::uint32_t a = 0; a < x.inverseCount; ++a) {
+      const PartInverse& v = c.inverses[x.inverseAt + a];
+      inverse_.add(v.kind, x.id, v.other);
+      addOnce(o->more().inverseKinds, v.kind);
+    }
+    // An object that owns key lists carries extras (their kinds, set by
+    // loadAll), which readers ask before they look a list up.
+    if (z.source->ownsKeyLists(x.id)) o->more();
+    byKind_[x.kind].insert(x.id);
+    ++liveCount_;
+  }
+}
+
+KeyList* Store::insertList(std::uint64_t owner, std::uint16_t kind, const KeyListContents& c) {
+  RecordPool::ArenaScope scope(loaded_);
+  KeyList* list = &keys_.make(kind, owner);
+  for (const PartKey& k : c.entries) list->insert(std::string_view(c.texts.data() + k.textAt, k.textSize), k.id, k.data);
+  noteList(*list);
+  if (owner < kKeyOwnerBound) keyOwners_.insert(owner);
+  return list;
 }
 
 std::uint32_t Store::buildPage(std::uint64_t p) {
   LazyState& z = *lazy_;
+  const std::size_t mark = z.staged.size();
   auto fail = [&](std::uint32_t e) {
     z.pages[p] = kFailed;
     z.pageErrors[p] = e;
-    z.pending.erase(p);
+    z.dropKept(p);
+    z.staged.resize(mark);
+    const std::uint32_t waiting = z.pageWaits[p];
+    z.pageWaits[p] = LazyState::kNoWait;
+    runWaits(waiting, false);
     return e;
   };
-  PageContents c;
+  if (z.pageDepth == z.pageRoom.size()) z.pageRoom.push_back(std::make_unique<PageContents>());
+  PageContents& c = *z.pageRoom[z.pageDepth];
+  struct Depth {
+    std::size_t& at;
+    explicit Depth(std::size_t& d) : at(++d) {}
+    ~Depth() { --at; }
+  } depth(z.pageDepth);
   if (std::uint32_t e = z.source->page(p, &c)) return fail(e);
   if (std::uint32_t e = checkPage(p, c)) return fail(e);
-  {
-    // As an eager load puts them: into the store's arena, nothing journaled
-    // or marked as changed.
-    RecordPool::ArenaScope scope(loaded_);
-    for (const PartObject& x : c.objects) {
-      Object* o = objects_.insert(x.id);
-      loadNextId(x.id + 1);
-      o->kind = x.kind;
-      o->owner = x.owner;
-      std::memcpy(o->record.allocate(x.recordSize), c.records.data() + x.recordAt, x.recordSize);
-      for (std::uint32_t a = 0; a < x.childCount; ++a) {
-        const PartChild& n = c.children[x.childAt + a];
-        o->addNode(n.link) = LinkNode{n.parent, n.prev, n.next};
-      }
-      for (std::uint32_t a = 0; a < x.headCount; ++a) {
-        const PartHead& h = c.heads[x.headAt + a];
-        o->addHead(h.link) = ListHead{h.first, h.last, h.count};
-      }
-      for (std::uint32_t a = 0; a < x.inverseCount; ++a) {
-        const PartInverse& v = c.inverses[x.inverseAt + a];
-        inverse_.add(v.kind, x.id, v.other);
-        addOnce(o->more().inverseKinds, v.kind);
-      }
-      // An object that owns key lists carries extras (their kinds, set by
-      // loadAll), which readers ask before they look a list up.
-      if (z.source->ownsKeyLists(x.id)) o->more();
-      byKind_[x.kind].insert(x.id);
-      ++liveCount_;
-    }
-  }
+  insertPage(c);
   z.pages[p] = kBuilt;
   ++z.pagesBuilt;
+  auto refuse = [&](std::uint32_t e) {
+    unbuildPage(c);
+    --z.pagesBuilt;
+    return fail(e);
+  };
+  // The part checks of its objects, then the checks that waited for them
+  // (of key entries naming them, in lists built before).
   if (objectCheck_)
     for (const PartObject& x : c.objects)
-      if (std::uint32_t e = objectCheck_(*this, *objects_.get(x.id))) {
-        unbuildPage(c);
-        --z.pagesBuilt;
-        return fail(e);
-      }
+      if (std::uint32_t e = objectCheck_(*this, *objects_.get(x.id))) return refuse(e);
+  const std::uint32_t waiting = z.pageWaits[p];
+  z.pageWaits[p] = LazyState::kNoWait;
+  if (std::uint32_t e = runWaits(waiting, true)) return refuse(e);
+  if (std::uint32_t e = settleWaits(mark)) return refuse(e);
   return 0;
 }
 
@@ -1248,43 +1447,170 @@ void Store::unbuildPage(const PageContents& c) {
   }
 }
 
+// The same, from what the store holds of page p.
+void Store::unbuildPageAt(std::uint64_t p) {
+  for (std::uint64_t s = 0; s < kSlots; ++s) {
+    const std::uint64_t id = (p << kLazyPageBits) | s;
+    Object* o = objects_.get(id);
+    if (!o) continue;
+    if (const ObjectExtra* x = o->extra())
+      for (std::uint16_t kind : x->inverseKinds) inverse_.erase(kind, id);
+    byKind_[o->kind].erase(id);
+    --liveCount_;
+    objects_.erase(id);
+  }
+}
+
 std::uint32_t Store::buildList(std::uint64_t owner, std::uint16_t kind) {
   LazyState& z = *lazy_;
+  const std::size_t mark = z.staged.size();
   auto fail = [&](std::uint32_t e) {
     z.listErrors[{kind, owner}] = e;
+    z.staged.resize(mark);
+    if (auto it = z.listWaits.find({kind, owner}); it != z.listWaits.end()) {
+      const std::uint32_t waiting = it->second;
+      z.listWaits.erase(it);
+      runWaits(waiting, false);
+    }
     return e;
   };
-  KeyListContents c;
+  // (Read and put in before any check runs: one room serves every build.)
+  KeyListContents& c = z.listRoom;
   if (std::uint32_t e = z.source->keyList(owner, kind, &c)) return fail(e);
-  // Entries in their order (text, then id), each text within the texts and
-  // no longer than a key may be.
-  for (std::size_t i = 0; i < c.entries.size(); ++i) {
-    const PartKey& k = c.entries[i];
-    if (k.id == 0 || k.textSize > 64 || k.textAt > c.texts.size() || k.textSize > c.texts.size() - k.textAt)
-      return fail(TMS_DB_DAMAGED);
-    if (i) {
-      const PartKey& b = c.entries[i - 1];
-      const int order = std::string_view(c.texts.data() + b.textAt, b.textSize)
-                            .compare(std::string_view(c.texts.data() + k.textAt, k.textSize));
-      if (order > 0 || (order == 0 && b.id >= k.id)) return fail(TMS_DB_DAMAGED);
-    }
-  }
-  if (c.entries.empty()) return fail(TMS_DB_DAMAGED);  // the source said it has one
-  KeyList* list = nullptr;
-  {
-    RecordPool::ArenaScope scope(loaded_);
-    list = &keys_.make(kind, owner);
-    for (const PartKey& k : c.entries) list->insert(std::string_view(c.texts.data() + k.textAt, k.textSize), k.id, k.data);
-    noteList(*list);
-  }
-  if (owner < kKeyOwnerBound) keyOwners_.insert(owner);
+  if (std::uint32_t e = checkEntries(c)) return fail(e);
+  KeyList* list = insertList(owner, kind, c);
   ++z.listsBuilt;
+  auto refuse = [&](std::uint32_t e) {
+    if (KeyList* l = keys_.find(kind, owner)) keys_.erase(l);
+    --z.listsBuilt;
+    return fail(e);
+  };
+  // The list's part check (its entries against the objects built), then the
+  // checks that waited for it (of objects it must name).
   if (keyListCheck_)
-    if (std::uint32_t e = keyListCheck_(*this, *list)) {
-      if (KeyList* l = keys_.find(kind, owner)) keys_.erase(l);
-      --z.listsBuilt;
-      return fail(e);
+    if (std::uint32_t e = keyListCheck_(*this, *list)) return refuse(e);
+  if (auto it = z.listWaits.find({kind, owner}); it != z.listWaits.end()) {
+    const std::uint32_t waiting = it->second;
+    z.listWaits.erase(it);
+    if (std::uint32_t e = runWaits(waiting, true)) return refuse(e);
+  }
+  if (std::uint32_t e = settleWaits(mark)) return refuse(e);
+  return 0;
+}
+
+// Builds every part not built yet at once, as an eager load builds them:
+// the pages in order, then the key lists, then each check in one pass over
+// what it built, every part it reads being built by then (the pairs of each
+// object built here, the part checks, and what the parts built before left
+// for later: pairs and waits, run but kept until all hold). 0, or the first
+// failure's error id, with nothing it built left in the store: the caller
+// then builds part by part, which tells the part that fails.
+std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
+  LazyState& z = *lazy_;
+  std::vector<std::uint64_t> builtPages, ids;
+  std::vector<PairKey> builtLists;
+  auto undo = [&](std::uint32_t e) {
+    for (const PairKey& k : builtLists)
+      if (KeyList* l = keys_.find(static_cast<std::uint16_t>(k.a), k.b)) {
+        keys_.erase(l);
+        --z.listsBuilt;
+      }
+    for (std::uint64_t p : builtPages) {
+      unbuildPageAt(p);
+      z.pages[p] = kUnbuilt;
+      --z.pagesBuilt;
     }
+    return e;
+  };
+  {
+    PageContents c;
+    std::vector<std::int32_t> at;
+    for (std::uint64_t p = 0; p < z.pages.size(); ++p) {
+      if (z.pages[p] != kUnbuilt) continue;
+      if (std::uint32_t e = z.source->page(p, &c)) return undo(e);
+      if (std::uint32_t e = checkRows(p, c, at)) return undo(e);
+      insertPage(c);
+      z.pages[p] = kBuilt;
+      ++z.pagesBuilt;
+      builtPages.push_back(p);
+      for (const PartObject& x : c.objects) ids.push_back(x.id);
+    }
+  }
+  {
+    KeyListContents c;
+    for (const PairKey& k : lists) {
+      const auto kind = static_cast<std::uint16_t>(k.a);
+      if (keys_.find(kind, k.b)) continue;
+      if (std::uint32_t e = z.source->keyList(k.b, kind, &c)) return undo(e);
+      if (std::uint32_t e = checkEntries(c)) return undo(e);
+      insertList(k.b, kind, c);
+      ++z.listsBuilt;
+      builtLists.push_back(k);
+    }
+  }
+  // The pairs of each object built here, from its side; those of the pages
+  // built before with these pages, from theirs.
+  for (std::uint64_t id : ids) {
+    const Object& o = *objects_.get(id);
+    auto place = [&](std::uint16_t link, const LinkNode& n) {
+      return pairHolds(LazyState::kParentOf, id, n.parent, n, link) &&
+             (!n.prev || pairHolds(LazyState::kPrevOf, id, n.prev, n, link)) &&
+             (!n.next || pairHolds(LazyState::kNextOf, id, n.next, n, link));
+    };
+    auto list = [&](std::uint16_t link, const ListHead& h) {
+      return pairHolds(LazyState::kFirstOf, id, h.first, {}, link) && pairHolds(LazyState::kLastOf, id, h.last, {}, link);
+    };
+    if (o.childOf.parent && !place(o.childLink, o.childOf)) return undo(TMS_DB_DAMAGED);
+    if (o.parentOf.count && !list(o.parentLink, o.parentOf)) return undo(TMS_DB_DAMAGED);
+    if (const ObjectExtra* x = o.extra()) {
+      for (const ChildSlot& m : x->moreChildOf)
+        if (!place(m.link, m.node)) return undo(TMS_DB_DAMAGED);
+      for (const auto& m : x->moreParentOf)
+        if (!list(m.link, m.head)) return undo(TMS_DB_DAMAGED);
+      for (std::uint16_t kind : x->inverseKinds)
+        if (!pairHolds(LazyState::kPairOf, id, inverse_.find(kind, id), {}, kind)) return undo(TMS_DB_DAMAGED);
+    }
+  }
+  for (std::uint32_t head : z.pageKept)
+    for (std::uint32_t i = head; i != LazyState::kNoWait; i = z.kept[i].next) {
+      const LazyState::Pending& q = z.kept[i].q;
+      const std::uint64_t near = q.from >> kLazyPageBits;
+      if (near < z.pages.size() && z.pages[near] == kBuilt && !pairHolds(q.relation, q.from, q.to, q.n, q.link))
+        return undo(TMS_DB_DAMAGED);
+    }
+  // The part checks of what was built here, then the waits the parts built
+  // before noted: every part is built now, so none waits again.
+  if (objectCheck_)
+    for (std::uint64_t id : ids)
+      if (std::uint32_t e = objectCheck_(*this, *objects_.get(id))) return undo(e);
+  if (keyListCheck_)
+    for (const PairKey& k : builtLists)
+      if (std::uint32_t e = keyListCheck_(*this, *keys_.find(static_cast<std::uint16_t>(k.a), k.b))) return undo(e);
+  auto runKept = [&](std::uint32_t head) -> std::uint32_t {
+    for (std::uint32_t i = head; i != LazyState::kNoWait; i = z.waits[i].next)
+      if (std::uint32_t e = z.waits[i].w.run(*this, z.waits[i].w)) return e;
+    return 0;
+  };
+  for (std::uint32_t head : z.pageWaits)
+    if (std::uint32_t e = runKept(head)) return undo(e);
+  for (const auto& waiting : z.listWaits)
+    if (std::uint32_t e = runKept(waiting.second)) return undo(e);
+  if (!z.staged.empty()) return undo(TMS_DB_DAMAGED);  // a wait that found a part not built: cannot be
+  // Every entry names a live object, and every list's owner is one (as an
+  // eager load asks of each key row).
+  for (const PairKey& k : lists) {
+    const KeyList* list = keys_.find(static_cast<std::uint16_t>(k.a), k.b);
+    if (!list || !find(k.b)) return undo(TMS_DB_DAMAGED);
+    for (const KeyEntry& e : *list)
+      if (!find(e.id())) return undo(TMS_DB_DAMAGED);
+  }
+  z.kept.clear();
+  z.freeKept = LazyState::kNoWait;
+  z.pageKept.assign(z.pages.size(), LazyState::kNoWait);
+  z.waits.clear();
+  z.freeWaits = LazyState::kNoWait;
+  z.pageWaits.assign(z.pages.size(), LazyState::kNoWait);
+  z.listWaits.clear();
   return 0;
 }
 
@@ -1313,30 +1639,37 @@ std::uint32_t Store::lazyKind(std::uint16_t kind) const {
 std::uint32_t Store::loadAll() {
   if (!lazy_) return 0;
   LazyState& z = *lazy_;
-  std::uint32_t first = 0;
-  for (std::uint64_t p = 0; p < z.pages.size(); ++p) {
-    if (z.pages[p] == kUnbuilt) buildPage(p);
-    if (z.pages[p] == kFailed && !first) first = z.pageErrors[p];
-  }
   std::vector<PairKey> lists;  // (kind, owner), in the source's order
   z.source->forEachKeyList([&](std::uint64_t owner, std::uint16_t kind) { lists.push_back({kind, owner}); });
-  for (const PairKey& k : lists) {
-    const auto kind = static_cast<std::uint16_t>(k.a);
-    if (!keys_.find(kind, k.b) && !z.listErrors.count(k)) buildList(k.b, kind);
-    if (auto it = z.listErrors.find(k); it != z.listErrors.end() && !first) first = it->second;
-  }
-  // Every entry names a live object, and every list's owner is one (as an
-  // eager load asks of each key row).
-  for (const PairKey& k : lists) {
-    KeyList* list = keys_.find(static_cast<std::uint16_t>(k.a), k.b);
-    if (!list) continue;
-    bool sound = find(k.b) != nullptr;
-    for (auto it = list->begin(); sound && it != list->end(); ++it) sound = find(it->id()) != nullptr;
-    if (!sound) {
-      keys_.erase(list);
-      --z.listsBuilt;
-      z.listErrors[k] = TMS_DB_DAMAGED;
-      if (!first) first = TMS_DB_DAMAGED;
+  // At once while no part failed; part by part otherwise (or when that
+  // failed), which tells every part that fails.
+  const bool whole = z.pageErrors.empty() && z.listErrors.empty() && z.staged.empty() && buildRest(lists) == 0;
+  std::uint32_t first = 0;
+  if (!whole) {
+    for (std::uint64_t p = 0; p < z.pages.size(); ++p) {
+      if (z.pages[p] == kUnbuilt) buildPage(p);
+      if (z.pages[p] == kFailed && !first) first = z.pageErrors[p];
+    }
+    for (const PairKey& k : lists) {
+      const auto kind = static_cast<std::uint16_t>(k.a);
+      if (!keys_.find(kind, k.b) && !z.listErrors.count(k)) buildList(k.b, kind);
+      if (auto it = z.listErrors.find(k); it != z.listErrors.end() && !first) first = it->second;
+    }
+    // Every entry names a live object, and every list's owner is one (as an
+    // eager load asks of each key row); one in a page that failed is passed
+    // over (every read of it answers that failure).
+    const Object* o = nullptr;
+    for (const PairKey& k : lists) {
+      KeyList* list = keys_.find(static_cast<std::uint16_t>(k.a), k.b);
+      if (!list) continue;
+      bool sound = objectState(k.b, &o) != PartState::kNone;
+      for (auto it = list->begin(); sound && it != list->end(); ++it) sound = objectState(it->id(), &o) != PartState::kNone;
+      if (!sound) {
+        keys_.erase(list);
+        --z.listsBuilt;
+        z.listErrors[k] = TMS_DB_DAMAGED;
+        if (!first) first = TMS_DB_DAMAGED;
+      }
     }
   }
   if (first) {

@@ -1139,6 +1139,24 @@ class Store {
   // The pages and key lists built from the source so far (tests).
   std::size_t lazyPagesBuilt() const;
   std::size_t lazyListsBuilt() const;
+  // What a part check asks before it reads another part, so that it builds
+  // none: kBuilt (out: the live object, the list), kNone (the part is built
+  // or there is none, and the object or list is not there), kUnbuilt (not
+  // built yet: the check waits for it, below), kFailed (every read of it
+  // answers its failure). A store that is not lazy answers kBuilt or kNone.
+  enum class PartState : std::uint8_t { kBuilt, kNone, kUnbuilt, kFailed };
+  PartState objectState(std::uint64_t id, const Object** out) const;
+  PartState listState(std::uint64_t owner, std::uint16_t kind, const KeyList** out) const;
+  // The rest of a part check that needs a part not built yet: run(store,
+  // wait) once that part is built, in its build (an error id refuses it), or
+  // by loadAll. What a part notes while it is built counts only when it is
+  // built whole: the waits of a part that fails are dropped.
+  struct PartWait {
+    std::uint32_t (*run)(const Store&, const PartWait&) = nullptr;
+    std::uint64_t a = 0, b = 0;
+  };
+  void waitForObject(std::uint64_t id, const PartWait& w) const;  // the page of id
+  void waitForList(std::uint64_t owner, std::uint16_t kind, const PartWait& w) const;
 
   // Live objects of a kind, ordered by id (for the kind walks); null when
   // there is none, or when the store could not build every page that holds
@@ -1191,6 +1209,15 @@ class Store {
   std::uint32_t buildList(std::uint64_t owner, std::uint16_t kind);
   std::uint32_t checkPage(std::uint64_t p, const PageContents& c);
   void unbuildPage(const PageContents& c);
+  std::uint32_t checkRows(std::uint64_t p, const PageContents& c, std::vector<std::int32_t>& at) const;
+  void insertPage(const PageContents& c);
+  void unbuildPageAt(std::uint64_t p);
+  std::uint32_t runWaits(std::uint32_t head, bool run);
+  std::uint32_t settleWaits(std::size_t mark);
+  std::uint32_t buildRest(const std::vector<PairKey>& lists);
+  KeyList* insertList(std::uint64_t owner, std::uint16_t kind, const KeyListContents& c);
+  bool pairHolds(std::uint8_t relation, std::uint64_t from, std::uint64_t to, const LinkNode& n,
+                 std::uint16_t link) const;
 
   std::uint16_t root(std::uint16_t t) const;
   void record(std::uint16_t t, Undo u);

@@ -7,7 +7,11 @@
 #include <quassel/counts.h>
 #include <quassel/key_count.h>
 #include <quassel/lazy_source.h>
+#include <quassel/model_checks_load.h>
 #include <quassel/store.h>
+#include <records/chart.h>
+
+#include "support/charts.h"
 
 #include <functional>
 #include <map>
@@ -15,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -507,6 +512,302 @@ TEST_P(StoreLazyDamage, ReadsNeedingThePartFailChangesFailSoundPartsWork) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, StoreLazyDamage, ::testing::Range<std::size_t>(0, damages().size()));
+
+// ---- the server's model, checked part by part -------------------------------
+
+// The rows loaded at once, as an open loads every row of a folder's image:
+// the objects, each parent's list rebuilt from its children's next pointers
+// (the prev and the heads are what such a load rebuilds), inverse directions
+// in pairs, the key entries, then the model checks over every part. 0, or
+// TMS_DB_DAMAGED where the load or the checks refuse the rows.
+std::uint32_t eagerLoad(const Rows& rows) {
+  Store s;
+  struct Place {
+    std::uint64_t parent, next;
+  };
+  std::map<std::uint16_t, std::map<std::uint64_t, Place>> places;  // by link kind, then child
+  std::vector<std::tuple<std::uint16_t, std::uint64_t, std::uint64_t>> inverses;
+  for (const auto& [p, c] : rows.pages)
+    for (const PartObject& o : c.objects) {
+      if (s.loadObject(o.id, o.kind, o.owner, c.records.data() + o.recordAt, o.recordSize)) return TMS_DB_DAMAGED;
+      for (std::uint32_t a = 0; a < o.childCount; ++a) {
+        const auto& x = c.children[o.childAt + a];
+        places[x.link][o.id] = {x.parent, x.next};
+      }
+      for (std::uint32_t a = 0; a < o.inverseCount; ++a)
+        inverses.emplace_back(c.inverses[o.inverseAt + a].kind, o.id, c.inverses[o.inverseAt + a].other);
+    }
+  for (const auto& [link, group] : places) {
+    std::set<std::uint64_t> named;  // children some other child names as its next
+    for (const auto& [child, at] : group) {
+      if (!at.next) continue;
+      auto it = group.find(at.next);
+      if (it == group.end() || it->second.parent != at.parent || !named.insert(at.next).second) return TMS_DB_DAMAGED;
+    }
+    std::size_t placed = 0;
+    for (const auto& [child, at] : group) {
+      if (named.count(child)) continue;
+      std::vector<std::uint64_t> ordered;
+      for (std::uint64_t c = child; c; c = group.at(c).next) ordered.push_back(c);
+      placed += ordered.size();
+      if (s.loadChildren(link, at.parent, ordered)) return TMS_DB_DAMAGED;
+    }
+    if (placed != group.size()) return TMS_DB_DAMAGED;
+  }
+  for (const auto& [kind, object, other] : inverses)
+    if (s.loadInverse(kind, object, other)) return TMS_DB_DAMAGED;
+  for (const auto& [kind, object, other] : inverses)
+    if (s.inverse(kind, other) != object) return TMS_DB_DAMAGED;
+  for (const auto& [k, l] : rows.lists)
+    for (const auto& e : l.entries)
+      if (s.loadKey(k.second, k.first, std::string_view(l.texts.data() + e.textAt, e.textSize), e.id, e.data))
+        return TMS_DB_DAMAGED;
+  return talvex::quassel::model_checks::loadedRowsCheck(s);
+}
+
+constexpr std::uint16_t kFillerLink = 0x7E01;  // a link kind the model leaves alone
+
+// A plant built through the exports in a named database (a CPU, one chart
+// on a page of its own, the other chart on the next), and objects the model
+// has no rule for: child1 and spare on the first chart's page, child2 on the
+// second's, and on a page after them their parent, whose list holds child1
+// and child2, those two also joined by an inverse link. Its rows, as a
+// source hands them out, load lazily into the current store with the
+// server's model checks.
+class StoreLazyModel : public Fixture {
+ public:
+  void SetUp() override {
+    Fixture::SetUp();
+    static int databases = 0;
+    ASSERT_EQ(id(tms_DatabaseConnect(("lazy-model-" + std::to_string(++databases)).c_str())), 0u);
+    plant = tvtest::makePlant(CF_Y5);
+    auto filler = [&] {
+      Tx tx;
+      std::uint64_t x = 0;
+      EXPECT_EQ(id(tms_ObjectCreate(tx.h(), OK_PROPERTY, 48, 0, &x)), 0u);
+      void* bytes = nullptr;
+      EXPECT_EQ(id(tms_ObjectWrite(tx.h(), x, &bytes)), 0u);
+      static_cast<std::uint8_t*>(bytes)[20] = static_cast<std::uint8_t>(x * 7);
+      tx.commit();
+      return x;
+    };
+    auto nextPage = [&] {
+      const std::uint64_t p = pageOf(quassel_ctl_NextId());
+      while (pageOf(quassel_ctl_NextId()) == p) filler();
+    };
+    nextPage();
+    chartA = tvtest::makeChart(plant.cpu, "FIC_1");
+    child1 = filler();
+    spare = filler();
+    nextPage();
+    chartB = tvtest::makeChart(plant.cpu, "FIC_2");
+    child2 = filler();
+    nextPage();
+    parent = filler();
+    unused = quassel_ctl_NextId();
+    {
+      Tx tx;
+      EXPECT_EQ(id(tms_PcLinkInsert(tx.h(), kFillerLink, child1, 0, parent, 0)), 0u);
+      EXPECT_EQ(id(tms_PcLinkInsert(tx.h(), kFillerLink, child2, child1, parent, 0)), 0u);
+      EXPECT_EQ(id(tms_InverseLinkSet(tx.h(), kPair, child1, child2)), 0u);
+      tx.commit();
+    }
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(quassel_ctl_ModelFaults(), std::string());
+    ASSERT_NE(pageOf(plant.cpu), pageOf(chartA));
+    ASSERT_EQ(pageOf(spare), pageOf(chartA));
+    ASSERT_EQ(pageOf(child2), pageOf(chartA) + 1);
+    ASSERT_EQ(pageOf(unused), pageOf(chartA) + 2);
+    originalDump = quassel_ctl_Dump();
+    rows = std::make_unique<Rows>(talvex::quassel::store());
+    ASSERT_EQ(id(tms_DatabaseConnect("")), 0u);
+  }
+  void TearDown() override {
+    EXPECT_EQ(id(tms_DatabaseDisconnect()), 0u);
+    Fixture::TearDown();
+  }
+  // The current (empty) store loaded lazily from rows, checked by the model.
+  static void loadLazily(const Rows& from) {
+    Store& s = talvex::quassel::store();
+    s.setPartChecks(talvex::quassel::model_checks::objectPartCheck, talvex::quassel::model_checks::keyListPartCheck);
+    EXPECT_EQ(s.loadLazily(std::make_unique<TestSource>(from)), 0u);
+  }
+  // A read of a filler: its record's error id, 0 only when it holds what was written.
+  static std::uint32_t readFiller(std::uint64_t object) {
+    std::uint32_t e = 0;
+    const std::vector<std::uint8_t> bytes = StoreLazy::record(object, &e);
+    if (e) return e;
+    return bytes.size() > 20 && bytes[20] == static_cast<std::uint8_t>(object * 7) ? 0 : RES_NOT_FOUND;
+  }
+  // A read of the CPU's chart list as a path's look-up reads it, the CPU
+  // first (whose kind tells whether the model rules its lists): the first
+  // chart found by its name.
+  std::uint32_t readChartList() const {
+    if (StoreLazy::record(plant.cpu).empty()) return RES_NOT_FOUND;
+    std::uint64_t named = 0;
+    const std::uint32_t e = StoreLazy::keyFind(plant.cpu, KK_CHART, "FIC_1", &named);
+    return e ? e : named == chartA ? 0 : RES_NOT_FOUND;
+  }
+  // The entry (text, id) of the CPU's chart list in rows; null when none.
+  talvex::quassel::PartKey* chartKey(Rows& r, const char* text) {
+    KeyListContents& l = r.lists.at({KK_CHART, plant.cpu});
+    for (auto& e : l.entries)
+      if (std::string_view(l.texts.data() + e.textAt, e.textSize) == text) return &e;
+    return nullptr;
+  }
+
+  tvtest::Plant plant;
+  std::uint64_t chartA = 0, chartB = 0, parent = 0, child1 = 0, child2 = 0, spare = 0, unused = 0;
+  std::string originalDump;
+  std::unique_ptr<Rows> rows;
+};
+
+TEST_F(StoreLazyModel, AKeyListIsBuiltAloneAndEveryPairIsCheckedOnceBothSidesAre) {
+  loadLazily(*rows);
+  Store& s = talvex::quassel::store();
+  // The CPU's chart list: that list only, none of the pages its entries name.
+  ASSERT_NE(s.keys(plant.cpu, KK_CHART), nullptr);
+  EXPECT_EQ(s.lazyListsBuilt(), 1u);
+  EXPECT_EQ(s.lazyPagesBuilt(), 0u);
+  EXPECT_EQ(readChartList(), 0u);
+  EXPECT_EQ(s.lazyListsBuilt(), 1u);
+  // The second chart: its page and those of its owners and parent, not the
+  // first chart's; its own keys are not built for its check.
+  EXPECT_EQ(readFiller(child2), 0u);
+  EXPECT_EQ(s.lazyListsBuilt(), 1u);
+  const std::size_t pages = s.lazyPagesBuilt();
+  EXPECT_GE(pages, 2u);
+  EXPECT_FALSE(StoreLazy::record(chartB).empty());
+  EXPECT_EQ(s.lazyPagesBuilt(), pages);
+  // The rest, all at once: the store the rows came from.
+  EXPECT_EQ(s.loadAll(), 0u);
+  EXPECT_EQ(quassel_ctl_Lazy(), 0);
+  EXPECT_EQ(quassel_ctl_Dump(), originalDump);
+  EXPECT_EQ(quassel_ctl_ModelFaults(), std::string());
+  EXPECT_EQ(eagerLoad(*rows), 0u);
+}
+
+// Damage of a pair of two parts, each part sound by itself. side: the list
+// (0) or a filler whose page is the part.
+struct PairDamage {
+  const char* name;
+  std::function<void(StoreLazyModel&, Rows&)> spoil;
+  std::function<std::uint64_t(StoreLazyModel&)> sideA, sideB;
+  bool eagerSees = true;  // the load of every row refuses it too
+};
+
+const std::vector<PairDamage>& pairDamages() {
+  auto list = [](StoreLazyModel&) { return std::uint64_t{0}; };
+  auto firstPage = [](StoreLazyModel& f) { return f.child1; };
+  auto secondPage = [](StoreLazyModel& f) { return f.child2; };
+  auto parentPage = [](StoreLazyModel& f) { return f.parent; };
+  static const std::vector<PairDamage> table = {
+      // child2 says it hangs under spare; child1's next is child2.
+      {"a place", [](StoreLazyModel& f, Rows& r) { r.child(f.child2, kFillerLink).parent = f.spare; }, firstPage,
+       secondPage},
+      // The list's last is child1, whose next is child2. A load of every row
+      // rebuilds the heads from the places, so it does not see this.
+      {"a head",
+       [](StoreLazyModel& f, Rows& r) {
+         PageContents& c = r.pages.at(pageOf(f.parent));
+         c.heads[objectIn(r, f.parent).headAt].last = f.child1;
+       },
+       parentPage, firstPage, false},
+      // child2 says it is the first (and the list's head agrees), while
+      // child1, also first, names child2 as its next: only child1's pairs
+      // show it. A load of every row rebuilds prev and heads: it does not.
+      {"a list with two firsts",
+       [](StoreLazyModel& f, Rows& r) {
+         r.child(f.child2, kFillerLink).prev = 0;
+         r.pages.at(pageOf(f.parent)).heads[objectIn(r, f.parent).headAt].first = f.child2;
+       },
+       firstPage, secondPage, false},
+      {"an inverse direction",
+       [](StoreLazyModel& f, Rows& r) {
+         PageContents& c = r.pages.at(pageOf(f.child2));
+         c.inverses[objectIn(r, f.child2).inverseAt].other = f.spare;
+       },
+       firstPage, secondPage},
+      {"a key entry naming no object",
+       [](StoreLazyModel& f, Rows& r) {
+         KeyListContents& l = r.lists.at({KK_CHART, f.plant.cpu});
+         l.entries.push_back({static_cast<std::uint32_t>(l.texts.size()), 5, f.unused, {}});
+         l.texts.insert(l.texts.end(), {'G', 'H', 'O', 'S', 'T'});
+       },
+       list, parentPage},
+      {"a key entry naming an object of another kind",
+       [](StoreLazyModel& f, Rows& r) { f.chartKey(r, "FIC_2")->id = f.child2; }, list, secondPage},
+      {"a record's name that its key does not say",
+       [](StoreLazyModel& f, Rows& r) {
+         PageContents& c = r.pages.at(pageOf(f.chartB));
+         std::memcpy(c.records.data() + objectIn(r, f.chartB).recordAt + talvex::rec::chart::name.off, "FIC_9", 5);
+       },
+       list, secondPage},
+      {"an object without the key entry it must have",
+       [](StoreLazyModel& f, Rows& r) {
+         KeyListContents& l = r.lists.at({KK_CHART, f.plant.cpu});
+         l.entries.erase(l.entries.begin() + (f.chartKey(r, "FIC_2") - l.entries.data()));
+       },
+       list, secondPage},
+  };
+  return table;
+}
+
+class StoreLazyPairDamage : public StoreLazyModel,
+                            public ::testing::WithParamInterface<std::tuple<std::size_t, bool>> {};
+
+// Either side built first: its read answers as the sound store does; the
+// read that builds the other answers TMS_DB_DAMAGED, and so does every later
+// one; the first side still reads; a change and loadAll answer the damage
+// and change nothing. The load of every row refuses the same rows.
+TEST_P(StoreLazyPairDamage, TheReadThatBuildsTheSecondSideAnswersTheDamage) {
+  const auto [at, bFirst] = GetParam();
+  const PairDamage& d = pairDamages()[at];
+  SCOPED_TRACE(std::string(d.name) + (bFirst ? ", second side first" : ", first side first"));
+  Rows spoiled = *rows;
+  d.spoil(*this, spoiled);
+  loadLazily(spoiled);
+  const std::uint64_t first = bFirst ? d.sideB(*this) : d.sideA(*this);
+  const std::uint64_t second = bFirst ? d.sideA(*this) : d.sideB(*this);
+  auto read = [&](std::uint64_t side) { return side ? readFiller(side) : readChartList(); };
+  EXPECT_EQ(read(first), 0u);
+  EXPECT_EQ(read(second), TMS_DB_DAMAGED);
+  EXPECT_EQ(read(second), TMS_DB_DAMAGED);
+  EXPECT_EQ(read(first), 0u);
+  {
+    Tx tx;
+    EXPECT_EQ(id(tms_KeySet(tx.h(), plant.cpu, KK_CHART, "NEW", chartA)), TMS_DB_DAMAGED);
+    EXPECT_EQ(quassel_ctl_JournalSize(), 0u);
+    tx.commit();
+  }
+  EXPECT_EQ(talvex::quassel::store().loadAll(), TMS_DB_DAMAGED);
+  EXPECT_EQ(quassel_ctl_Lazy(), 1);
+  EXPECT_EQ(quassel_ctl_ObjectCount(), rows->objects);
+  EXPECT_EQ(read(second), TMS_DB_DAMAGED);
+  EXPECT_EQ(eagerLoad(spoiled), d.eagerSees ? std::uint32_t{TMS_DB_DAMAGED} : 0u);
+  // One side read, the other built with everything at once: refused there.
+  ASSERT_EQ(id(tms_DatabaseConnect("")), 0u);
+  loadLazily(spoiled);
+  EXPECT_EQ(read(first), 0u);
+  EXPECT_EQ(talvex::quassel::store().loadAll(), TMS_DB_DAMAGED);
+  EXPECT_EQ(read(second), TMS_DB_DAMAGED);
+  EXPECT_EQ(read(first), 0u);
+  // Built first and at once (loadAll before any read): refused all the same,
+  // the part that fails being the one built later part by part (pages in
+  // order, then the lists), the other still read.
+  ASSERT_EQ(id(tms_DatabaseConnect("")), 0u);
+  loadLazily(spoiled);
+  EXPECT_EQ(talvex::quassel::store().loadAll(), TMS_DB_DAMAGED);
+  EXPECT_EQ(quassel_ctl_Lazy(), 1);
+  const std::uint64_t a = d.sideA(*this), b = d.sideB(*this);
+  const bool aLater = a == 0 || (b != 0 && pageOf(a) > pageOf(b));
+  EXPECT_EQ(read(aLater ? a : b), TMS_DB_DAMAGED);
+  EXPECT_EQ(read(aLater ? b : a), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, StoreLazyPairDamage,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, pairDamages().size()),
+                                            ::testing::Bool()));
 
 }  // namespace
 }  // namespace store_lazy_test

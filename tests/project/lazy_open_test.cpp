@@ -627,9 +627,10 @@ TEST_F(LazyOpen, DamageInAPartIsMetByTheFirstExportThatNeedsIt) {
 // object given a kind that cannot stand where it hangs. An item of a page
 // the open does not read, made a chart: refused by the first read that
 // builds its page and by every later one, while the other parts read. The
-// chart made last, made a CPU: its page is reached by the open's read of
-// the CPUs (through the checks of their charts' keys), so the open refuses
-// the folder. The files stay as they were.
+// chart made last, made a CPU: the open reads the CPUs but not the pages of
+// their charts (a chart's key entry is checked once both the chart and its
+// list are built), so the first read of its path refuses it. The files stay
+// as they were.
 TEST_F(LazyOpen, APartThatBreaksTheModelIsRefusedAtItsFirstRead) {
   ASSERT_NO_FATAL_FAILURE(buildAndClose());
   const auto base = files();
@@ -643,11 +644,22 @@ TEST_F(LazyOpen, APartThatBreaksTheModelIsRefusedAtItsFirstRead) {
     const char* what;
     std::uint64_t object;
     std::uint16_t kind, madeKind;
-    std::uint32_t atOpen;
+    std::function<std::uint32_t(int again)> damagedRead;  // a read that builds its page
+    std::uint32_t soundItem;                               // an item on another page
   };
   const Case cases[] = {
-      {"an item made a chart", counter_ + itemOn(7), tvproject::kItemKind, OK_CHART, 0},
-      {"the chart made last made a CPU", late_, OK_CHART, OK_CPU, TMS_DB_DAMAGED},
+      {"an item made a chart", counter_ + itemOn(7), tvproject::kItemKind, OK_CHART,
+       [&](int again) {
+         std::uint32_t v = 0;
+         return readItem(itemOn(1 + again), &v);
+       },
+       kItems},
+      {"the chart made last made a CPU", late_, OK_CHART, OK_CPU,
+       [&](int) {
+         std::uint64_t chart = 0;
+         return chartAt(latePath_, &chart);
+       },
+       itemOn(1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -678,21 +690,16 @@ TEST_F(LazyOpen, APartThatBreaksTheModelIsRefusedAtItsFirstRead) {
     ASSERT_NO_FATAL_FAILURE(nameImage(b));
     const auto kept = files();
 
-    if (c.atOpen) {
-      EXPECT_EQ(id(gl_TaskConnect(folder_.c_str())), c.atOpen);
-      EXPECT_EQ(files(), kept);
-      continue;
-    }
     open();
     ASSERT_NE(quassel_ctl_Lazy(), 0) << "the image holds: the open reads no part of it";
     std::uint64_t chart = 0;
     EXPECT_EQ(chartAt(subPath_, &chart), 0u);
     EXPECT_EQ(chart, sub_);
+    EXPECT_EQ(c.damagedRead(0), TMS_DB_DAMAGED) << "the first read of the page";
+    EXPECT_EQ(c.damagedRead(1), TMS_DB_DAMAGED) << "and the next";
     std::uint32_t v = 0;
-    EXPECT_EQ(readItem(itemOn(1), &v), TMS_DB_DAMAGED) << "the first read of the page";
-    EXPECT_EQ(readItem(itemOn(2), &v), TMS_DB_DAMAGED) << "and the next";
-    EXPECT_EQ(readItem(kItems, &v), 0u) << "another page";
-    EXPECT_EQ(v, kItems);
+    EXPECT_EQ(readItem(c.soundItem, &v), 0u) << "another page";
+    EXPECT_EQ(v, c.soundItem);
     {
       tvtest::Tx tx;
       EXPECT_EQ(id(tms_ObjectDelete(tx.h(), counter_)), TMS_DB_DAMAGED) << "a deletion needs every part";

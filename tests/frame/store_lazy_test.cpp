@@ -758,7 +758,7 @@ class StoreLazyPairDamage : public StoreLazyModel,
 
 // Either side built first: its read answers as the sound store does; the
 // read that builds the other answers TMS_DB_DAMAGED, and so does every later
-// one; the first side still reads; a change and loadAll answer the damage
+// one; the first side still reads; a deletion and loadAll answer the damage
 // and change nothing. The load of every row refuses the same rows.
 TEST_P(StoreLazyPairDamage, TheReadThatBuildsTheSecondSideAnswersTheDamage) {
   const auto [at, bFirst] = GetParam();
@@ -776,7 +776,8 @@ TEST_P(StoreLazyPairDamage, TheReadThatBuildsTheSecondSideAnswersTheDamage) {
   EXPECT_EQ(read(first), 0u);
   {
     Tx tx;
-    EXPECT_EQ(id(tms_KeySet(tx.h(), plant.cpu, KK_CHART, "NEW", chartA)), TMS_DB_DAMAGED);
+    // A deletion needs every key entry naming the object: it builds every part.
+    EXPECT_EQ(id(tms_ObjectDelete(tx.h(), chartA)), TMS_DB_DAMAGED);
     EXPECT_EQ(quassel_ctl_JournalSize(), 0u);
     tx.commit();
   }

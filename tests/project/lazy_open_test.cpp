@@ -424,7 +424,10 @@ TEST_F(LazyOpen, ADamagedOrCraftedKindDirectoryIsRefusedByTheReadThatNeedsIt) {
     std::uint64_t chart = 0;
     EXPECT_EQ(chartAt(subPath_, &chart), 0u);
     EXPECT_EQ(chart, sub_);
-    EXPECT_EQ(commitValue(7), TMS_DB_DAMAGED);
+    {
+      tvtest::Tx tx;
+      EXPECT_EQ(id(tms_ObjectDelete(tx.h(), counter_)), TMS_DB_DAMAGED) << "a deletion needs every part";
+    }
     close();
     EXPECT_EQ(files(), kept);
   }

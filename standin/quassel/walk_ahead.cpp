@@ -4,6 +4,8 @@
 // waits for each of these lines in turn (the next child's slot gives the one
 // after it, its extras give its parent; a key entry gives its object, whose
 // slot gives its record).
+#include <algorithm>
+
 #include <quassel.h>
 #include <quassel/child_links.h>
 #include <quassel/walk_ahead.h>
@@ -72,6 +74,11 @@ KeyAheadState g_keyAhead;
 extern "C" {
 
 void tms_KeyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordOffset) {
+  tms_KeyWalkAheadUp(owner, keyKind, id, recordOffset, TMS_LINK_KIND_NONE, 0, 0);
+}
+
+void tms_KeyWalkAheadUp(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordOffset, uint16_t up,
+                        uint32_t upFrom, uint32_t upTo) {
   const Store& s = store();
   KeyAheadState& k = g_keyAhead;
   KeyList::const_iterator it;
@@ -97,19 +104,37 @@ void tms_KeyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t re
   k.store = &s;
   k.generation = s.generation();
   k.at = it;
-  // The walk has read the next entry's object already (its filter asks
-  // about the entry after the one delivered, to tell whether that one is
-  // the last); the one after it is read by the next step's filter: its
-  // record's line now, its slot having been asked for by the call before.
-  // The slot of the object one further, whose entry's line was asked for by
-  // the call before, and the line of the entry after that, now.
-  if (++it == k.list->end() || ++it == k.list->end()) return;
+  const bool withUp = up != TMS_LINK_KIND_NONE;
+  if (++it == k.list->end()) return;
+  // The next entry's object was read by the walk's filter (it tells whether
+  // the delivered entry is the last). Of the object it hangs under over up,
+  // which the next step reads in full, the record's lines from upFrom to
+  // upTo and its extras; that object's slot was asked for by the call before.
+  if (withUp)
+    if (const Object* o = s.find(it->id()))
+      if (const LinkNode* n = o->node(up); n && n->parent)
+        if (const Object* u = s.find(n->parent)) {
+          const char* r = reinterpret_cast<const char*>(u->record.data());
+          const std::size_t end = std::min<std::size_t>(upTo, u->record.size());
+          for (std::size_t at = upFrom; at < end; at += 64) __builtin_prefetch(r + at);
+          if (upFrom < end) __builtin_prefetch(r + end - 1);
+          if (const void* x = u->extraBlock()) __builtin_prefetch(x);
+        }
+  // The one after it is read by the next step's filter: its record's line
+  // now, its slot having been asked for by the call before; and the slot of
+  // the object it hangs under over up, whose id its slot holds.
+  if (++it == k.list->end()) return;
   if (walking) {
-    if (const Object* o = s.find(it->id()); o && recordOffset < o->record.size())
-      __builtin_prefetch(o->record.data() + recordOffset);
+    if (const Object* o = s.find(it->id()); o) {
+      if (recordOffset < o->record.size()) __builtin_prefetch(o->record.data() + recordOffset);
+      if (withUp)
+        if (const LinkNode* n = o->node(up); n && n->parent) s.loadPrefetch(n->parent);
+    }
   } else {
     s.loadPrefetch(it->id());
   }
+  // The slot of the object one further, whose entry's line was asked for by
+  // the call before, and the line of the entry after that, now.
   if (++it == k.list->end()) return;
   if (walking) {
     s.loadPrefetch(it->id());
@@ -120,7 +145,9 @@ void tms_KeyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t re
   __builtin_prefetch(&*it);
 }
 
-void tms_LinkWalkAhead(uint64_t child, uint16_t link, uint16_t up) {
+void tms_LinkWalkAhead(uint64_t child, uint16_t link, uint16_t up) { tms_LinkWalkAheadUp(child, link, up, 0, 0); }
+
+void tms_LinkWalkAheadUp(uint64_t child, uint16_t link, uint16_t up, uint32_t upFrom, uint32_t upTo) {
   const Store& s = store();
   AheadState& a = g_ahead;
   if (child == 0 || a.store != &s || a.link != link || a.next != child) {
@@ -141,8 +168,21 @@ void tms_LinkWalkAhead(uint64_t child, uint16_t link, uint16_t up) {
   if (!next) return;
   const Object* o1 = s.find(next);
   if (!o1) return;
+  const bool upRecord = up != TMS_LINK_KIND_NONE && upFrom < upTo;
   if (up != TMS_LINK_KIND_NONE)
-    if (const LinkNode* u = o1->node(up); u && u->parent) s.loadPrefetch(u->parent);
+    if (const LinkNode* u = o1->node(up); u && u->parent) {
+      if (!upRecord) {
+        s.loadPrefetch(u->parent);
+      } else if (const Object* p = s.find(u->parent)) {
+        // Its slot was asked for by the call before: the lines of its
+        // record that the walk reads, and its extras, now.
+        const char* r = reinterpret_cast<const char*>(p->record.data());
+        const std::size_t end = std::min<std::size_t>(upTo, p->record.size());
+        for (std::size_t at = upFrom; at < end; at += 64) __builtin_prefetch(r + at);
+        if (upFrom < end) __builtin_prefetch(r + end - 1);
+        if (const void* x = p->extraBlock()) __builtin_prefetch(x);
+      }
+    }
   const std::uint64_t next2 = nextOf(o1, link);
   a.after = next2;
   if (!next2) return;
@@ -150,6 +190,10 @@ void tms_LinkWalkAhead(uint64_t child, uint16_t link, uint16_t up) {
   if (!o2) return;
   slotLines(o2);
   if (const void* x = o2->extraBlock()) __builtin_prefetch(x);
+  // With the record asked for one step ahead, the slot of the object the
+  // child after the next hangs under is asked for two steps ahead.
+  if (upRecord)
+    if (const LinkNode* u = o2->node(up); u && u->parent) s.loadPrefetch(u->parent);
   if (const std::uint64_t next3 = nextOf(o2, link)) s.loadPrefetch(next3);
 }
 

@@ -42,6 +42,16 @@ void tms_LinkWalkAhead(uint64_t child, uint16_t link, uint16_t up);
 // ahead. upFrom not below upTo: tms_LinkWalkAhead.
 void tms_LinkWalkAheadUp(uint64_t child, uint16_t link, uint16_t up, uint32_t upFrom, uint32_t upTo);
 
+// A walk that knows the objects its next steps read hands them over at each
+// step, the next one's first (count of them, at most three are used): the
+// store asks the processor for the slot of the last, for the one before it
+// its record's lines from recordFrom to recordTo and the slot of the object
+// it hangs under over up, and for the first that object's record's lines
+// from upFrom to upTo and its extras. Called at every step, each line is
+// asked for one step before the one that reads it. A hint only, as above.
+void tms_ObjectsWalkAhead(const uint64_t* ids, uint32_t count, uint32_t recordFrom, uint32_t recordTo, uint16_t up,
+                          uint32_t upFrom, uint32_t upTo);
+
 #ifdef __cplusplus
 }
 #endif

@@ -197,4 +197,35 @@ void tms_LinkWalkAheadUp(uint64_t child, uint16_t link, uint16_t up, uint32_t up
   if (const std::uint64_t next3 = nextOf(o2, link)) s.loadPrefetch(next3);
 }
 
+void tms_ObjectsWalkAhead(const uint64_t* ids, uint32_t count, uint32_t recordFrom, uint32_t recordTo, uint16_t up,
+                          uint32_t upFrom, uint32_t upTo) {
+  if (!ids || count == 0) return;
+  const Store& s = store();
+  count = std::min<uint32_t>(count, 3);
+  // The one furthest ahead: its slot, found from its id alone.
+  s.loadPrefetch(ids[count - 1]);
+  if (count < 2) return;
+  // The one before it (its slot asked for by the call before): the lines of
+  // its record the walk reads, and the slot of the object it hangs under.
+  if (const Object* o = s.find(ids[count - 2])) {
+    const char* r = reinterpret_cast<const char*>(o->record.data());
+    const std::size_t end = std::min<std::size_t>(recordTo, o->record.size());
+    for (std::size_t at = recordFrom; at < end; at += 64) __builtin_prefetch(r + at);
+    if (up != TMS_LINK_KIND_NONE)
+      if (const LinkNode* n = o->node(up); n && n->parent) s.loadPrefetch(n->parent);
+  }
+  if (count < 3 || up == TMS_LINK_KIND_NONE) return;
+  // The next one: the lines of the record of the object it hangs under (its
+  // slot asked for by the call before) and its extras.
+  if (const Object* o = s.find(ids[0]))
+    if (const LinkNode* n = o->node(up); n && n->parent)
+      if (const Object* u = s.find(n->parent)) {
+        const char* r = reinterpret_cast<const char*>(u->record.data());
+        const std::size_t end = std::min<std::size_t>(upTo, u->record.size());
+        for (std::size_t at = upFrom; at < end; at += 64) __builtin_prefetch(r + at);
+        if (upFrom < end) __builtin_prefetch(r + end - 1);
+        if (const void* x = u->extraBlock()) __builtin_prefetch(x);
+      }
+}
+
 }  // extern "C"

@@ -91,40 +91,53 @@ void tms_KeyWalkAheadUp(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t 
     walking = it != k.list->end() && it->id() == id;
   }
   if (!walking) {
-    // A first step: the entry is found from the object it names (its slot
-    // and the entry were just read by the walk), then its place by a search.
+    // A first step. Mostly the walk is at the list's first entry; else the
+    // entry is found from the object it names (its slot and the entry were
+    // just read by the walk), then its place by a search.
     k = KeyAheadState{};
     const KeyList* l = s.keys(keyOwnerFor(keyKind, owner), keyKind);
-    const KeyEntry* e = l ? entryIn(s.find(id), l) : nullptr;
-    if (!e) return;
-    it = l->find(e->key(), id);
-    if (it == l->end()) return;
+    if (!l) return;
+    it = l->begin();
+    if (it == l->end() || it->id() != id) {
+      const KeyEntry* e = entryIn(s.find(id), l);
+      if (!e) return;
+      it = l->find(e->key(), id);
+      if (it == l->end()) return;
+    }
     k.list = l;
   }
   k.store = &s;
   k.generation = s.generation();
   k.at = it;
   const bool withUp = up != TMS_LINK_KIND_NONE;
+  // A walk that reads the objects its entries' objects hang under fills its
+  // pipeline at the first step already: the entries' objects lie side by
+  // side, so reading the next two costs little.
+  const bool full = walking || withUp;
   if (++it == k.list->end()) return;
   // The next entry's object was read by the walk's filter (it tells whether
   // the delivered entry is the last). Of the object it hangs under over up,
   // which the next step reads in full, the record's lines from upFrom to
-  // upTo and its extras; that object's slot was asked for by the call before.
+  // upTo and its extras, that object's slot having been asked for by the
+  // call before; at a first step, that slot.
   if (withUp)
     if (const Object* o = s.find(it->id()))
-      if (const LinkNode* n = o->node(up); n && n->parent)
-        if (const Object* u = s.find(n->parent)) {
+      if (const LinkNode* n = o->node(up); n && n->parent) {
+        if (!walking) {
+          s.loadPrefetch(n->parent);
+        } else if (const Object* u = s.find(n->parent)) {
           const char* r = reinterpret_cast<const char*>(u->record.data());
           const std::size_t end = std::min<std::size_t>(upTo, u->record.size());
           for (std::size_t at = upFrom; at < end; at += 64) __builtin_prefetch(r + at);
           if (upFrom < end) __builtin_prefetch(r + end - 1);
           if (const void* x = u->extraBlock()) __builtin_prefetch(x);
         }
+      }
   // The one after it is read by the next step's filter: its record's line
   // now, its slot having been asked for by the call before; and the slot of
   // the object it hangs under over up, whose id its slot holds.
   if (++it == k.list->end()) return;
-  if (walking) {
+  if (full) {
     if (const Object* o = s.find(it->id()); o) {
       if (recordOffset < o->record.size()) __builtin_prefetch(o->record.data() + recordOffset);
       if (withUp)
@@ -136,7 +149,7 @@ void tms_KeyWalkAheadUp(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t 
   // The slot of the object one further, whose entry's line was asked for by
   // the call before, and the line of the entry after that, now.
   if (++it == k.list->end()) return;
-  if (walking) {
+  if (full) {
     s.loadPrefetch(it->id());
   } else {
     __builtin_prefetch(&*it);

@@ -547,10 +547,16 @@ std::uint64_t elementsGet(Call& c, WalkState& walk, std::int32_t mode, std::uint
     }
     if (e == TMS_KEY_NOT_FOUND) return c.fail(RES_DB_INCONSISTENT, 301);
     if (e != TMS_KEY_ITEM && e != TMS_KEY_LAST) return c.callee(r, 302);
-    // The next steps' filter reads each element's record: asked of the store
-    // ahead, while this element is handled.
-    if (!walk.loadList && e == TMS_KEY_ITEM)
-      tms_KeyWalkAhead(db, KK_Y5_DB_ELEMENT, element, rec::y5_db_elem::alteration.off);
+    // The next steps' filter reads each element's record, and a parameter
+    // DB's step the parameter each element hangs under (its flags, type and
+    // value): asked of the store ahead, while this element is handled.
+    if (!walk.loadList && e == TMS_KEY_ITEM) {
+      if (dbKind == 0)
+        tms_KeyWalkAheadUp(db, KK_Y5_DB_ELEMENT, element, rec::y5_db_elem::alteration.off, LK_RESOURCE_OWNER,
+                           rec::para::flags.off, rec::para::value.off + 16);
+      else
+        tms_KeyWalkAhead(db, KK_Y5_DB_ELEMENT, element, rec::y5_db_elem::alteration.off);
+    }
     if (kindOf(element) != OK_Y5_DB_ELEMENT) return c.fail(RES_DB_INCONSISTENT, 61);
     out->elementId = element;
     bool skip = false;

@@ -7,11 +7,15 @@
 #include <talvex/modes.h>
 #include <talvex/results.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include <morrin.h>
 #include <quassel.h>
+#include <quassel/walk_ahead.h>
 #include <records/block.h>
 #include <records/db_named_object.h>
 #include <records/jix_body.h>
@@ -207,6 +211,12 @@ std::uint64_t collectAll(Call& c, std::uint64_t program, std::int32_t selectorA,
     std::uint32_t e = errorId(r);
     if (e == kKeyEnd) return 0;
     if (e != kKeyItem && e != kKeyLast) return c.callee(r, 16);
+    // The next steps' filter reads each DB's record, and an instance DB's
+    // step the type of the block it is configured from: asked of the store
+    // ahead, while this DB is sorted in.
+    if (e == kKeyItem)
+      tms_KeyWalkAheadUp(program, KK_Y5_DB, db, rec::y5_db::dbKind.off, LK_RESOURCE_OWNER,
+                         rec::block::blockTypeId.off, rec::block::blockTypeId.end());
     if (kindOf(db) != OK_Y5_DB) return c.fail(RES_INVALID_VALUE, 15);
     const void* d = nullptr;
     if (std::uint64_t w = recordRead(c.t(), db, OK_Y5_DB, rec::y5_db::kSize, &d); failed(w))
@@ -335,6 +345,21 @@ std::uint64_t describeDb(Call& c, std::uint64_t db, const DbWalkLocs& at, OutY5D
 std::uint64_t deliver(Call& c, const DbWalkLocs& at, GenDbCallback callback) {
   g_dbIterator = new (std::nothrow) OrderedIndexIterator32(g_dbIndex);
   if (!g_dbIterator) return c.fail(RES_NO_MEMORY, at.firstMemory);
+  // The DBs in the order they are handed over, read off the index once, so
+  // that each step asks the store ahead for what the next steps describe
+  // (the DB's record, the block it is configured from). Only a hint: an
+  // index that cannot be read ahead asks for nothing.
+  std::vector<std::uint64_t> order;
+  try {
+    OrderedIndexIterator32 ahead(g_dbIndex);
+    std::uint32_t key = 0;
+    std::uint64_t db = 0;
+    for (int r = ahead.First(); r == 0 && ahead.Current(&key, &db) == 0 && !ahead.AtEnd(); r = ahead.Next())
+      order.push_back(db);
+  } catch (const std::bad_alloc&) {
+    order.clear();
+  }
+  std::size_t step = 0;
   for (bool first = true;; first = false) {
     int r = first ? g_dbIterator->First() : g_dbIterator->Next();
     if (r == 1) return c.fail(RES_NO_MEMORY, first ? at.firstMemory : at.nextMemory);
@@ -347,6 +372,12 @@ std::uint64_t deliver(Call& c, const DbWalkLocs& at, GenDbCallback callback) {
     if (r == 3) return c.fail(RES_INVALID_VALUE, at.currentNull);
     if (r != 0) return c.fail(RES_INVALID_VALUE, at.currentOther);
     if (g_dbIterator->AtEnd()) return 0;
+    if (step + 1 < order.size() && order[step] == db) {
+      const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(3, order.size() - step - 1));
+      tms_ObjectsWalkAhead(order.data() + step + 1, count, rec::y5_db::objectId.off, rec::y5_db::origin.end(),
+                           LK_RESOURCE_OWNER, rec::block::name.off, rec::block::blockTypeId.end());
+    }
+    ++step;
     OutY5DbInfo info;
     if (std::uint64_t w = describeDb(c, db, at, &info)) return w;
     if (std::int32_t answer = callback(c.t(), &info)) return answerOf(c, answer, 39);

@@ -13,6 +13,7 @@
 #include <morrin.h>
 #include <morrin/client/selection.h>
 #include <quassel.h>
+#include <quassel/walk_ahead.h>
 #include <records/as_task.h>
 #include <records/block.h>
 #include <records/block_type.h>
@@ -163,6 +164,10 @@ std::uint64_t gen_RunSeqObjectsVisit(std::uint16_t t, std::uint64_t object, GenR
     if (errorId(r) == runseq_walks::kLinkNone) break;
     if (failed(r)) return res.callee(r, 9);
     any = true;
+    // The next children's steps read the blocks they run (name and type):
+    // asked of the store ahead, while this child is handed over.
+    tms_LinkWalkAheadUp(child, LK_RUN_SEQ, LK_PROC_SEQ_ELEM, static_cast<std::uint32_t>(rec::block::name.off),
+                        static_cast<std::uint32_t>(rec::block::blockTypeId.end()));
     if (std::uint64_t c = gen_RunSeqObjectsVisit(t, child, callback); failed(c)) return c;
     if (last) break;
   }

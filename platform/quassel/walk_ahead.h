@@ -19,6 +19,14 @@ extern "C" {
 // ends the look-ahead.
 void tms_KeyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordOffset);
 
+// As tms_KeyWalkAhead, for a walk whose step reads, beside each entry's
+// object, the object that one hangs under over the link kind up and that
+// object's record from byte upFrom to upTo: the slot of that object two
+// entries ahead, and its record's lines and extras one entry ahead.
+// TMS_LINK_KIND_NONE for up: tms_KeyWalkAhead.
+void tms_KeyWalkAheadUp(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordOffset, uint16_t up,
+                        uint32_t upFrom, uint32_t upTo);
+
 // A walk over link has just delivered child. When the walk goes on from the
 // child it delivered last (this call follows the previous one's child), the
 // store asks the processor for the object slots of the children three steps
@@ -27,6 +35,22 @@ void tms_KeyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t re
 // the cache when the walk reaches it; otherwise only the next child's slot.
 // A hint only, as above: a child that is not linked ends the look-ahead.
 void tms_LinkWalkAhead(uint64_t child, uint16_t link, uint16_t up);
+
+// As tms_LinkWalkAhead, for a walk whose step reads of the object each child
+// hangs under over up its record from byte upFrom to upTo: that object's
+// slot is asked for two steps ahead, its record's lines and extras one step
+// ahead. upFrom not below upTo: tms_LinkWalkAhead.
+void tms_LinkWalkAheadUp(uint64_t child, uint16_t link, uint16_t up, uint32_t upFrom, uint32_t upTo);
+
+// A walk that knows the objects its next steps read hands them over at each
+// step, the next one's first (count of them, at most three are used): the
+// store asks the processor for the slot of the last, for the one before it
+// its record's lines from recordFrom to recordTo and the slot of the object
+// it hangs under over up, and for the first that object's record's lines
+// from upFrom to upTo and its extras. Called at every step, each line is
+// asked for one step before the one that reads it. A hint only, as above.
+void tms_ObjectsWalkAhead(const uint64_t* ids, uint32_t count, uint32_t recordFrom, uint32_t recordTo, uint16_t up,
+                          uint32_t upFrom, uint32_t upTo);
 
 #ifdef __cplusplus
 }

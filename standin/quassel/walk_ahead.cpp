@@ -4,6 +4,8 @@
 // waits for each of these lines in turn (the next child's slot gives the one
 // after it, its extras give its parent; a key entry gives its object, whose
 // slot gives its record).
+#include <algorithm>
+
 #include <quassel.h>
 #include <quassel/child_links.h>
 #include <quassel/walk_ahead.h>
@@ -72,6 +74,11 @@ KeyAheadState g_keyAhead;
 extern "C" {
 
 void tms_KeyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordOffset) {
+  tms_KeyWalkAheadUp(owner, keyKind, id, recordOffset, TMS_LINK_KIND_NONE, 0, 0);
+}
+
+void tms_KeyWalkAheadUp(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordOffset, uint16_t up,
+                        uint32_t upFrom, uint32_t upTo) {
   const Store& s = store();
   KeyAheadState& k = g_keyAhead;
   KeyList::const_iterator it;
@@ -84,34 +91,65 @@ void tms_KeyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t re
     walking = it != k.list->end() && it->id() == id;
   }
   if (!walking) {
-    // A first step: the entry is found from the object it names (its slot
-    // and the entry were just read by the walk), then its place by a search.
+    // A first step. Mostly the walk is at the list's first entry; else the
+    // entry is found from the object it names (its slot and the entry were
+    // just read by the walk), then its place by a search.
     k = KeyAheadState{};
     const KeyList* l = s.keys(keyOwnerFor(keyKind, owner), keyKind);
-    const KeyEntry* e = l ? entryIn(s.find(id), l) : nullptr;
-    if (!e) return;
-    it = l->find(e->key(), id);
-    if (it == l->end()) return;
+    if (!l) return;
+    it = l->begin();
+    if (it == l->end() || it->id() != id) {
+      const KeyEntry* e = entryIn(s.find(id), l);
+      if (!e) return;
+      it = l->find(e->key(), id);
+      if (it == l->end()) return;
+    }
     k.list = l;
   }
   k.store = &s;
   k.generation = s.generation();
   k.at = it;
-  // The walk has read the next entry's object already (its filter asks
-  // about the entry after the one delivered, to tell whether that one is
-  // the last); the one after it is read by the next step's filter: its
-  // record's line now, its slot having been asked for by the call before.
-  // The slot of the object one further, whose entry's line was asked for by
-  // the call before, and the line of the entry after that, now.
-  if (++it == k.list->end() || ++it == k.list->end()) return;
-  if (walking) {
-    if (const Object* o = s.find(it->id()); o && recordOffset < o->record.size())
-      __builtin_prefetch(o->record.data() + recordOffset);
+  const bool withUp = up != TMS_LINK_KIND_NONE;
+  // A walk that reads the objects its entries' objects hang under fills its
+  // pipeline at the first step already: the entries' objects lie side by
+  // side, so reading the next two costs little.
+  const bool full = walking || withUp;
+  if (++it == k.list->end()) return;
+  // The next entry's object was read by the walk's filter (it tells whether
+  // the delivered entry is the last). Of the object it hangs under over up,
+  // which the next step reads in full, the record's lines from upFrom to
+  // upTo and its extras, that object's slot having been asked for by the
+  // call before; at a first step, that slot.
+  if (withUp)
+    if (const Object* o = s.find(it->id()))
+      if (const LinkNode* n = o->node(up); n && n->parent) {
+        if (!walking) {
+          s.loadPrefetch(n->parent);
+        } else if (const Object* u = s.find(n->parent)) {
+          const char* r = reinterpret_cast<const char*>(u->record.data());
+          const std::size_t end = std::min<std::size_t>(upTo, u->record.size());
+          for (std::size_t at = upFrom; at < end; at += 64) __builtin_prefetch(r + at);
+          if (upFrom < end) __builtin_prefetch(r + end - 1);
+          if (const void* x = u->extraBlock()) __builtin_prefetch(x);
+        }
+      }
+  // The one after it is read by the next step's filter: its record's line
+  // now, its slot having been asked for by the call before; and the slot of
+  // the object it hangs under over up, whose id its slot holds.
+  if (++it == k.list->end()) return;
+  if (full) {
+    if (const Object* o = s.find(it->id()); o) {
+      if (recordOffset < o->record.size()) __builtin_prefetch(o->record.data() + recordOffset);
+      if (withUp)
+        if (const LinkNode* n = o->node(up); n && n->parent) s.loadPrefetch(n->parent);
+    }
   } else {
     s.loadPrefetch(it->id());
   }
+  // The slot of the object one further, whose entry's line was asked for by
+  // the call before, and the line of the entry after that, now.
   if (++it == k.list->end()) return;
-  if (walking) {
+  if (full) {
     s.loadPrefetch(it->id());
   } else {
     __builtin_prefetch(&*it);
@@ -120,7 +158,9 @@ void tms_KeyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t re
   __builtin_prefetch(&*it);
 }
 
-void tms_LinkWalkAhead(uint64_t child, uint16_t link, uint16_t up) {
+void tms_LinkWalkAhead(uint64_t child, uint16_t link, uint16_t up) { tms_LinkWalkAheadUp(child, link, up, 0, 0); }
+
+void tms_LinkWalkAheadUp(uint64_t child, uint16_t link, uint16_t up, uint32_t upFrom, uint32_t upTo) {
   const Store& s = store();
   AheadState& a = g_ahead;
   if (child == 0 || a.store != &s || a.link != link || a.next != child) {
@@ -141,8 +181,21 @@ void tms_LinkWalkAhead(uint64_t child, uint16_t link, uint16_t up) {
   if (!next) return;
   const Object* o1 = s.find(next);
   if (!o1) return;
+  const bool upRecord = up != TMS_LINK_KIND_NONE && upFrom < upTo;
   if (up != TMS_LINK_KIND_NONE)
-    if (const LinkNode* u = o1->node(up); u && u->parent) s.loadPrefetch(u->parent);
+    if (const LinkNode* u = o1->node(up); u && u->parent) {
+      if (!upRecord) {
+        s.loadPrefetch(u->parent);
+      } else if (const Object* p = s.find(u->parent)) {
+        // Its slot was asked for by the call before: the lines of its
+        // record that the walk reads, and its extras, now.
+        const char* r = reinterpret_cast<const char*>(p->record.data());
+        const std::size_t end = std::min<std::size_t>(upTo, p->record.size());
+        for (std::size_t at = upFrom; at < end; at += 64) __builtin_prefetch(r + at);
+        if (upFrom < end) __builtin_prefetch(r + end - 1);
+        if (const void* x = p->extraBlock()) __builtin_prefetch(x);
+      }
+    }
   const std::uint64_t next2 = nextOf(o1, link);
   a.after = next2;
   if (!next2) return;
@@ -150,7 +203,42 @@ void tms_LinkWalkAhead(uint64_t child, uint16_t link, uint16_t up) {
   if (!o2) return;
   slotLines(o2);
   if (const void* x = o2->extraBlock()) __builtin_prefetch(x);
+  // With the record asked for one step ahead, the slot of the object the
+  // child after the next hangs under is asked for two steps ahead.
+  if (upRecord)
+    if (const LinkNode* u = o2->node(up); u && u->parent) s.loadPrefetch(u->parent);
   if (const std::uint64_t next3 = nextOf(o2, link)) s.loadPrefetch(next3);
+}
+
+void tms_ObjectsWalkAhead(const uint64_t* ids, uint32_t count, uint32_t recordFrom, uint32_t recordTo, uint16_t up,
+                          uint32_t upFrom, uint32_t upTo) {
+  if (!ids || count == 0) return;
+  const Store& s = store();
+  count = std::min<uint32_t>(count, 3);
+  // The one furthest ahead: its slot, found from its id alone.
+  s.loadPrefetch(ids[count - 1]);
+  if (count < 2) return;
+  // The one before it (its slot asked for by the call before): the lines of
+  // its record the walk reads, and the slot of the object it hangs under.
+  if (const Object* o = s.find(ids[count - 2])) {
+    const char* r = reinterpret_cast<const char*>(o->record.data());
+    const std::size_t end = std::min<std::size_t>(recordTo, o->record.size());
+    for (std::size_t at = recordFrom; at < end; at += 64) __builtin_prefetch(r + at);
+    if (up != TMS_LINK_KIND_NONE)
+      if (const LinkNode* n = o->node(up); n && n->parent) s.loadPrefetch(n->parent);
+  }
+  if (count < 3 || up == TMS_LINK_KIND_NONE) return;
+  // The next one: the lines of the record of the object it hangs under (its
+  // slot asked for by the call before) and its extras.
+  if (const Object* o = s.find(ids[0]))
+    if (const LinkNode* n = o->node(up); n && n->parent)
+      if (const Object* u = s.find(n->parent)) {
+        const char* r = reinterpret_cast<const char*>(u->record.data());
+        const std::size_t end = std::min<std::size_t>(upTo, u->record.size());
+        for (std::size_t at = upFrom; at < end; at += 64) __builtin_prefetch(r + at);
+        if (upFrom < end) __builtin_prefetch(r + end - 1);
+        if (const void* x = u->extraBlock()) __builtin_prefetch(x);
+      }
 }
 
 }  // extern "C"

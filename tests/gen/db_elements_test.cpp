@@ -14,6 +14,7 @@
 #include <morrin/params/y5_para_element.h>
 #include <morrin/params/values.h>
 #include <morrin/sfc/sfc_logic.h>
+#include <quassel/walk_ahead.h>
 
 #include <records/action.h>
 #include <records/para.h>
@@ -314,6 +315,82 @@ TEST_F(DbElements, ParameterDbWalksFollowTheStoreBetweenWalks) {
   EXPECT_EQ(g.elements[0].offset, 0);
   EXPECT_EQ(g.elements[0].bit, 0);
   EXPECT_STREQ(g.elements[0].value, "2.5");
+}
+
+// The walk asks the store ahead for the elements after the one it delivers
+// and the parameters they hang under. What changes between two steps (an
+// element after the next deleted, the next one configured for another
+// parameter, a value written) is delivered as it stands at the next step;
+// hints about elements no walk is at change nothing.
+TEST_F(DbElements, ParameterDbStepsSeeChangesMadeAfterTheLookAhead) {
+  std::uint64_t type = tvtest::makeBlockType(
+      y5.plant.cpu, tvtest::uniqueName("T").c_str(),
+      {{"A", SRV_DT_INT}, {"B", SRV_DT_INT}, {"C", SRV_DT_INT}, {"D", SRV_DT_INT}, {"E", SRV_DT_INT}, {"F", SRV_DT_INT}},
+      {{"OUT"}});
+  std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "body");
+  std::uint64_t block = tvtest::makeBlock(chart, type, "block");
+  const char* names[] = {"A", "B", "C", "D", "E", "F"};
+  std::vector<std::uint64_t> paras, elements;
+  std::uint64_t db = tvtest::makeY5Db(y5.program, 100, 0, block);
+  for (std::uint16_t i = 0; i < 5; ++i) {
+    paras.push_back(tvtest::paraOf(block, names[i]));
+    elements.push_back(element(db, paras.back(), static_cast<std::uint16_t>(2 * i)));
+  }
+  const std::uint64_t f = tvtest::paraOf(block, "F");
+  struct Step {
+    std::uint32_t code;
+    std::uint64_t element;
+    std::string name, value;
+  };
+  auto step = [&](std::int32_t mode, std::uint16_t t) {
+    OutY5DbElem e;
+    const std::uint32_t code = read(gen_Y5DbElemsGet(mode, db, &e, 0, t)).id;
+    return Step{code, e.elementId, e.name, e.value};
+  };
+  auto expectStep = [](const Step& got, std::uint32_t code, std::uint64_t element, const char* name,
+                       const char* value) {
+    EXPECT_EQ(got.code, code) << name;
+    EXPECT_EQ(got.element, element) << name;
+    EXPECT_EQ(got.name, name);
+    EXPECT_EQ(got.value, value) << name;
+  };
+  {
+    tvtest::Tx tx;
+    expectStep(step(MODE_FIRST, tx.h()), RES_OK, elements[0], "A", "0");
+    expectStep(step(MODE_NEXT, tx.h()), RES_OK, elements[1], "B", "0");
+    // The store was asked ahead for C and D and their elements: D's element
+    // goes, C's element is configured for F, and C's own value changes.
+    ASSERT_EQ(read(tms_ObjectDelete(tx.h(), elements[3])).id, 0u);
+    std::uint64_t was = 0;
+    ASSERT_EQ(read(tms_PcLinkDelete(tx.h(), LK_RESOURCE_OWNER, elements[2], &was)).id, 0u);
+    ASSERT_EQ(was, paras[2]);
+    ASSERT_EQ(read(tms_PcLinkInsert(tx.h(), LK_RESOURCE_OWNER, elements[2], 0, f, 0)).id, 0u);
+    ASSERT_EQ(read(srv_ParaValueSet(tx.h(), f, "-9")).id, 0u);
+    ASSERT_EQ(read(srv_ParaValueSet(tx.h(), paras[2], "5")).id, 0u);
+    expectStep(step(MODE_NEXT, tx.h()), RES_OK, elements[2], "F", "-9");
+    expectStep(step(MODE_NEXT, tx.h()), RES_LAST_ITEM, elements[4], "E", "0");
+    EXPECT_EQ(step(MODE_NEXT, tx.h()).code, RES_NO_ITEM);
+    tx.abort();
+  }
+  // Hints naming no list, an element of another list or none, no link kind
+  // the element hangs under, or record bytes past the parameter's end, given
+  // between the steps of a walk, leave it as it was.
+  std::uint64_t other = tvtest::makeY5Db(y5.program, 101, 0, block);
+  const std::uint64_t foreign = element(other, f, 0);
+  std::vector<std::uint64_t> got;
+  tvtest::Tx tx(TM_READ);
+  for (std::int32_t mode = MODE_FIRST; got.size() < 10; mode = MODE_NEXT) {
+    const Step s = step(mode, tx.h());
+    if (s.code != RES_OK && s.code != RES_LAST_ITEM) break;
+    got.push_back(s.element);
+    tms_KeyWalkAheadUp(db, KK_Y5_DB_ELEMENT, foreign, 0, LK_RESOURCE_OWNER, 0, 496);
+    tms_KeyWalkAheadUp(0, KK_Y5_DB_ELEMENT, elements[0], 0, LK_RESOURCE_OWNER, 0, 496);
+    tms_KeyWalkAheadUp(db, KK_Y5_DB_ELEMENT, 0, 0xFFFFFFFFu, LK_CONTENT, 0, 0xFFFFFFFFu);
+    tms_KeyWalkAheadUp(db, KK_Y5_DB_ELEMENT, elements[4 - got.size() % 5], 0, LK_RESOURCE_OWNER, 0xFFFFFFF0u,
+                       0xFFFFFFFFu);
+    if (s.code == RES_LAST_ITEM) break;
+  }
+  EXPECT_EQ(got, elements);
 }
 
 // Time values stand in the record as written there, canonical or not: each is

@@ -7,6 +7,9 @@
 
 #include <talvex/gen.h>
 
+#include <quassel/child_links.h>
+#include <quassel/walk_ahead.h>
+#include <records/block.h>
 #include <records/block_type.h>
 #include <records/y5_db.h>
 #include <records/y5_fc.h>
@@ -121,6 +124,45 @@ TEST_F(DbWalks, AllDbsComeGroupedByOwnerThenByNumber) {
     EXPECT_STREQ(d.name, expect[i].name);
     EXPECT_EQ(d.configObjectId, expect[i].config);
   }
+}
+
+// Each step asks the store ahead for the DBs the next steps describe and the
+// blocks they are configured from. A callback that renames the next DB's
+// block and changes the kind of the last DB sees both described as they
+// stand then; hints naming nothing, or more objects than are used, change
+// nothing.
+struct Renames {
+  std::uint64_t block = 0, db = 0;
+} g_renames;
+
+std::int32_t onDbChanging(std::uint16_t t, const OutY5DbInfo* db) {
+  g_seen.dbs.push_back(*db);
+  if (g_seen.dbs.size() == 1) {
+    void* w = nullptr;
+    EXPECT_EQ(read(tms_ObjectWrite(t, g_renames.block, &w)).id, 0u);
+    const char name[16] = "renamed";
+    std::memcpy(static_cast<char*>(w) + talvex::rec::block::name.off, name, sizeof name);
+    EXPECT_EQ(read(tms_ObjectWrite(t, g_renames.db, &w)).id, 0u);
+    talvex::rec::y5_db::dbKind.set(w, 10);
+  }
+  const std::uint64_t none[5] = {0, ~0ull, g_renames.block, 0, ~0ull};
+  tms_ObjectsWalkAhead(nullptr, 3, 0, 64, LK_RESOURCE_OWNER, 0, 64);
+  tms_ObjectsWalkAhead(none, 5, 0xFFFFFFF0u, 0xFFFFFFFFu, LK_CONTENT, 0xFFFFFFF0u, 0xFFFFFFFFu);
+  tms_ObjectsWalkAhead(none, 0, 0, 64, TMS_LINK_KIND_NONE, 0, 64);
+  return 0;
+}
+
+TEST_F(DbWalks, StepsDescribeDbsAsTheyStandAfterTheLookAhead) {
+  g_renames = Renames{block, db7};
+  tvtest::Tx tx;
+  ASSERT_EQ(read(gen_Y5DbsTravers(y5.plant.cpu, 1, 1, onDbChanging, tx.h())).id, RES_OK);
+  tx.abort();
+  ASSERT_EQ(numbers(), (Numbers{3, 100, 50, 7}));
+  EXPECT_STREQ(g_seen.dbs[0].name, "body.other");
+  EXPECT_STREQ(g_seen.dbs[1].name, "body.renamed");
+  EXPECT_EQ(g_seen.dbs[3].dbKind, 10);
+  EXPECT_EQ(g_seen.dbs[3].ownerNumber, 13);
+  EXPECT_EQ(g_seen.dbs[3].ownerKind, 3);
 }
 
 TEST_F(DbWalks, SelectorsTakeOrLeaveTheMarkedInstanceDbs) {

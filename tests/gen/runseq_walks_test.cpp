@@ -6,6 +6,11 @@
 #include <vector>
 
 #include <talvex/gen.h>
+#include <talvex/talvex.h>
+
+#include <quassel/child_links.h>
+#include <quassel/walk_ahead.h>
+#include <records/block.h>
 
 #include "support/fixture.h"
 #include "support/sfc.h"
@@ -188,6 +193,53 @@ TEST_F(RunSeqWalks, AnswersAndUnbuildableRecordsEndTheWalk) {
   EXPECT_EQ(g_seen.objects[4].part.group.resource.form, 0);
 
   EXPECT_EQ(read(gen_Y5ObjectsTravers(y5.program, 1, onObject, 0xFFFF)).id, RES_NOT_CPU);
+}
+
+// The walk asks the store ahead for the elements after the one it hands
+// over and the blocks they run. A callback that deletes the block two ahead
+// and renames the next one sees the walk go on as the run sequence stands:
+// the renamed block under its new name, the deleted one not at all. Hints
+// about children no walk is at change nothing.
+struct Change {
+  std::uint16_t t = 0;
+  std::uint64_t gone = 0, renamed = 0;
+  std::uint64_t after = 0;
+} g_change;
+
+std::int32_t onObjectChanging(std::uint16_t t, const OutRunSeqElement* object) {
+  g_seen.objects.push_back(*object);
+  if (object->objectId == g_change.after) {
+    EXPECT_EQ(read(iec_BlockDelete(g_change.gone, t)).id, RES_OK);
+    void* w = nullptr;
+    EXPECT_EQ(read(tms_ObjectWrite(t, g_change.renamed, &w)).id, 0u);
+    char name[16] = "Z3";
+    std::memcpy(static_cast<char*>(w) + talvex::rec::block::name.off, name, sizeof name);
+  }
+  // Hints about no child, a child over a link it is not under, and record
+  // bytes past the block's end.
+  tms_LinkWalkAheadUp(0, LK_RUN_SEQ, LK_PROC_SEQ_ELEM, 0, 480);
+  tms_LinkWalkAheadUp(g_change.renamed, LK_RUN_SEQ, LK_CONTENT, 0xFFFFFFF0u, 0xFFFFFFFFu);
+  return 0;
+}
+
+TEST_F(RunSeqWalks, StepsSeeChangesMadeAfterTheLookAhead) {
+  std::vector<std::uint64_t> blocks;
+  for (int i = 1; i <= 5; ++i) {
+    blocks.push_back(tvtest::makeBlock(chart, type, ("C" + std::to_string(i)).c_str(), 0,
+                                       static_cast<std::uint16_t>(8 * i), 2));
+    tvtest::runBlock(timed, blocks.back());
+  }
+  g_change = Change{0, blocks[3], blocks[2], blocks[1]};
+  tvtest::Tx tx;
+  ASSERT_EQ(read(gen_Y5ObjectsTravers(y5.plant.cpu, 1, onObjectChanging, tx.h())).id, RES_OK);
+  tx.abort();
+  Ids expect = {a, group, b, cycle, blocks[0], blocks[1], blocks[2], blocks[4], timed};
+  for (std::uint64_t task : programTasks())
+    if (task != cycle && task != timed) expect.push_back(task);
+  EXPECT_EQ(ids(), expect);
+  ASSERT_GE(g_seen.objects.size(), 8u);
+  EXPECT_STREQ(g_seen.objects[6].name, "body.Z3");
+  EXPECT_STREQ(g_seen.objects[7].name, "body.C5");
 }
 
 // Runs an altered walk inside difference tables of a test transaction.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <quassel/key_batch.h>
+
 #include "support/fixture.h"
 #include "support/y5.h"
 
@@ -388,6 +390,34 @@ TEST_F(Y5Program, LoadStatesAndDependenciesFollowTheTransaction) {
   tx.commit();
   using Keys = std::vector<std::pair<std::string, std::uint64_t>>;
   EXPECT_EQ(keyList(fc, KK_Y5_DEPENDENCY), (Keys{{"a", db}})) << "the dependency on a deleted block is gone";
+}
+
+// The update goes through every DB of a program, however many: dependencies
+// on deleted blocks go from DBs at the start, the middle and the end of a
+// long list (many times the store's batch of key entries) and from an FC,
+// those on live blocks stay.
+TEST_F(Y5Program, DependencyUpdateReachesEveryBlockOfALongList) {
+  std::vector<std::uint64_t> dbs;
+  for (std::uint16_t i = 0; i < 3 * TMS_KEY_BATCH_MAX + 5; ++i)
+    dbs.push_back(tvtest::makeY5Db(y5.program, static_cast<std::uint16_t>(200 + i)));
+  std::uint64_t fc = tvtest::makeY5Block(y5.program, OK_Y5_FC, 10, cycle);
+  std::uint64_t gone = tvtest::makeY5Db(y5.program, 7);
+  const std::vector<std::uint64_t> holders = {dbs.front(), dbs[TMS_KEY_BATCH_MAX], dbs[2 * TMS_KEY_BATCH_MAX - 1],
+                                              dbs.back(), fc};
+  {
+    tvtest::Tx tx;
+    for (std::uint64_t h : holders) {
+      ASSERT_EQ(read(tms_KeySet(tx.h(), h, KK_Y5_DEPENDENCY, "a", dbs[1])).id, 0u);
+      ASSERT_EQ(read(tms_KeySet(tx.h(), h, KK_Y5_DEPENDENCY, "b", gone)).id, 0u);
+    }
+    ASSERT_EQ(read(tms_ObjectDelete(tx.h(), gone)).id, 0u);
+    tx.commit();
+  }
+  tvtest::Tx tx;
+  ASSERT_EQ(read(srv_Y5DependenciesOnLoadingUpdate(tx.h(), y5.program)).id, 0u);
+  tx.commit();
+  using Keys = std::vector<std::pair<std::string, std::uint64_t>>;
+  for (std::uint64_t h : holders) EXPECT_EQ(keyList(h, KK_Y5_DEPENDENCY), (Keys{{"a", dbs[1]}})) << h;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // loading, the reset of alteration flags, the program's modification stamps,
 // the SFC interpreter FB and the transaction mode.
 #include "quassel.h"
+#include "quassel/key_batch.h"
+#include "quassel/key_count.h"
 #include "morrin/generation/y5.h"
 #include "morrin/generation/y5_walks.h"
 #include "morrin/runtime/mapping.h"
@@ -278,6 +280,32 @@ std::uint32_t stampUpdate(std::uint16_t t, std::uint64_t object, bool symbolTabl
 
 void transactionModeForget(std::uint16_t t) { modes().erase(t); }
 
+namespace {
+
+// The ids of owner's key list of keyKind in key order, as keysGet lists them,
+// taken many entries per call of the store: a program's list of DBs is long,
+// and a step of a key walk finds its place by a search.
+std::uint32_t batchedKeysGet(std::uint16_t t, std::uint64_t owner, std::uint16_t keyKind,
+                             std::vector<std::uint64_t>* ids) {
+  ids->clear();
+  alignas(8) std::uint8_t cursors[TMS_KEY_BATCH_MAX * TMS_KEY_CURSOR];
+  std::uint64_t got[TMS_KEY_BATCH_MAX];
+  std::uint16_t kinds[TMS_KEY_BATCH_MAX];
+  std::uint32_t count = 0;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    const void* from = mode == MODE_FIRST ? nullptr : cursors + std::size_t(count - 1) * TMS_KEY_CURSOR;
+    const std::uint32_t e = eid(tms_KeyBatchWithFilter(t, mode, owner, keyKind, "", nullptr, from, cursors, got, kinds,
+                                                       TMS_KEY_BATCH_MAX, &count));
+    if (e == TMS_KEY_END && count == 0) return 0;
+    if (e != 0 && e != TMS_KEY_LAST) return e;
+    if (count == 0) return RES_DB_INCONSISTENT;
+    ids->insert(ids->end(), got, got + count);
+    if (e == TMS_KEY_LAST) return 0;
+  }
+}
+
+}  // namespace
+
 extern "C" {
 
 uint64_t srv_DifferenceCompilerTablesInit(uint16_t t) {
@@ -371,9 +399,14 @@ uint64_t srv_Y5DependenciesOnLoadingUpdate(uint16_t t, uint64_t program) {
   if (n.begun()) return fail(n.begun(), F_DEPENDENCIES);
   for (std::uint16_t keyKind : {KK_Y5_DB, KK_Y5_FB, KK_Y5_FC}) {
     std::vector<std::uint64_t> blocks;
-    if (std::uint32_t e = keysGet(n.t(), program, keyKind, &blocks)) return fail(e, F_DEPENDENCIES);
+    if (std::uint32_t e = batchedKeysGet(n.t(), program, keyKind, &blocks)) return fail(e, F_DEPENDENCIES);
     for (std::uint64_t block : blocks) {
       if (kindOf(block) == OK_NONE) continue;
+      // Most blocks have no dependencies: told by the count of their list.
+      std::uint32_t listed = 0;
+      if (std::uint32_t e = eid(tms_KeyCountGet(n.t(), block, KK_Y5_DEPENDENCY, &listed)))
+        return fail(e, F_DEPENDENCIES);
+      if (listed == 0) continue;
       std::uint8_t cursor[TMS_KEY_CURSOR] = {};
       std::vector<std::pair<std::string, std::uint64_t>> gone;
       for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {

@@ -298,7 +298,7 @@ class StoreLazyWrite : public Fixture {
     rows_ = std::make_unique<Rows>(current());
   }
   void TearDown() override {
-    EXPECT_EQ(id(tms_DatabaseConnect("")), 0u);
+    EXPECT_EQ(id(tms_DatabaseDisconnect()), 0u);
     Fixture::TearDown();
   }
 

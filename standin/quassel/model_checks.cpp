@@ -83,11 +83,33 @@ Model& model() {
   return m;
 }
 
-// The object levels up o's owner chain (null: the chain ends before).
-const Object* ownerUp(const Store& s, const Object& o, std::uint16_t levels) {
+
+// A check's look-up of an object another part may hold (an entry's object,
+// an object's owner or parent): the object (null: there is none), or stop
+// when its page is not built (the check then waits for it, w) or failed
+// (passed over: every read of it answers its failure). No page is built for
+// a check, so that building one part never builds another.
+const Object* entryObject(const Store& s, std::uint64_t id, const Store::PartWait& w, bool* stop) {
+  const Object* o = nullptr;
+  switch (s.objectState(id, &o)) {
+    case Store::PartState::kUnbuilt:
+      s.waitForObject(id, w);
+      *stop = true;
+      return nullptr;
+    case Store::PartState::kFailed:
+      *stop = true;
+      return nullptr;
+    default:
+      return o;
+  }
+}
+
+// The object levels up o's owner chain (null: the chain ends before), or
+// stop as entryObject does.
+const Object* ownerUp(const Store& s, const Object& o, std::uint16_t levels, const Store::PartWait& w, bool* stop) {
   const Object* at = &o;
-  for (std::uint16_t i = 0; i < levels && at; ++i) at = at->owner ? s.find(at->owner) : nullptr;
-  return at;
+  for (std::uint16_t i = 0; i < levels && at && !*stop; ++i) at = at->owner ? entryObject(s, at->owner, w, stop) : nullptr;
+  return *stop ? nullptr : at;
 }
 
 // Collects faults: the open stops at the first, the control gathers a few.
@@ -113,13 +135,15 @@ class Faults {
 
 // The links of kinds the model rules in which o is a child. Answers o's
 // parent over its first link (null: none, or not found), which the hanging
-// rules mostly ask for again.
-const Object* checkLinks(const Store& s, const Model& m, const Object& o, Faults& f) {
+// rules mostly ask for again; stops as entryObject does.
+const Object* checkLinks(const Store& s, const Model& m, const Object& o, const Store::PartWait& w, bool* stop,
+                         Faults& f) {
   const Object* first = nullptr;
   auto one = [&](std::uint16_t link, const LinkNode& n) {
     const std::unordered_set<std::uint32_t>* pairs = m.link(link);
-    if (!pairs) return static_cast<const Object*>(nullptr);
-    const Object* parent = s.find(n.parent);
+    if (!pairs || *stop) return static_cast<const Object*>(nullptr);
+    const Object* parent = entryObject(s, n.parent, w, stop);
+    if (*stop) return static_cast<const Object*>(nullptr);
     const std::uint32_t pair = (std::uint32_t{parent ? parent->kind : 0u} << 16) | o.kind;
     if (!parent || !pairs->count(pair)) f.add("a child of a kind its link kind never holds", o.id, o.kind);
     return parent;
@@ -133,11 +157,12 @@ const Object* checkLinks(const Store& s, const Model& m, const Object& o, Faults
 // The lists o must hang in (owner: o's owner; firstParent: its parent over
 // its first link, when known).
 void checkHangs(const Store& s, const KindRules& r, const Object& o, const Object* owner, const Object* firstParent,
-                Faults& f) {
+                const Store::PartWait& w, bool* stop, Faults& f) {
   for (const TmsModelHang& h : r.hangs) {
     if (!owner || owner->kind != h.ownerKind) continue;
     const LinkNode* n = o.node(h.link);
-    const Object* parent = !n ? nullptr : firstParent && n == &o.childOf ? firstParent : s.find(n->parent);
+    const Object* parent = !n ? nullptr : firstParent && n == &o.childOf ? firstParent : entryObject(s, n->parent, w, stop);
+    if (*stop) return;
     if (!parent || (h.parentKind && parent->kind != h.parentKind)) f.add("an object that hangs under no parent", o.id, o.kind);
   }
 }
@@ -194,22 +219,29 @@ bool saysText(const Object& o, const TmsModelKey& k, std::string_view key) {
 // built yet is not built for it: the check waits for it (rule: the rule's
 // index among o's kind's, for the wait), and one that failed is passed over.
 void checkNamedBy(const Store& s, const TmsModelKey& k, std::size_t rule, const Object& o, const Object* owner,
-                  Faults& f);
+                  const Store::PartWait& w, bool* stop, Faults& f);
+std::uint32_t objectWait(const Store& s, const Store::PartWait& w);
 
 std::uint32_t namedByWait(const Store& s, const Store::PartWait& w) {
   const Model& m = model();
   const Object* o = s.find(w.a);
   const KindRules* r = o ? m.rules(o->kind) : nullptr;
   if (!r || w.b >= r->keys.size()) return 0;
+  // The owner chain was built when the check first ran (it waited for the
+  // list only then); should a part of it have failed since, it is passed over.
+  const Store::PartWait again{objectWait, o->id, 0};
+  bool stop = false;
+  const Object* owner = o->owner ? entryObject(s, o->owner, again, &stop) : nullptr;
   Faults f(1);
-  checkNamedBy(s, r->keys[w.b], w.b, *o, o->owner ? s.find(o->owner) : nullptr, f);
+  if (!stop) checkNamedBy(s, r->keys[w.b], w.b, *o, owner, again, &stop, f);
   return f.any() ? TMS_DB_DAMAGED : 0;
 }
 
 void checkNamedBy(const Store& s, const TmsModelKey& k, std::size_t rule, const Object& o, const Object* owner,
-                  Faults& f) {
+                  const Store::PartWait& w, bool* stop, Faults& f) {
   if (!owner || owner->kind != k.ownerKind) return;
-  const Object* keyOwner = k.ownerLevels == 1 ? owner : ownerUp(s, *owner, k.ownerLevels - 1);
+  const Object* keyOwner = k.ownerLevels == 1 ? owner : ownerUp(s, *owner, k.ownerLevels - 1, w, stop);
+  if (*stop) return;
   const KeyList* l = nullptr;
   if (keyOwner && keyOwner->kind == k.keyOwnerKind) {
     switch (s.listState(keyOwner->id, k.keyKind, &l)) {
@@ -233,25 +265,6 @@ void checkNamedBy(const Store& s, const TmsModelKey& k, std::size_t rule, const 
     for (const KeyEntry& e : *l) found += e.id() == o.id;
   if (found != 1)
     f.add(found ? "an object named by more than one key" : "an object its key does not name", o.id, o.kind);
-}
-
-// A look-up by a key list's check of an object another part holds: the
-// object (null: there is none), or stop when its page is not built (the
-// check then waits for it, w) or failed (passed over: every read of it
-// answers its failure). No page is built for the check.
-const Object* entryObject(const Store& s, std::uint64_t id, const Store::PartWait& w, bool* stop) {
-  const Object* o = nullptr;
-  switch (s.objectState(id, &o)) {
-    case Store::PartState::kUnbuilt:
-      s.waitForObject(id, w);
-      *stop = true;
-      return nullptr;
-    case Store::PartState::kFailed:
-      *stop = true;
-      return nullptr;
-    default:
-      return o;
-  }
 }
 
 // One entry e of a key list of the model's key kind (rules): it names an
@@ -308,14 +321,34 @@ void checkKeyList(const Store& s, const Model& m, const KeyList& l, Faults& f) {
 }
 
 // One object's part: the lists it hangs in, the key entries that must name it.
+void checkObject(const Store& s, const Model& m, const Object& o, Faults& f);
+
+// An object's check that waited for the page of its owner, a parent or an
+// owner up the chain: run again, whole, now that the page is built (it may
+// wait again, for the next page it needs).
+std::uint32_t objectWait(const Store& s, const Store::PartWait& w) {
+  const Object* o = nullptr;
+  if (s.objectState(w.a, &o) != Store::PartState::kBuilt || !o) return 0;
+  Faults f(1);
+  checkObject(s, model(), *o, f);
+  return f.any() ? TMS_DB_DAMAGED : 0;
+}
+
 void checkObject(const Store& s, const Model& m, const Object& o, Faults& f) {
   if (!o.alive) return;
-  const Object* firstParent = checkLinks(s, m, o, f);
+  // The objects it reads of other parts (parents, owners) are not built for
+  // it: when one's page is not built yet the check waits for that page and
+  // runs again then (objectWait).
+  const Store::PartWait w{objectWait, o.id, 0};
+  bool stop = false;
+  const Object* firstParent = checkLinks(s, m, o, w, &stop, f);
+  if (stop) return;
   const KindRules* r = m.rules(o.kind);
   if (!r || (r->hangs.empty() && r->keys.empty())) return;
-  const Object* owner = o.owner ? s.find(o.owner) : nullptr;
-  checkHangs(s, *r, o, owner, firstParent, f);
-  for (std::size_t i = 0; i < r->keys.size(); ++i) checkNamedBy(s, r->keys[i], i, o, owner, f);
+  const Object* owner = o.owner ? entryObject(s, o.owner, w, &stop) : nullptr;
+  if (stop) return;
+  checkHangs(s, *r, o, owner, firstParent, w, &stop, f);
+  for (std::size_t i = 0; i < r->keys.size() && !stop; ++i) checkNamedBy(s, r->keys[i], i, o, owner, w, &stop, f);
 }
 
 // Every part of the store: each live object, then each key list.

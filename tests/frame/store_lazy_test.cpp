@@ -671,12 +671,13 @@ TEST_F(StoreLazyModel, AKeyListIsBuiltAloneAndEveryPairIsCheckedOnceBothSidesAre
   EXPECT_EQ(s.lazyPagesBuilt(), 0u);
   EXPECT_EQ(readChartList(), 0u);
   EXPECT_EQ(s.lazyListsBuilt(), 1u);
-  // The second chart: its page and those of its owners and parent, not the
-  // first chart's; its own keys are not built for its check.
+  // The second chart: its page alone. Its check waits for the pages of its
+  // owners and parent and for its own keys; none is built for it.
+  const std::size_t before = s.lazyPagesBuilt();
   EXPECT_EQ(readFiller(child2), 0u);
   EXPECT_EQ(s.lazyListsBuilt(), 1u);
   const std::size_t pages = s.lazyPagesBuilt();
-  EXPECT_GE(pages, 2u);
+  EXPECT_EQ(pages, before + 1);
   EXPECT_FALSE(StoreLazy::record(chartB).empty());
   EXPECT_EQ(s.lazyPagesBuilt(), pages);
   // The rest, all at once: the store the rows came from.
@@ -685,6 +686,22 @@ TEST_F(StoreLazyModel, AKeyListIsBuiltAloneAndEveryPairIsCheckedOnceBothSidesAre
   EXPECT_EQ(quassel_ctl_Dump(), originalDump);
   EXPECT_EQ(quassel_ctl_ModelFaults(), std::string());
   EXPECT_EQ(eagerLoad(*rows), 0u);
+}
+
+// A chart's page read first: built alone. The checks of its objects wait for
+// the pages of the CPU and project above them, which nothing built yet.
+TEST_F(StoreLazyModel, APageIsBuiltAloneWhileTheOwnersItsChecksReadAreNot) {
+  loadLazily(*rows);
+  Store& s = talvex::quassel::store();
+  ASSERT_NE(pageOf(chartB), pageOf(plant.cpu));
+  EXPECT_EQ(readFiller(child2), 0u);
+  EXPECT_EQ(s.lazyPagesBuilt(), 1u);
+  EXPECT_EQ(s.lazyListsBuilt(), 0u);
+  EXPECT_FALSE(StoreLazy::record(plant.cpu).empty());
+  EXPECT_EQ(s.lazyPagesBuilt(), 2u);
+  EXPECT_EQ(s.loadAll(), 0u);
+  EXPECT_EQ(quassel_ctl_Dump(), originalDump);
+  EXPECT_EQ(quassel_ctl_ModelFaults(), std::string());
 }
 
 // Damage of a pair of two parts, each part sound by itself. side: the list

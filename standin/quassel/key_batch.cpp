@@ -22,6 +22,35 @@ namespace {
 enum : std::int32_t { F_KEY_BATCH = 0xF0A60 };
 constexpr std::uint32_t kMaxBatch = TMS_KEY_BATCH_MAX;
 
+// Copies n bytes (at most TMS_KEY_MAX) from src to dst without a call: a
+// short text as two pieces of one width that may overlap, each read and
+// written within the n bytes.
+inline void copyText(std::uint8_t* dst, const char* src, std::size_t n) {
+  static_assert(TMS_KEY_MAX <= 64);
+  auto pair = [&](auto piece) {
+    constexpr std::size_t w = sizeof piece;
+    std::memcpy(&piece, src, w);
+    std::memcpy(dst, &piece, w);
+    std::memcpy(&piece, src + n - w, w);
+    std::memcpy(dst + n - w, &piece, w);
+  };
+  struct Wide {
+    std::uint64_t a, b;
+  };
+  struct Wider {
+    Wide a, b;
+  };
+  if (n >= 32) pair(Wider{});
+  else if (n >= 16) pair(Wide{});
+  else if (n >= 8) pair(std::uint64_t{});
+  else if (n >= 4) pair(std::uint32_t{});
+  else if (n) {
+    dst[0] = static_cast<std::uint8_t>(src[0]);
+    dst[n / 2] = static_cast<std::uint8_t>(src[n / 2]);
+    dst[n - 1] = static_cast<std::uint8_t>(src[n - 1]);
+  }
+}
+
 // A cursor: [0..7] the id it stands on, [8] state (0 unset, 1 walking,
 // 2 ended), [9] key length, [10..] key text, as the store's key walks keep it.
 void cursorSet(std::uint8_t* c, std::uint8_t state, std::string_view key, std::uint64_t id) {
@@ -31,7 +60,7 @@ void cursorSet(std::uint8_t* c, std::uint8_t state, std::string_view key, std::u
   std::memcpy(c, &id, 8);
   c[8] = state;
   c[9] = static_cast<std::uint8_t>(n);
-  if (n) std::memcpy(c + 10, key.data(), n);  // an ended cursor has no text (and no pointer to it)
+  copyText(c + 10, key.data(), n);  // an ended cursor has no text (and no pointer to it)
 }
 
 // True when entry is key itself or a two-part key of that text.
@@ -52,6 +81,67 @@ bool passOver(TmsFilter filter, std::uint16_t t, std::uint64_t id, std::uint32_t
   }
   return a == TMS_FILTER_SKIP;
 }
+
+// The look-ahead of the pass: the processor is asked for the lines the
+// filter reads before it reads them, each stage as far ahead as the stage
+// before it has brought its line in. At entry i it asks for the entry i + 8
+// (the pointer to it lies in the list's array, read in order) and the object
+// slot of entry i + 4 (whose entry came in four steps ago), so that a walk
+// over a large store does not wait for the one and then the other. It looks
+// the slot of entry i + 2 up (its line came in two steps ago) and keeps it
+// for the kind the batch gives: each entry is looked up once. (The line of
+// the record the filter reads is not asked for: which line that is, only the
+// filter knows, and all of a record's lines cost more than they saved.)
+class Ahead {
+ public:
+  static constexpr std::uint32_t kRing = 8;  // the entries ahead; a power of two
+  static constexpr std::uint32_t kSlotAt = 4;
+  static constexpr std::uint32_t kLookUpAt = 2;
+
+  Ahead(const Store& s, const KeyList& l, KeyList::const_iterator from, bool eager)
+      : s_(s), next_(from), end_(l.end()), eager_(eager) {
+    for (std::uint32_t j = 0; j < kRing; ++j) ring_[j] = take();
+    for (std::uint32_t j = 0; j < kSlotAt; ++j)
+      if (ring_[j]) s_.loadPrefetch(ring_[j]->id());
+    for (std::uint32_t j = 0; j < kLookUpAt; ++j) lookUp(j);
+  }
+  // Entry i (null: the list has ended), the lines of those ahead asked for.
+  const KeyEntry* step(std::uint32_t i) {
+    const KeyEntry* e = ring_[i % kRing];
+    if (!e) return nullptr;
+    slot_ = slots_[i % kRing];
+    ring_[i % kRing] = take();
+    if (const KeyEntry* x = ring_[(i + kSlotAt) % kRing]) s_.loadPrefetch(x->id());
+    lookUp(i + kLookUpAt);
+    return e;
+  }
+  // The live slot of the entry step(i) gave, as Store::find answered it when
+  // the look-ahead reached it (null when the store was not asked).
+  const Object* slot() const { return slot_; }
+
+ private:
+  // The next entry of the list, its line asked for (null past the end).
+  const KeyEntry* take() {
+    if (next_ == end_) return nullptr;
+    const KeyEntry* e = &*next_;
+    ++next_;
+    __builtin_prefetch(e);
+    return e;
+  }
+  // Looks up the slot of ring entry j, kept for the kind the batch gives.
+  void lookUp(std::uint32_t j) {
+    const KeyEntry* e = ring_[j % kRing];
+    slots_[j % kRing] = eager_ && e ? s_.find(e->id()) : nullptr;
+  }
+
+  const Store& s_;
+  KeyList::const_iterator next_;
+  const KeyList::const_iterator end_;
+  const bool eager_;
+  const KeyEntry* ring_[kRing];
+  const Object* slots_[kRing] = {};
+  const Object* slot_ = nullptr;
+};
 
 }  // namespace
 }  // namespace talvex::quassel::key_batch
@@ -105,38 +195,49 @@ uint64_t tms_KeyBatchWithFilter(uint16_t t, int32_t mode, uint64_t owner, uint16
   }
   // The batch is found first and written only when the whole pass went
   // well: a failed call leaves the caller's cursors as they were.
-  KeyList::const_iterator found[kb::kMaxBatch];
+  const KeyEntry* found[kb::kMaxBatch];
+  const Object* slots[kb::kMaxBatch];
   std::uint32_t failure = 0;
   std::uint32_t n = 0;
+  bool more = false;
+  // In a store that builds its parts on first use a look-up may build one,
+  // and the order of the builds must stay that of the filter's reads: there
+  // the look-ahead asks only for lines, never looks an object up.
+  const bool eager = !s.lazy();
+  const std::uint64_t generation = s.generation();
   if (l) {
-    // The object two entries on, which the filter reads next but one: asked
-    // of the processor now, so that a walk over a large store does not wait
-    // for each in turn.
-    auto ahead = it;
-    for (int i = 0; i < 2 && ahead != l->end(); ++i) ++ahead;
-    for (; it != l->end(); ++it) {
-      if (ahead != l->end()) {
-        s.loadPrefetch(ahead->id());
-        ++ahead;
-      }
-      if (kb::passOver(filter, t, it->id(), &failure)) continue;
+    kb::Ahead ahead(s, *l, it, eager);
+    for (std::uint32_t i = 0;; ++i) {
+      const KeyEntry* e = ahead.step(i);
+      if (!e) break;
+      const Object* o = ahead.slot();
+      if (kb::passOver(filter, t, e->id(), &failure)) continue;
       if (failure) return word(failure, kb::F_KEY_BATCH, 2);
-      if (n == max) break;  // the first entry after the batch: there is more
-      found[n++] = it;
+      if (n == max) {  // the first entry after the batch: there is more
+        more = true;
+        break;
+      }
+      found[n] = e;
+      slots[n++] = o;
     }
   }
   if (n == 0) {
     kb::cursorSet(out, 2, {}, 0);
     return answer(TMS_KEY_END, kb::F_KEY_BATCH);
   }
+  // The slots the look-ahead found answer for the kinds while the store is
+  // as it was then (the filter changed nothing); else each is looked up anew.
+  const bool slotsHold = eager && s.generation() == generation;
   for (std::uint32_t i = 0; i < n; ++i) {
-    ids[i] = found[i]->id();
-    const Object* o = s.find(ids[i]);
-    kinds[i] = o ? o->kind : s.deletedKind(ids[i]);
-    kb::cursorSet(out + std::size_t(i) * TMS_KEY_CURSOR, 1, found[i]->key(), found[i]->id());
+    const KeyEntry* e = found[i];
+    const std::uint64_t id = e->id();
+    ids[i] = id;
+    const Object* o = slotsHold ? slots[i] : s.find(id);
+    kinds[i] = o ? o->kind : s.deletedKind(id);
+    kb::cursorSet(out + std::size_t(i) * TMS_KEY_CURSOR, 1, e->key(), id);
   }
   *count = n;
-  return l && it != l->end() ? 0 : answer(TMS_KEY_LAST, kb::F_KEY_BATCH);
+  return more ? 0 : answer(TMS_KEY_LAST, kb::F_KEY_BATCH);
 }
 
 }  // extern "C"

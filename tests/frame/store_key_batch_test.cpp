@@ -1,0 +1,189 @@
+// The key walk taken several entries per call: the same entries, in the same
+// order and with the same answers as the key walk's steps, each with its kind
+// and a cursor that stands on it; a failed filter leaves the caller's arrays
+// as they were.
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "quassel/key_batch.h"
+#include "support/fixture.h"
+
+namespace store_key_batch_test {
+namespace {
+
+using tvtest::Tx;
+
+std::uint32_t id(std::uint64_t r) { return rms_ErrorIdGet(r); }
+
+int32_t takeAll(uint16_t, uint64_t) { return TMS_FILTER_TAKE; }
+int32_t skipEveryThird(uint16_t, uint64_t id) { return id % 3 == 0 ? TMS_FILTER_SKIP : TMS_FILTER_TAKE; }
+// Fails at the object g_failAt, takes every other one.
+std::uint64_t g_failAt = 0;
+int32_t failing(uint16_t, uint64_t id) { return id == g_failAt ? -0x60731 : TMS_FILTER_TAKE; }
+
+class KeyBatch : public tvtest::Fixture {
+ protected:
+  // Long: 70 entries, more than one call gives, their texts of every length
+  // from 1 to TMS_KEY_MAX and each byte of a text unlike its neighbours;
+  // short: 3 entries, fewer than the look-ahead reaches.
+  void SetUp() override {
+    Fixture::SetUp();
+    longOwner = object(OK_PROJECT);
+    shortOwner = object(OK_PROJECT);
+    std::vector<std::uint64_t> targets;
+    for (int i = 0; i < 73; ++i) {
+      const std::uint16_t kind = i % 2 ? OK_CHART : OK_PARA;
+      targets.push_back(object(kind));
+      kinds[targets.back()] = kind;
+    }
+    Tx tx;
+    for (int i = 0; i < 73; ++i) {
+      const std::uint64_t target = targets[static_cast<std::size_t>(i)];
+      std::string key;
+      const int length = i < 70 ? 1 + i % TMS_KEY_MAX : i - 60;
+      for (int j = 0; j < length; ++j) key += static_cast<char>('A' + (i * 7 + j * 3) % 26);
+      ASSERT_EQ(id(tms_KeySet(tx.h(), i < 70 ? longOwner : shortOwner, KK_CHART, key.c_str(), target)), 0u);
+    }
+    tx.commit();
+  }
+
+  // The key walk's entries and last answer (TMS_KEY_LAST or 0).
+  std::vector<std::uint64_t> keyWalk(std::uint16_t t, std::uint64_t owner, TmsFilter filter) {
+    std::vector<std::uint64_t> got;
+    std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+      std::uint64_t obj = 0;
+      std::uint32_t a = id(tms_KeyNextWithFilter(t, mode, owner, KK_CHART, "", filter, cursor, nullptr, &obj));
+      if (a != 0 && a != TMS_KEY_LAST) break;
+      got.push_back(obj);
+    }
+    return got;
+  }
+
+  std::uint64_t longOwner = 0, shortOwner = 0;
+  std::map<std::uint64_t, std::uint16_t> kinds;
+};
+
+TEST_F(KeyBatch, TheBatchesGiveTheKeyWalksEntriesEachWithItsKindAndACursorOnIt) {
+  struct Row {
+    const char* what;
+    bool longList;
+    TmsFilter filter;
+    std::uint32_t max;
+  };
+  const Row rows[] = {
+      {"all taken, whole batches", true, takeAll, TMS_KEY_BATCH_MAX},
+      {"every third passed over, whole batches", true, skipEveryThird, TMS_KEY_BATCH_MAX},
+      {"no filter, batches of five", true, nullptr, 5},
+      {"every third passed over, one at a time", true, skipEveryThird, 1},
+      {"a list shorter than the look-ahead", false, takeAll, TMS_KEY_BATCH_MAX},
+      {"a short list, one at a time", false, nullptr, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::uint64_t owner = r.longList ? longOwner : shortOwner;
+    Tx tx(TM_READ);
+    const std::vector<std::uint64_t> expected = keyWalk(tx.h(), owner, r.filter ? r.filter : takeAll);
+    ASSERT_GE(expected.size(), 3u);
+    std::vector<std::uint64_t> got;
+    std::uint8_t cursors[TMS_KEY_BATCH_MAX][TMS_KEY_CURSOR];
+    std::uint8_t from[TMS_KEY_CURSOR] = {};
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+      std::memset(cursors, 0xEE, sizeof cursors);
+      std::uint64_t ids[TMS_KEY_BATCH_MAX] = {};
+      std::uint16_t ks[TMS_KEY_BATCH_MAX] = {};
+      std::uint32_t n = 99;
+      const std::uint32_t a = id(
+          tms_KeyBatchWithFilter(tx.h(), mode, owner, KK_CHART, "", r.filter, from, cursors, ids, ks, r.max, &n));
+      if (a == TMS_KEY_END) {
+        EXPECT_EQ(n, 0u);
+        EXPECT_EQ(cursors[0][8], 2) << "an ended cursor";
+        break;
+      }
+      ASSERT_TRUE(a == 0 || a == TMS_KEY_LAST) << a;
+      ASSERT_TRUE(n >= 1 && n <= r.max) << n;
+      for (std::uint32_t i = 0; i < n; ++i) {
+        got.push_back(ids[i]);
+        EXPECT_EQ(ks[i], kinds[ids[i]]);
+        // The cursor: the id, walking, the text's length, the text, then zeros.
+        const std::uint8_t* c = cursors[i];
+        std::uint64_t at = 0;
+        std::memcpy(&at, c, 8);
+        EXPECT_EQ(at, ids[i]);
+        EXPECT_EQ(c[8], 1);
+        std::uint64_t found = 0;
+        ASSERT_EQ(id(tms_KeyFind(tx.h(), owner, KK_CHART, std::string(reinterpret_cast<const char*>(c + 10), c[9]).c_str(),
+                                 nullptr, &found)),
+                  0u);
+        EXPECT_EQ(found, ids[i]) << "the cursor's text is its entry's";
+        for (int j = 10 + c[9]; j < TMS_KEY_CURSOR; ++j) ASSERT_EQ(c[j], 0) << "byte " << j;
+      }
+      // The last batch answers TMS_KEY_LAST, every other one 0.
+      const bool last = got.size() == expected.size();
+      EXPECT_EQ(a, last ? std::uint32_t(TMS_KEY_LAST) : 0u);
+      std::memcpy(from, cursors[n - 1], TMS_KEY_CURSOR);
+      if (got.size() > expected.size()) break;
+    }
+    EXPECT_EQ(got, expected);
+  }
+}
+
+// A cursor of the batch, handed to the batch again, goes on after the entry
+// it stands on, whichever of the batch it was.
+TEST_F(KeyBatch, EachCursorOfABatchGoesOnAfterItsEntry) {
+  Tx tx(TM_READ);
+  const std::vector<std::uint64_t> all = keyWalk(tx.h(), longOwner, takeAll);
+  std::uint8_t cursors[TMS_KEY_BATCH_MAX][TMS_KEY_CURSOR];
+  std::uint64_t ids[TMS_KEY_BATCH_MAX];
+  std::uint16_t ks[TMS_KEY_BATCH_MAX];
+  std::uint32_t n = 0;
+  ASSERT_EQ(id(tms_KeyBatchWithFilter(tx.h(), MODE_FIRST, longOwner, KK_CHART, "", takeAll, nullptr, cursors, ids, ks,
+                                      TMS_KEY_BATCH_MAX, &n)),
+            0u);
+  ASSERT_EQ(n, TMS_KEY_BATCH_MAX);
+  for (std::uint32_t i : {0u, 1u, 7u, 8u, 30u}) {
+    SCOPED_TRACE(i);
+    std::uint8_t again[2][TMS_KEY_CURSOR];
+    std::uint64_t next[2];
+    std::uint16_t nk[2];
+    std::uint32_t m = 0;
+    ASSERT_EQ(id(tms_KeyBatchWithFilter(tx.h(), MODE_NEXT, longOwner, KK_CHART, "", takeAll, cursors[i], again, next,
+                                        nk, 2, &m)),
+              0u);
+    ASSERT_EQ(m, 2u);
+    EXPECT_EQ(next[0], all[i + 1]);
+    EXPECT_EQ(next[1], all[i + 2]);
+  }
+}
+
+// A filter that fails stops the walk with its failure; the caller's cursors,
+// ids and kinds stay as they were, wherever in the pass it failed.
+TEST_F(KeyBatch, AFailedFilterLeavesTheCallersArraysAsTheyWere) {
+  Tx tx(TM_READ);
+  const std::vector<std::uint64_t> all = keyWalk(tx.h(), longOwner, takeAll);
+  for (std::size_t at : {std::size_t{0}, std::size_t{5}, std::size_t{TMS_KEY_BATCH_MAX}}) {
+    SCOPED_TRACE(at);
+    g_failAt = all[at];
+    std::uint8_t cursors[TMS_KEY_BATCH_MAX][TMS_KEY_CURSOR];
+    std::memset(cursors, 0xEE, sizeof cursors);
+    std::uint64_t ids[TMS_KEY_BATCH_MAX];
+    std::memset(ids, 0xEE, sizeof ids);
+    std::uint16_t ks[TMS_KEY_BATCH_MAX];
+    std::memset(ks, 0xEE, sizeof ks);
+    std::uint32_t n = 99;
+    tvtest::Word w = tvtest::read(tms_KeyBatchWithFilter(tx.h(), MODE_FIRST, longOwner, KK_CHART, "", failing, nullptr,
+                                                         cursors, ids, ks, TMS_KEY_BATCH_MAX, &n));
+    EXPECT_EQ(w.id, 0x60731u);
+    EXPECT_EQ(w.location, 2);
+    EXPECT_EQ(n, 0u);
+    for (const auto& c : cursors)
+      for (std::uint8_t b : c) ASSERT_EQ(b, 0xEE);
+    for (std::uint64_t x : ids) ASSERT_EQ(x, 0xEEEEEEEEEEEEEEEEull);
+    for (std::uint16_t k : ks) ASSERT_EQ(k, 0xEEEE);
+  }
+}
+
+}  // namespace
+}  // namespace store_key_batch_test

@@ -3,6 +3,7 @@
 // store the rows came from, everything at once before a change, and damaged
 // parts answered as failures while the sound ones keep working.
 #include "support/fixture.h"
+#include "support/lazy_rows.h"
 
 #include <quassel/counts.h>
 #include <quassel/key_count.h>
@@ -37,99 +38,13 @@ using talvex::quassel::PageContents;
 using talvex::quassel::PartObject;
 using talvex::quassel::Store;
 using tvtest::Fixture;
+using tvtest::Rows;
+using tvtest::TestSource;
 using tvtest::Tx;
 
 std::uint32_t id(std::uint64_t r) { return rms_ErrorIdGet(r); }
 std::uint64_t pageOf(std::uint64_t object) { return object >> kLazyPageBits; }
 
-// The rows of a store as a source hands them out: pages by number, key lists
-// by (kind, owner). Taken from a store built through the tms_ functions.
-struct Rows {
-  std::map<std::uint64_t, PageContents> pages;
-  std::map<std::pair<std::uint16_t, std::uint64_t>, KeyListContents> lists;
-  std::uint64_t objects = 0;
-  std::uint64_t pageEnd = 0;
-
-  explicit Rows(const Store& s) {
-    s.forEachObject([&](const Object& o) {
-      PageContents& c = pages[pageOf(o.id)];
-      PartObject x;
-      x.id = o.id;
-      x.kind = o.kind;
-      x.owner = o.owner;
-      x.recordAt = static_cast<std::uint32_t>(c.records.size());
-      x.recordSize = static_cast<std::uint32_t>(o.record.size());
-      c.records.insert(c.records.end(), o.record.data(), o.record.data() + o.record.size());
-      x.childAt = static_cast<std::uint32_t>(c.children.size());
-      if (o.childOf.parent) c.children.push_back({o.childLink, o.childOf.parent, o.childOf.prev, o.childOf.next});
-      x.headAt = static_cast<std::uint32_t>(c.heads.size());
-      if (o.parentOf.count) c.heads.push_back({o.parentLink, o.parentOf.first, o.parentOf.last, o.parentOf.count});
-      x.inverseAt = static_cast<std::uint32_t>(c.inverses.size());
-      if (const auto* e = o.extra()) {
-        for (const auto& m : e->moreChildOf) c.children.push_back({m.link, m.node.parent, m.node.prev, m.node.next});
-        for (const auto& m : e->moreParentOf) c.heads.push_back({m.link, m.head.first, m.head.last, m.head.count});
-        for (std::uint16_t k : e->inverseKinds) c.inverses.push_back({k, s.inverse(k, o.id)});
-      }
-      x.childCount = static_cast<std::uint32_t>(c.children.size()) - x.childAt;
-      x.headCount = static_cast<std::uint32_t>(c.heads.size()) - x.headAt;
-      x.inverseCount = static_cast<std::uint32_t>(c.inverses.size()) - x.inverseAt;
-      c.objects.push_back(x);
-      ++objects;
-      pageEnd = pageOf(o.id) + 1;
-    });
-    s.forEachKeyList([&](std::uint64_t owner, std::uint16_t kind, const KeyList& l) {
-      KeyListContents& c = lists[{kind, owner}];
-      for (const KeyEntry& e : l) {
-        c.entries.push_back({static_cast<std::uint32_t>(c.texts.size()), static_cast<std::uint32_t>(e.key().size()),
-                             e.id(), e.data()});
-        c.texts.insert(c.texts.end(), e.key().begin(), e.key().end());
-      }
-    });
-  }
-  // The place of object over link as its page holds it.
-  talvex::quassel::PartChild& child(std::uint64_t object, std::uint16_t link) {
-    PageContents& c = pages.at(pageOf(object));
-    for (const PartObject& o : c.objects)
-      if (o.id == object)
-        for (std::uint32_t a = 0; a < o.childCount; ++a)
-          if (c.children[o.childAt + a].link == link) return c.children[o.childAt + a];
-    throw std::logic_error("no such place");
-  }
-};
-
-// A source over rows; pages and lists named here are refused as damaged.
-class TestSource : public LazySource {
- public:
-  explicit TestSource(Rows r) : rows(std::move(r)) {}
-  Rows rows;
-  std::set<std::uint64_t> refusedPages;
-  std::set<std::pair<std::uint16_t, std::uint64_t>> refusedLists;
-
-  std::uint64_t objectCount() const override { return rows.objects; }
-  std::uint64_t pageEnd() const override { return rows.pageEnd; }
-  std::uint32_t page(std::uint64_t p, PageContents* out) override {
-    out->clear();
-    if (refusedPages.count(p)) return TMS_DB_DAMAGED;
-    if (auto it = rows.pages.find(p); it != rows.pages.end()) *out = it->second;
-    return 0;
-  }
-  bool hasKeyList(std::uint64_t owner, std::uint16_t kind) const override { return rows.lists.count({kind, owner}) != 0; }
-  bool ownsKeyLists(std::uint64_t owner) const override {
-    for (const auto& [k, l] : rows.lists)
-      if (k.second == owner) return true;
-    return false;
-  }
-  std::uint32_t keyList(std::uint64_t owner, std::uint16_t kind, KeyListContents* out) override {
-    out->clear();
-    if (refusedLists.count({kind, owner})) return TMS_DB_DAMAGED;
-    if (auto it = rows.lists.find({kind, owner}); it != rows.lists.end()) *out = it->second;
-    return 0;
-  }
-  void forEachKeyList(const std::function<void(std::uint64_t, std::uint16_t)>& f) const override {
-    for (const auto& [k, l] : rows.lists) f(k.second, k.first);
-  }
-
-};
 
 // Everything a read finds of each object: record, places and lists in their
 // order, inverse links; and separately the key entries naming it and the

@@ -37,7 +37,7 @@ using tvtest::TestSource;
 using tvtest::Tx;
 
 std::uint32_t id(std::uint64_t r) { return rms_ErrorIdGet(r); }
-std::uint64_t pageOf(std::uint64_t object) { return object >> kLazyPageBits; }
+constexpr auto pageOf = tvtest::lazyPageOf;
 Store& current() { return talvex::quassel::store(); }
 
 

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,25 @@
 
 #include "quassel.h"
 #include "quassel/control.h"
+#include "support/project_files.h"
 
 namespace tvproject {
 
 inline std::uint32_t itemsId(std::uint64_t r) { return rms_ErrorIdGet(r); }
+
+// The files of a project folder's database file, kept to compare or put back
+// (an empty WAL counts as none: opening the file in WAL mode makes one).
+inline std::map<std::string, std::string> folderFiles(const std::string& file) {
+  std::map<std::string, std::string> out;
+  for (const char* name : {"", "-wal", ".image"})
+    if (std::filesystem::exists(file + name) && (name[0] != '-' || std::filesystem::file_size(file + name) > 0))
+      out[name] = tvtest::bytesOf(file + name);
+  return out;
+}
+inline void folderFilesRestore(const std::string& file, const std::map<std::string, std::string>& kept) {
+  for (const char* name : {"", "-wal", "-shm", ".image", ".image.new"}) std::filesystem::remove(file + name);
+  for (const auto& [name, bytes] : kept) tvtest::writeFile(file + name, bytes);
+}
 
 inline constexpr std::uint16_t kItemKind = 0x7F01;  // bare objects of these tests
 inline constexpr std::uint16_t kItemLink = 0x7F02;

@@ -266,18 +266,8 @@ class ImagePages : public tvtest::ProjectFilesFixture {
   }
 
   // The folder's files, kept and put back.
-  // (An empty WAL counts as none: opening the file in WAL mode makes one.)
-  std::map<std::string, std::string> files() const {
-    std::map<std::string, std::string> out;
-    for (const char* name : {"", "-wal", ".image"})
-      if (fs::exists(file_ + name) && (name[0] != '-' || fs::file_size(file_ + name) > 0))
-        out[name] = bytesOf(file_ + name);
-    return out;
-  }
-  void restore(const std::map<std::string, std::string>& kept) {
-    for (const char* name : {"", "-wal", "-shm", ".image", ".image.new"}) fs::remove(file_ + name);
-    for (const auto& [name, bytes] : kept) writeFile(file_ + name, bytes);
-  }
+  std::map<std::string, std::string> files() const { return tvproject::folderFiles(file_); }
+  void restore(const std::map<std::string, std::string>& kept) { tvproject::folderFilesRestore(file_, kept); }
 
   // The folder opened outside the client, lazily when it can be: the error
   // id; the source (null: the rows were loaded into store_) in source_.

@@ -208,18 +208,9 @@ class LazyOpen : public tvtest::ProjectFilesFixture {
     return id(gl_TransactionCommit(t));
   }
 
-  // The folder's files, kept and put back (an empty WAL counts as none).
-  std::map<std::string, std::string> files() const {
-    std::map<std::string, std::string> out;
-    for (const char* name : {"", "-wal", ".image"})
-      if (fs::exists(file_ + name) && (name[0] != '-' || fs::file_size(file_ + name) > 0))
-        out[name] = bytesOf(file_ + name);
-    return out;
-  }
-  void restore(const std::map<std::string, std::string>& kept) {
-    for (const char* name : {"", "-wal", "-shm", ".image", ".image.new"}) fs::remove(file_ + name);
-    for (const auto& [name, bytes] : kept) writeFile(file_ + name, bytes);
-  }
+  // The folder's files, kept and put back.
+  std::map<std::string, std::string> files() const { return tvproject::folderFiles(file_); }
+  void restore(const std::map<std::string, std::string>& kept) { tvproject::folderFilesRestore(file_, kept); }
   // Meta's checksum of the image set to the one the image's bytes end with.
   void nameImage(const std::string& b) {
     sqlite3* db = nullptr;

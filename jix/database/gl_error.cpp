@@ -1,11 +1,11 @@
 #include "gl_error.h"
 
-#include "thread_address.h"
-
 #include <quassel.h>
 #include <morrin.h>
 
 #include <linux/futex.h>
+#include <linux/membarrier.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,26 +14,108 @@
 namespace talvex {
 
 namespace {
-// The process-wide re-entrant lock. The thread that holds it only counts its
-// nested entries; another thread waits on the lock word. owner is read
-// without ordering: it can equal a thread's own mark only where that thread
-// stored it. The lock word is 0 (free), 1 (held) or 2 (held, and a thread may
-// be waiting): taking a free lock and giving back one nobody waits for are
-// each a single atomic operation, and only a release that found 2 wakes a
-// waiter. A thread's mark is the address of its FrameThread's byte (below).
+// The mark of the calling thread: its thread pointer, which no two live
+// threads share, read without a call (a thread-local of a shared library
+// costs a call to reach).
+inline const void* threadMark() {
+#if defined(__x86_64__)
+  const void* p;
+  asm("mov %%fs:0, %0" : "=r"(p));
+  return p;
+#else
+  return reinterpret_cast<const void*>(pthread_self());
+#endif
+}
+
+// The process-wide re-entrant lock.
+//
+// While only one thread has used the library, the lock leans to that thread:
+// it enters and leaves with plain stores and loads, no atomic operation on
+// its way (a process that calls the library from one thread pays nothing for
+// the lock). The first other thread that comes revokes the lean for good: it
+// sets `revoked`, has the kernel run a full memory barrier on every thread of
+// the process (membarrier), then waits until the leaning thread is outside
+// the library. After that barrier the leaning thread either was seen inside
+// (and is waited for) or sees `revoked` on its next entry and takes the word
+// like every other thread. The lean is only taken where the kernel has
+// registered the process for those barriers.
+//
+// Taken by the word, the lock works as a plain futex lock: the thread that
+// holds it only counts its nested entries; another thread waits on the lock
+// word. owner is read without ordering: it can equal a thread's own mark only
+// where that thread stored it. The lock word is 0 (free), 1 (held) or 2
+// (held, and a thread may be waiting): taking a free lock and giving back one
+// nobody waits for are each a single atomic operation, and only a release
+// that found 2 wakes a waiter.
 static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
-// Sleeps while *word holds value (the kernel compares, so no wake-up is lost).
-void sleepWhile(std::atomic<int>* word, int value) {
-  syscall(SYS_futex, reinterpret_cast<int*>(word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+// Sleeps while *word holds value (the kernel compares, so no wake-up is lost);
+// with a timeout in microseconds (0: none).
+void sleepWhile(std::atomic<int>* word, int value, long timeoutUs = 0) {
+  timespec limit{0, timeoutUs * 1000};
+  syscall(SYS_futex, reinterpret_cast<int*>(word), FUTEX_WAIT_PRIVATE, value, timeoutUs ? &limit : nullptr, nullptr, 0);
 }
 void wakeOne(std::atomic<int>* word) {
   syscall(SYS_futex, reinterpret_cast<int*>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
+// Registers the process for the kernel's process-wide memory barriers and
+// tries one: true when the lock may lean to a thread.
+bool barriersAvailable() {
+  return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0 &&
+         syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
+}
 struct SerialLock {
+  // Taken by the word.
   std::atomic<int> word{0};
-  std::atomic<const char*> owner{nullptr};
+  std::atomic<const void*> owner{nullptr};
   std::uint32_t depth = 0;  // written by the owner only
-  void lock(const char* me) {
+  // The lean: the thread it leans to (set once, under the word), whether
+  // that thread is inside (written by it only), its nested entries, and
+  // whether the lean was revoked (set once, under the word).
+  std::atomic<const void*> leaning{nullptr};
+  std::atomic<int> inside{0};
+  std::uint32_t leaningDepth = 0;
+  std::atomic<bool> revoked{false};
+  int barriers = 0;  // 1: registered, -1: not to be had, 0: not asked yet (under the word)
+
+  void lock(const void* me) {
+    if (leaning.load(std::memory_order_relaxed) == me) [[likely]] {
+      if (leaningDepth) {
+        ++leaningDepth;
+        return;
+      }
+      inside.store(1, std::memory_order_relaxed);
+      // The compiler keeps the store before the load; the processor's order
+      // is enforced by the revoking thread's barrier.
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      if (!revoked.load(std::memory_order_relaxed)) [[likely]] {
+        leaningDepth = 1;
+        return;
+      }
+      leave();
+    }
+    lockWord(me);
+  }
+  void unlock(const void* me) {
+    if (leaning.load(std::memory_order_relaxed) == me && leaningDepth) [[likely]] {
+      if (--leaningDepth == 0) leave();
+      return;
+    }
+    unlockWord();
+  }
+  // Whether the calling thread holds the lock.
+  bool heldBy(const void* me) const {
+    return (leaning.load(std::memory_order_relaxed) == me && leaningDepth) ||
+           owner.load(std::memory_order_relaxed) == me;
+  }
+
+ private:
+  // The leaning thread leaves; a thread revoking the lean may wait for that.
+  void leave() {
+    inside.store(0, std::memory_order_release);
+    if (revoked.load(std::memory_order_relaxed)) [[unlikely]]
+      wakeOne(&inside);
+  }
+  __attribute__((noinline)) void lockWord(const void* me) {
     if (owner.load(std::memory_order_relaxed) == me) {
       ++depth;
       return;
@@ -42,6 +124,31 @@ struct SerialLock {
     if (!word.compare_exchange_strong(seen, 1, std::memory_order_acquire, std::memory_order_relaxed)) wait(seen);
     owner.store(me, std::memory_order_relaxed);
     depth = 1;
+    if (revoked.load(std::memory_order_relaxed)) return;
+    const void* lean = leaning.load(std::memory_order_relaxed);
+    if (lean && lean != me) {
+      revoke();
+    } else if (!lean) {
+      if (barriers == 0) barriers = barriersAvailable() ? 1 : -1;
+      // Leans to this thread from its next entry on (this one ends by the word).
+      if (barriers > 0) leaning.store(me, std::memory_order_relaxed);
+    }
+  }
+  // Ends the lean for good (under the word): afterwards the leaning thread
+  // takes the word too.
+  __attribute__((noinline)) void revoke() {
+    revoked.store(true, std::memory_order_seq_cst);
+    // The registration that let the lean be taken holds for the process and
+    // its forks; should the kernel refuse all the same, the process registers
+    // again.
+    if (!barrier() && syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0) barrier();
+    while (inside.load(std::memory_order_acquire)) sleepWhile(&inside, 1, 1000);
+  }
+  static bool barrier() { return syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0; }
+  void unlockWord() {
+    if (--depth) return;
+    owner.store(nullptr, std::memory_order_relaxed);
+    if (word.exchange(0, std::memory_order_release) == 2) wakeOne(&word);
   }
   // Another thread holds the lock (seen: the word found): waits until this
   // thread takes it. Out of line, so that a call that finds the lock free
@@ -52,11 +159,6 @@ struct SerialLock {
       sleepWhile(&word, 2);
       seen = word.exchange(2, std::memory_order_acquire);
     }
-  }
-  void unlock() {
-    if (--depth) return;
-    owner.store(nullptr, std::memory_order_relaxed);
-    if (word.exchange(0, std::memory_order_release) == 2) wakeOne(&word);
   }
 };
 constinit SerialLock g_serial;
@@ -80,42 +182,37 @@ constexpr unsigned kKeptBits = 9;
 constinit KeptWord g_keptWords[1u << kKeptBits];
 }  // namespace
 
-// What the frames keep per thread: a byte whose address marks the thread for
-// the lock, and the innermost running frame's collector. One thread-local, so
-// that a frame reaches both with one look-up.
-// (The thread-locals of the library use the dynamic model: the library may
-// come with a dlopen, and one initial-exec thread-local would make the loader
-// place all of them, the readers' walk state included, in the small static
-// room it keeps for such libraries.)
-struct FrameThread {
-  char self = 0;
-  UnseenFailures* unseen = nullptr;
-};
-
+// The innermost running frame's collector. Every collector lives while its
+// thread holds the library's lock, so that only the thread holding it meets
+// this pointer.
 namespace {
-thread_local FrameThread t_frame;
-inline FrameThread* frameThread() { return threadAddress(t_frame); }
+UnseenFailures* g_innermost = nullptr;
 }  // namespace
 
-Serial::Serial() { g_serial.lock(&frameThread()->self); }
-Serial::Serial(FrameThread* thread) { g_serial.lock(&thread->self); }
-Serial::~Serial() { g_serial.unlock(); }
+Serial::Serial() { g_serial.lock(threadMark()); }
+Serial::~Serial() { g_serial.unlock(threadMark()); }
 
 // A word of 0 is a plain success and needs no reading; any other word is
 // read by the store's reader.
 std::uint32_t errorId(std::uint64_t result) { return result ? rms_ErrorIdGet(result) : 0; }
 
-UnseenFailures::UnseenFailures() : UnseenFailures(frameThread()) {}
-UnseenFailures::UnseenFailures(FrameThread* thread) : innermost_(&thread->unseen), outer_(thread->unseen) {
-  *innermost_ = this;
+UnseenFailures::UnseenFailures() : locked_(true) {
+  g_serial.lock(threadMark());
+  outer_ = g_innermost;
+  g_innermost = this;
 }
+UnseenFailures::UnseenFailures(LockHeld) : outer_(g_innermost) { g_innermost = this; }
 UnseenFailures::~UnseenFailures() {
-  *innermost_ = outer_;
+  g_innermost = outer_;
   if (outer_ && first_ && !outer_->first_) outer_->first_ = first_;
+  if (locked_) g_serial.unlock(threadMark());
 }
 
 void Call::unseenFailure(std::uint64_t calleeResult) {
-  UnseenFailures* u = frameThread()->unseen;
+  // A read helper called outside every frame of its thread has no call to
+  // end: its thread does not hold the lock.
+  if (!g_serial.heldBy(threadMark())) return;
+  UnseenFailures* u = g_innermost;
   if (u && !u->first_) u->first_ = calleeResult;
 }
 
@@ -194,10 +291,7 @@ void Call::set(std::uint32_t code, std::uint16_t location) {
 }
 
 Call::Call(std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via, std::uint16_t beginAt)
-    : Call(frameThread(), fid, t, mode, via, beginAt) {}
-
-Call::Call(FrameThread* thread, std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via, std::uint16_t beginAt)
-    : serial_(thread), unseen_(thread), fid_(fid), via_(via) {
+    : unseen_(UnseenFailures::kLockHeld), fid_(fid), via_(via) {
   result_ = wordOf(RES_OK, 0);
   if (t != 0xFFFF) [[likely]] {
     if (std::uint64_t r = openCheck(t); failed(r)) [[unlikely]] {

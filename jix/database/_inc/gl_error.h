@@ -21,12 +21,9 @@ enum class Via { Server, Store };
 // exports without a frame hold a Serial of their own). The lock is re-entrant,
 // so a callback that calls back into the library on the same thread goes on;
 // a call from a second thread waits until the first one returns.
-struct FrameThread;
 class Serial {
  public:
   Serial();
-  // The same for a caller that has its thread's frame state at hand.
-  explicit Serial(FrameThread* thread);
   ~Serial();
   Serial(const Serial&) = delete;
   Serial& operator=(const Serial&) = delete;
@@ -49,11 +46,12 @@ constexpr std::int32_t functionId(std::int32_t module, std::int32_t number) { re
 // Collects, while it lives, the first failure the library's read helpers meet
 // (kindOf, recordHolds) where they can only answer "none". The call frame and
 // the exception frame each keep one, so that the innermost running frame ends
-// as that failure instead of a refusal or a success.
+// as that failure instead of a refusal or a success. A collector holds the
+// library's lock while it lives (one made for a frame that holds it already
+// takes it no second time).
 class UnseenFailures {
  public:
   UnseenFailures();
-  explicit UnseenFailures(FrameThread* thread);
   ~UnseenFailures();
   UnseenFailures(const UnseenFailures&) = delete;
   UnseenFailures& operator=(const UnseenFailures&) = delete;
@@ -61,7 +59,9 @@ class UnseenFailures {
 
  private:
   friend class Call;
-  UnseenFailures** innermost_;  // the thread's pointer to its innermost collector
+  enum LockHeld { kLockHeld };
+  explicit UnseenFailures(LockHeld);
+  bool locked_ = false;  // took the lock itself
   UnseenFailures* outer_;
   std::uint64_t first_ = 0;
 };
@@ -88,13 +88,6 @@ class Call {
  public:
   Call(std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via, std::uint16_t beginAt = 1);
   ~Call();
- private:
-  // The constructor's work, with the thread's frame state looked up once for
-  // both the lock and the collector (a thread-local of a shared library costs
-  // a call to reach).
-  Call(FrameThread* thread, std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via, std::uint16_t beginAt);
-
- public:
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
 

@@ -96,9 +96,10 @@ struct KeyState {
 alignas(8) thread_local KeyState g_blocksOfType;
 
 // The name of a block type as its record holds it, read once per change of
-// the store (*stamp: the store's change stamp); 0 or the call's ended word.
+// the store (*stamp: the store's change stamp at the call's entry); 0 or the
+// call's ended word.
 std::uint64_t blockTypeName(Call& c, std::uint64_t blockType, KeyState& k, std::uint64_t* stamp) {
-  if (std::uint64_t e = tms_ChangeStampGet(c.t(), stamp); failed(e)) return c.callee(e, 10);
+  if (std::uint64_t e = c.entryStamp(stamp); failed(e)) return c.callee(e, 10);
   if (k.type == blockType && k.stamp == *stamp) return 0;
   k.type = 0;
   const void* r = nullptr;

@@ -2,6 +2,7 @@
 
 #include <quassel.h>
 #include <morrin.h>
+#include <quassel/change_stamp.h>
 
 #include <linux/futex.h>
 #include <linux/membarrier.h>
@@ -244,8 +245,8 @@ std::uint64_t abortSurely(Via via, std::uint16_t t) {
 }
 
 std::uint64_t openCheck(std::uint16_t t) {
-  std::int32_t mode = 0;
-  return tms_TransactionModeGet(t, &mode);
+  std::uint64_t stamp = 0;
+  return tms_TransactionStampGet(t, &stamp);
 }
 
 namespace {
@@ -294,12 +295,14 @@ Call::Call(std::int32_t fid, std::uint16_t t, std::int32_t mode, Via via, std::u
     : unseen_(UnseenFailures::kLockHeld), fid_(fid), via_(via) {
   result_ = wordOf(RES_OK, 0);
   if (t != 0xFFFF) [[likely]] {
-    if (std::uint64_t r = openCheck(t); failed(r)) [[unlikely]] {
+    // The check of the handle answers the store's change stamp with it.
+    if (std::uint64_t r = tms_TransactionStampGet(t, &stamp_); failed(r)) [[unlikely]] {
       result_ = r;
       rms_ResultSet(RES_CALLEE_FAILED, beginAt, fid_, &result_);
       return;  // t_ stays 0xFFFF: not begun, nothing to end
     }
     t_ = t;
+    stamped_ = true;
     return;
   }
   beginOwn(mode, beginAt);
@@ -383,6 +386,8 @@ std::uint64_t Call::abortOpen() {
   }
   return result_;
 }
+
+std::uint64_t Call::askStamp(std::uint64_t* stamp) const { return tms_ChangeStampGet(t_, stamp); }
 
 std::uint64_t Call::fail(std::uint32_t code, std::uint16_t location) {
   // A refusal that rests on a failed read is that read's failure.

@@ -17,6 +17,14 @@ extern "C" {
 // is not open.
 uint64_t tms_ChangeStampGet(uint16_t t, uint64_t* stamp);
 
+// Whether t names an open transaction, and with it the change stamp of the
+// current store into *stamp: the check a caller makes of a handle it was
+// given, which answers the stamp in the same call. Answers 0,
+// TMS_BAD_HANDLE for a transaction that is not open (as
+// tms_TransactionModeGet does; *stamp is not written), TMS_BAD_ARGUMENT for
+// a null stamp.
+uint64_t tms_TransactionStampGet(uint16_t t, uint64_t* stamp);
+
 #ifdef __cplusplus
 }
 #endif

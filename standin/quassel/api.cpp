@@ -1,5 +1,6 @@
 // The exported tms_, rms_ and dots_ functions over the store.
 #include <quassel.h>
+#include <quassel/change_stamp.h>
 #include <quassel/checked_read.h>
 #include <quassel/counts.h>
 #include <quassel/deleted.h>
@@ -769,6 +770,19 @@ uint64_t tms_TransactionModeGet(uint16_t t, int32_t* mode) {
   if (!tx) return answer(TMS_BAD_HANDLE, F_MODE);
   if (!mode) return answer(TMS_BAD_ARGUMENT, F_MODE);
   *mode = tx->mode;
+  return 0;
+}
+
+namespace {
+enum : std::int32_t { F_TRANSACTION_STAMP = 0xF0A53 };
+}  // namespace
+uint64_t tms_TransactionStampGet(uint16_t t, uint64_t* stamp) {
+  QUASSEL_INJECT("tms_TransactionStampGet", F_TRANSACTION_STAMP);
+  const auto& s = store();
+  if (!s.transaction(t)) return answer(TMS_BAD_HANDLE, F_TRANSACTION_STAMP);
+  if (!stamp) return answer(TMS_BAD_ARGUMENT, F_TRANSACTION_STAMP);
+  // Each store's generations lie in a range of its own.
+  *stamp = s.generation();
   return 0;
 }
 

@@ -96,6 +96,17 @@ class Call {
   bool own() const { return own_; }
   std::int32_t fid() const { return fid_; }
   std::uint64_t result() const { return result_; }
+  // The store's change stamp as it stood at the call's entry, for a reader
+  // that keeps answers across its calls: in a caller's transaction the check
+  // of the handle answered it, in an own one the store is asked. Ask it
+  // before the call changes anything. 0 or the store's failure word.
+  std::uint64_t entryStamp(std::uint64_t* stamp) const {
+    if (stamped_) [[likely]] {
+      *stamp = stamp_;
+      return 0;
+    }
+    return askStamp(stamp);
+  }
 
   // An own failure code at a location; aborts an own transaction.
   std::uint64_t fail(std::uint32_t code, std::uint16_t location);
@@ -145,6 +156,7 @@ class Call {
   std::uint64_t abortOwn() { return own_ || guarded_ ? abortOpen() : result_; }
   std::uint64_t commitOpen();
   std::uint64_t abortOpen();
+  std::uint64_t askStamp(std::uint64_t* stamp) const;
   // Begins the call's own transaction (for the handle 0xFFFF).
   void beginOwn(std::int32_t mode, std::uint16_t beginAt);
 
@@ -164,6 +176,8 @@ class Call {
   std::uint64_t result_ = 0;
   std::uint16_t commitAt_ = 4094;
   std::uint16_t abortAt_ = 4095;
+  bool stamped_ = false;  // stamp_ is the store's change stamp at entry
+  std::uint64_t stamp_ = 0;
 };
 
 // The error id of a result word (0: success).

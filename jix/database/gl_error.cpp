@@ -341,7 +341,9 @@ std::uint64_t Call::guard() {
   return 0;
 }
 
-std::uint64_t Call::commitOpen() {
+// The ends of an own or nested transaction, and a callee's failure, stay out of
+// line: the common end of a call in a caller's transaction carries none of them.
+__attribute__((noinline)) std::uint64_t Call::commitOpen() {
   if (guarded_) {
     guarded_ = false;
     std::uint16_t nested = t_;
@@ -365,7 +367,7 @@ std::uint64_t Call::commitOpen() {
   return result_;
 }
 
-std::uint64_t Call::abortOpen() {
+__attribute__((noinline)) std::uint64_t Call::abortOpen() {
   if (guarded_) {
     guarded_ = false;
     std::uint16_t nested = t_;
@@ -396,7 +398,7 @@ std::uint64_t Call::fail(std::uint32_t code, std::uint16_t location) {
   return abortOwn();
 }
 
-std::uint64_t Call::callee(std::uint64_t calleeResult, std::uint16_t location) {
+__attribute__((noinline)) std::uint64_t Call::callee(std::uint64_t calleeResult, std::uint16_t location) {
   result_ = calleeResult;
   rms_ResultSet(RES_CALLEE_FAILED, location, fid_, &result_);
   return abortOwn();

@@ -250,6 +250,54 @@ TEST_F(IecLinks, TheBlocksOfATypeFollowChangesBetweenSteps) {
   }
 }
 
+// In a caller's transaction the reader takes the store's change stamp from
+// the check of that handle at each call's entry: a change made in that
+// transaction between two steps is seen by the next step, whether it
+// removes a block the reader holds ahead or moves one to come next.
+TEST_F(IecLinks, TheBlocksOfATypeFollowChangesInTheCallersTransaction) {
+  struct Case {
+    const char* name;
+    bool rename;  // else a block ahead is deleted
+    char prefix;  // of the case's block names (names are unique in the chart)
+  } cases[] = {{"a block ahead deleted", false, 'C'}, {"a block renamed to come next", true, 'D'}};
+  constexpr int kBlocks = 6;
+  for (const Case& k : cases) {
+    const std::uint64_t type =
+        tvtest::makeBlockType(plant.cpu, tvtest::uniqueName("C").c_str(), {{"I", SRV_DT_BOOL}}, {}, 2, 0);
+    std::vector<std::uint64_t> blocks;
+    for (int i = 0; i < kBlocks; ++i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "%c%02d", k.prefix, i);
+      blocks.push_back(tvtest::makeBlock(chart, type, name, 0, static_cast<std::uint16_t>(1 + 4 * i),
+                                         static_cast<std::uint16_t>(120 + 4 * k.prefix - 4 * 'C')));
+    }
+    tvtest::Tx tx;
+    std::uint64_t block = 0;
+    ASSERT_EQ(read(iec_BlocksGet(MODE_FIRST, type, &block, tx.h())).id, RES_OK) << k.name;
+    std::vector<std::uint64_t> delivered{block};
+    std::vector<std::uint64_t> expected = blocks;
+    if (k.rename) {
+      const char again[] = {k.prefix, '0', '0', 'A', '\0'};  // right after the block delivered first
+      ASSERT_EQ(read(jix_BlockRename(blocks[4], again, tx.h())).id, RES_OK) << k.name;
+      expected.erase(expected.begin() + 4);
+      expected.insert(expected.begin() + 1, blocks[4]);
+    } else {
+      ASSERT_EQ(read(iec_BlockDelete(blocks[2], tx.h())).id, RES_OK) << k.name;
+      expected.erase(expected.begin() + 2);
+    }
+    tvtest::Word w{};
+    for (int guard = 0; guard < 2 * kBlocks; ++guard) {
+      w = read(iec_BlocksGet(MODE_NEXT, type, &block, tx.h()));
+      if (w.id != RES_OK && w.id != RES_LAST_ITEM) break;
+      delivered.push_back(block);
+      if (w.id == RES_LAST_ITEM) break;
+    }
+    EXPECT_EQ(w.id, RES_LAST_ITEM) << k.name;
+    EXPECT_EQ(delivered, expected) << k.name;
+    tx.abort();
+  }
+}
+
 // A failed call of the store reaches the caller, at the first step and at a
 // step that asks the store for the blocks after those it gave ahead; the
 // walk then goes on from the block delivered last.

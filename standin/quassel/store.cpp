@@ -1359,6 +1359,10 @@ std::uint32_t Store::checkPage(std::uint64_t p, const PageContents& c) {
 void Store::insertPage(const PageContents& c) {
   LazyState& z = *lazy_;
   RecordPool::ArenaScope scope(loaded_);
+  // The set of the kind of the object put in last (a page's objects come in
+  // runs of one kind): one look-up per run, not per object.
+  std::uint16_t kind = 0;
+  IdBits* ofKind = nullptr;
   for (const PartObject& x : c.objects) {
     Object* o = objects_.insert(x.id);
     loadNextId(x.id + 1);
@@ -1381,7 +1385,11 @@ void Store::insertPage(const PageContents& c) {
     // An object that owns key lists carries extras (their kinds, set by
     // loadAll), which readers ask before they look a list up.
     if (z.source->ownsKeyLists(x.id)) o->more();
-    byKind_[x.kind].insert(x.id);
+    if (!ofKind || x.kind != kind) {
+      kind = x.kind;
+      ofKind = &byKind_[kind];  // a node of the map: stays where it is
+    }
+    ofKind->insert(x.id);
     ++liveCount_;
   }
 }
@@ -1525,6 +1533,7 @@ std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
   {
     PageContents c;
     std::vector<std::int32_t> at;
+    ids.reserve(z.source->objectCount());  // no more than the source holds
     for (std::uint64_t p = 0; p < z.pages.size(); ++p) {
       if (z.pages[p] != kUnbuilt) continue;
       if (std::uint32_t e = z.source->page(p, &c)) return undo(e);
@@ -1548,8 +1557,9 @@ std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
       builtLists.push_back(k);
     }
   }
-  // The pairs of each object built here, from its side; those of the pages
-  // built before with these pages, from theirs.
+  // Each object built here in one pass, while it is at hand: its pairs, from
+  // its side, then its part checks. Then the pairs of the pages built before
+  // with these pages, from theirs.
   for (std::uint64_t id : ids) {
     const Object& o = *objects_.get(id);
     auto place = [&](std::uint16_t link, const LinkNode& n) {
@@ -1570,6 +1580,8 @@ std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
       for (std::uint16_t kind : x->inverseKinds)
         if (!pairHolds(LazyState::kPairOf, id, inverse_.find(kind, id), {}, kind)) return undo(TMS_DB_DAMAGED);
     }
+    if (objectCheck_)
+      if (std::uint32_t e = objectCheck_(*this, o)) return undo(e);
   }
   for (std::uint32_t head : z.pageKept)
     for (std::uint32_t i = head; i != LazyState::kNoWait; i = z.kept[i].next) {
@@ -1578,11 +1590,8 @@ std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
       if (near < z.pages.size() && z.pages[near] == kBuilt && !pairHolds(q.relation, q.from, q.to, q.n, q.link))
         return undo(TMS_DB_DAMAGED);
     }
-  // The part checks of what was built here, then the waits the parts built
+  // The part checks of the lists built here, then the waits the parts built
   // before noted: every part is built now, so none waits again.
-  if (objectCheck_)
-    for (std::uint64_t id : ids)
-      if (std::uint32_t e = objectCheck_(*this, *objects_.get(id))) return undo(e);
   if (keyListCheck_)
     for (const PairKey& k : builtLists)
       if (std::uint32_t e = keyListCheck_(*this, *keys_.find(static_cast<std::uint16_t>(k.a), k.b))) return undo(e);

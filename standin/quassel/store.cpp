@@ -1515,7 +1515,7 @@ std::uint32_t Store::buildList(std::uint64_t owner, std::uint16_t kind) {
 // then builds part by part, which tells the part that fails.
 std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
   LazyState& z = *lazy_;
-  std::vector<std::uint64_t> builtPages, ids;
+  std::vector<std::uint64_t> builtPages;
   std::vector<PairKey> builtLists;
   auto undo = [&](std::uint32_t e) {
     for (const PairKey& k : builtLists)
@@ -1531,9 +1531,11 @@ std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
     return e;
   };
   {
-    PageContents c;
+    // Read into the room the builds part by part use (nothing else is built
+    // while these pages are read), so that its memory serves again.
+    if (z.pageDepth == z.pageRoom.size()) z.pageRoom.push_back(std::make_unique<PageContents>());
+    PageContents& c = *z.pageRoom[z.pageDepth];
     std::vector<std::int32_t> at;
-    ids.reserve(z.source->objectCount());  // no more than the source holds
     for (std::uint64_t p = 0; p < z.pages.size(); ++p) {
       if (z.pages[p] != kUnbuilt) continue;
       if (std::uint32_t e = z.source->page(p, &c)) return undo(e);
@@ -1542,8 +1544,8 @@ std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
       z.pages[p] = kBuilt;
       ++z.pagesBuilt;
       builtPages.push_back(p);
-      for (const PartObject& x : c.objects) ids.push_back(x.id);
     }
+    c.clear();
   }
   {
     KeyListContents c;
@@ -1559,9 +1561,10 @@ std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
   }
   // Each object built here in one pass, while it is at hand: its pairs, from
   // its side, then its part checks. Then the pairs of the pages built before
-  // with these pages, from theirs.
-  for (std::uint64_t id : ids) {
-    const Object& o = *objects_.get(id);
+  // with these pages, from theirs. The objects of a page built here are the
+  // source's alone: an object made while lazy had its page built first.
+  auto checkBuilt = [&](const Object& o) -> std::uint32_t {
+    const std::uint64_t id = o.id;
     auto place = [&](std::uint16_t link, const LinkNode& n) {
       return pairHolds(LazyState::kParentOf, id, n.parent, n, link) &&
              (!n.prev || pairHolds(LazyState::kPrevOf, id, n.prev, n, link)) &&
@@ -1570,19 +1573,22 @@ std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
     auto list = [&](std::uint16_t link, const ListHead& h) {
       return pairHolds(LazyState::kFirstOf, id, h.first, {}, link) && pairHolds(LazyState::kLastOf, id, h.last, {}, link);
     };
-    if (o.childOf.parent && !place(o.childLink, o.childOf)) return undo(TMS_DB_DAMAGED);
-    if (o.parentOf.count && !list(o.parentLink, o.parentOf)) return undo(TMS_DB_DAMAGED);
+    if (o.childOf.parent && !place(o.childLink, o.childOf)) return TMS_DB_DAMAGED;
+    if (o.parentOf.count && !list(o.parentLink, o.parentOf)) return TMS_DB_DAMAGED;
     if (const ObjectExtra* x = o.extra()) {
       for (const ChildSlot& m : x->moreChildOf)
-        if (!place(m.link, m.node)) return undo(TMS_DB_DAMAGED);
+        if (!place(m.link, m.node)) return TMS_DB_DAMAGED;
       for (const auto& m : x->moreParentOf)
-        if (!list(m.link, m.head)) return undo(TMS_DB_DAMAGED);
+        if (!list(m.link, m.head)) return TMS_DB_DAMAGED;
       for (std::uint16_t kind : x->inverseKinds)
-        if (!pairHolds(LazyState::kPairOf, id, inverse_.find(kind, id), {}, kind)) return undo(TMS_DB_DAMAGED);
+        if (!pairHolds(LazyState::kPairOf, id, inverse_.find(kind, id), {}, kind)) return TMS_DB_DAMAGED;
     }
-    if (objectCheck_)
-      if (std::uint32_t e = objectCheck_(*this, o)) return undo(e);
-  }
+    return objectCheck_ ? objectCheck_(*this, o) : 0;
+  };
+  for (std::uint64_t p : builtPages)
+    for (std::uint64_t s = 0; s < kSlots; ++s)
+      if (const Object* o = objects_.get((p << kLazyPageBits) | s))
+        if (std::uint32_t e = checkBuilt(*o)) return undo(e);
   for (std::uint32_t head : z.pageKept)
     for (std::uint32_t i = head; i != LazyState::kNoWait; i = z.kept[i].next) {
       const LazyState::Pending& q = z.kept[i].q;

@@ -1548,15 +1548,33 @@ std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
     c.clear();
   }
   {
-    KeyListContents c;
+    // Each list's entries put into the store as the source hands them out,
+    // checked as they come (an id, a text no longer than a key may be, each
+    // after the one before, by text then id; at least one): no copy of the
+    // whole list is made on the way. A list that fails part way through is
+    // taken out with the rest.
+    RecordPool::ArenaScope scope(loaded_);
     for (const PairKey& k : lists) {
       const auto kind = static_cast<std::uint16_t>(k.a);
       if (keys_.find(kind, k.b)) continue;
-      if (std::uint32_t e = z.source->keyList(k.b, kind, &c)) return undo(e);
-      if (std::uint32_t e = checkEntries(c)) return undo(e);
-      insertList(k.b, kind, c);
+      KeyList* list = &keys_.make(kind, k.b);
       ++z.listsBuilt;
       builtLists.push_back(k);
+      const KeyEntry* last = nullptr;
+      auto put = [&](std::string_view text, std::uint64_t id, const KeyData& data) -> std::uint32_t {
+        if (id == 0 || text.size() > 64) return TMS_DB_DAMAGED;
+        if (last) {
+          const int order = last->key().compare(text);
+          if (order > 0 || (order == 0 && last->id() >= id)) return TMS_DB_DAMAGED;
+        }
+        last = list->insert(text, id, data);
+        return last ? 0 : TMS_DB_DAMAGED;
+      };
+      std::uint32_t e = z.source->eachKey(k.b, kind, put);
+      if (!e && list->empty()) e = TMS_DB_DAMAGED;
+      if (e) return undo(e);
+      noteList(*list);
+      if (k.b < kKeyOwnerBound) keyOwners_.insert(k.b);
     }
   }
   // Each object built here in one pass, while it is at hand: its pairs, from

@@ -673,12 +673,9 @@ std::uint32_t Image::page(std::size_t i, PageContents* out) {
   std::size_t used = 0;  // the records' bytes decoded
   try {
     out->objects.reserve(n);
-    // The records' bytes made at once, zero (a page's records take several
-    // times its part's bytes), when the entry tells how many and that is no
-    // more than a page's objects may take in all; else as each record comes.
-    // The sizes decoded must come to what the entry says.
-    const bool sized = entry.recordBytes != kRecordBytesUnknown && entry.recordBytes <= std::size_t{n} * 64 * 1024;
-    if (sized) out->records.resize(entry.recordBytes);
+    // Room for the records at once (a page's records take several times its
+    // part's bytes); the sizes decoded must come to what the entry says.
+    out->records.reserve(std::min<std::size_t>(entry.recordBytes, std::size_t{n} * 64 * 1024));
     std::uint64_t before = 0;
     for (std::uint32_t k = 0; k < n && r.ok; ++k) {
       PartObject o;
@@ -691,8 +688,7 @@ std::uint32_t Image::page(std::size_t i, PageContents* out) {
           size < 2 || o.owner == o.id)
         return out->clear(), TMS_DB_DAMAGED;
       before = o.id;
-      if (sized && size > out->records.size() - used) return out->clear(), TMS_DB_DAMAGED;
-      if (!sized) out->records.resize(used + size);
+      out->records.resize(used + size);  // zero: the runs write the bytes that are not
       o.recordAt = static_cast<std::uint32_t>(used);
       o.recordSize = static_cast<std::uint32_t>(size);
       used += size;

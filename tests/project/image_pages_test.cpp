@@ -633,7 +633,7 @@ TEST_F(ImagePages, APartThatChecksButDoesNotDecodeIsDamage) {
     bool damage = true;                        // else the page reads as the sound one
   };
   const std::uint64_t low = std::uint64_t{pe.page} << q::kLazyPageBits;
-  const std::uint32_t mostRecordBytes = pe.objects * 64 * 1024;  // past it, room is made record by record
+  const std::uint32_t mostRecordBytes = pe.objects * 64 * 1024;  // the room made at once, at most
   const Case cases[] = {
       {"ids not ascending", [&](std::string& b) { put64(b, pe.offset + 12, low + 1023); }, true},
       {"an id of the next page", [&](std::string& b) { put64(b, pe.offset + 12, low + 1024); }, true},

@@ -106,6 +106,8 @@ struct Reader {
     if (n > static_cast<std::size_t>(end - at) / least) ok = false;
     return ok ? n : 0;
   }
+  // The runs of a record into out, whose size bytes are zero already: only
+  // the bytes of the runs that are not zeros are written.
   void runs(std::uint8_t* out, std::size_t size) {
     for (std::size_t done = 0; ok && done < size;) {
       const std::size_t zeros = count(), other = count();
@@ -113,7 +115,6 @@ struct Reader {
         ok = false;
         return;
       }
-      std::memset(out + done, 0, zeros);
       done += zeros;
       if (const unsigned char* p = take(other)) std::memcpy(out + done, p, other);
       done += other;
@@ -669,6 +670,7 @@ std::uint32_t Image::page(std::size_t i, PageContents* out) {
   const auto n = r.get<std::uint32_t>();
   // No object takes fewer than 8 + 2 + 8 + 4 bytes.
   if (!r.ok || page != entry.page || n != entry.objects || n == 0 || n > entry.size / 22) return TMS_DB_DAMAGED;
+  std::size_t used = 0;  // the records' bytes decoded
   try {
     out->objects.reserve(n);
     // Room for the records at once (a page's records take several times its
@@ -686,9 +688,10 @@ std::uint32_t Image::page(std::size_t i, PageContents* out) {
           size < 2 || o.owner == o.id)
         return out->clear(), TMS_DB_DAMAGED;
       before = o.id;
-      o.recordAt = static_cast<std::uint32_t>(out->records.size());
+      out->records.resize(used + size);  // zero: the runs write the bytes that are not
+      o.recordAt = static_cast<std::uint32_t>(used);
       o.recordSize = static_cast<std::uint32_t>(size);
-      out->records.resize(out->records.size() + size);
+      used += size;
       r.runs(out->records.data() + o.recordAt, size);
       o.childAt = static_cast<std::uint32_t>(out->children.size());
       o.childCount = static_cast<std::uint32_t>(places);
@@ -731,7 +734,7 @@ std::uint32_t Image::page(std::size_t i, PageContents* out) {
     return RES_NO_MEMORY;
   }
   if (!r.ok || r.at != r.end || entry.zero != 0 ||
-      (entry.recordBytes != kRecordBytesUnknown && out->records.size() != entry.recordBytes) ||
+      (entry.recordBytes != kRecordBytesUnknown && used != entry.recordBytes) ||
       !kindsFit(page, *out)) {
     out->clear();
     return TMS_DB_DAMAGED;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "key_list.h"
@@ -104,6 +105,21 @@ class LazySource {
   virtual bool ownsKeyLists(std::uint64_t owner) const = 0;
   // The entries of key list (owner, kind), checked as they are read; as page().
   virtual std::uint32_t keyList(std::uint64_t owner, std::uint16_t kind, KeyListContents* out) = 0;
+  // The entries of key list (owner, kind) handed to f one by one in the
+  // list's order (f answers 0 or an error id that ends the walk), so that the
+  // store puts them where it keeps them without a copy of the whole list:
+  // 0, or the error id of f, of a failed read, or TMS_DB_DAMAGED. A list that
+  // turns out damaged may have handed out some entries first (its checksum
+  // known once its last byte is read). This one reads the list whole first
+  // (keyList()); a source that can hand out entries as it reads them does so.
+  using KeyVisit = std::function<std::uint32_t(std::string_view text, std::uint64_t id, const KeyData& data)>;
+  virtual std::uint32_t eachKey(std::uint64_t owner, std::uint16_t kind, const KeyVisit& f) {
+    KeyListContents c;
+    if (std::uint32_t e = keyList(owner, kind, &c)) return e;
+    for (const PartKey& k : c.entries)
+      if (std::uint32_t e = f(std::string_view(c.texts.data() + k.textAt, k.textSize), k.id, k.data)) return e;
+    return 0;
+  }
   // Every key list the source holds, in the order an eager load adds them:
   // by kind, then owner.
   virtual void forEachKeyList(const std::function<void(std::uint64_t owner, std::uint16_t kind)>& f) const = 0;

@@ -1359,6 +1359,10 @@ std::uint32_t Store::checkPage(std::uint64_t p, const PageContents& c) {
 void Store::insertPage(const PageContents& c) {
   LazyState& z = *lazy_;
   RecordPool::ArenaScope scope(loaded_);
+  // The set of the kind of the object put in last (a page's objects come in
+  // runs of one kind): one look-up per run, not per object.
+  std::uint16_t kind = 0;
+  IdBits* ofKind = nullptr;
   for (const PartObject& x : c.objects) {
     Object* o = objects_.insert(x.id);
     loadNextId(x.id + 1);
@@ -1381,7 +1385,11 @@ void Store::insertPage(const PageContents& c) {
     // An object that owns key lists carries extras (their kinds, set by
     // loadAll), which readers ask before they look a list up.
     if (z.source->ownsKeyLists(x.id)) o->more();
-    byKind_[x.kind].insert(x.id);
+    if (!ofKind || x.kind != kind) {
+      kind = x.kind;
+      ofKind = &byKind_[kind];  // a node of the map: stays where it is
+    }
+    ofKind->insert(x.id);
     ++liveCount_;
   }
 }
@@ -1507,7 +1515,7 @@ std::uint32_t Store::buildList(std::uint64_t owner, std::uint16_t kind) {
 // then builds part by part, which tells the part that fails.
 std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
   LazyState& z = *lazy_;
-  std::vector<std::uint64_t> builtPages, ids;
+  std::vector<std::uint64_t> builtPages;
   std::vector<PairKey> builtLists;
   auto undo = [&](std::uint32_t e) {
     for (const PairKey& k : builtLists)
@@ -1523,7 +1531,10 @@ std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
     return e;
   };
   {
-    PageContents c;
+    // Read into the room the builds part by part use (nothing else is built
+    // while these pages are read), so that its memory serves again.
+    if (z.pageDepth == z.pageRoom.size()) z.pageRoom.push_back(std::make_unique<PageContents>());
+    PageContents& c = *z.pageRoom[z.pageDepth];
     std::vector<std::int32_t> at;
     for (std::uint64_t p = 0; p < z.pages.size(); ++p) {
       if (z.pages[p] != kUnbuilt) continue;
@@ -1533,25 +1544,45 @@ std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
       z.pages[p] = kBuilt;
       ++z.pagesBuilt;
       builtPages.push_back(p);
-      for (const PartObject& x : c.objects) ids.push_back(x.id);
     }
+    c.clear();
   }
   {
-    KeyListContents c;
+    // Each list's entries put into the store as the source hands them out,
+    // checked as they come (an id, a text no longer than a key may be, each
+    // after the one before, by text then id; at least one): no copy of the
+    // whole list is made on the way. A list that fails part way through is
+    // taken out with the rest.
+    RecordPool::ArenaScope scope(loaded_);
     for (const PairKey& k : lists) {
       const auto kind = static_cast<std::uint16_t>(k.a);
       if (keys_.find(kind, k.b)) continue;
-      if (std::uint32_t e = z.source->keyList(k.b, kind, &c)) return undo(e);
-      if (std::uint32_t e = checkEntries(c)) return undo(e);
-      insertList(k.b, kind, c);
+      KeyList* list = &keys_.make(kind, k.b);
       ++z.listsBuilt;
       builtLists.push_back(k);
+      const KeyEntry* last = nullptr;
+      auto put = [&](std::string_view text, std::uint64_t id, const KeyData& data) -> std::uint32_t {
+        if (id == 0 || text.size() > 64) return TMS_DB_DAMAGED;
+        if (last) {
+          const int order = last->key().compare(text);
+          if (order > 0 || (order == 0 && last->id() >= id)) return TMS_DB_DAMAGED;
+        }
+        last = list->insert(text, id, data);
+        return last ? 0 : TMS_DB_DAMAGED;
+      };
+      std::uint32_t e = z.source->eachKey(k.b, kind, put);
+      if (!e && list->empty()) e = TMS_DB_DAMAGED;
+      if (e) return undo(e);
+      noteList(*list);
+      if (k.b < kKeyOwnerBound) keyOwners_.insert(k.b);
     }
   }
-  // The pairs of each object built here, from its side; those of the pages
-  // built before with these pages, from theirs.
-  for (std::uint64_t id : ids) {
-    const Object& o = *objects_.get(id);
+  // Each object built here in one pass, while it is at hand: its pairs, from
+  // its side, then its part checks. Then the pairs of the pages built before
+  // with these pages, from theirs. The objects of a page built here are the
+  // source's alone: an object made while lazy had its page built first.
+  auto checkBuilt = [&](const Object& o) -> std::uint32_t {
+    const std::uint64_t id = o.id;
     auto place = [&](std::uint16_t link, const LinkNode& n) {
       return pairHolds(LazyState::kParentOf, id, n.parent, n, link) &&
              (!n.prev || pairHolds(LazyState::kPrevOf, id, n.prev, n, link)) &&
@@ -1560,17 +1591,22 @@ std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
     auto list = [&](std::uint16_t link, const ListHead& h) {
       return pairHolds(LazyState::kFirstOf, id, h.first, {}, link) && pairHolds(LazyState::kLastOf, id, h.last, {}, link);
     };
-    if (o.childOf.parent && !place(o.childLink, o.childOf)) return undo(TMS_DB_DAMAGED);
-    if (o.parentOf.count && !list(o.parentLink, o.parentOf)) return undo(TMS_DB_DAMAGED);
+    if (o.childOf.parent && !place(o.childLink, o.childOf)) return TMS_DB_DAMAGED;
+    if (o.parentOf.count && !list(o.parentLink, o.parentOf)) return TMS_DB_DAMAGED;
     if (const ObjectExtra* x = o.extra()) {
       for (const ChildSlot& m : x->moreChildOf)
-        if (!place(m.link, m.node)) return undo(TMS_DB_DAMAGED);
+        if (!place(m.link, m.node)) return TMS_DB_DAMAGED;
       for (const auto& m : x->moreParentOf)
-        if (!list(m.link, m.head)) return undo(TMS_DB_DAMAGED);
+        if (!list(m.link, m.head)) return TMS_DB_DAMAGED;
       for (std::uint16_t kind : x->inverseKinds)
-        if (!pairHolds(LazyState::kPairOf, id, inverse_.find(kind, id), {}, kind)) return undo(TMS_DB_DAMAGED);
+        if (!pairHolds(LazyState::kPairOf, id, inverse_.find(kind, id), {}, kind)) return TMS_DB_DAMAGED;
     }
-  }
+    return objectCheck_ ? objectCheck_(*this, o) : 0;
+  };
+  for (std::uint64_t p : builtPages)
+    for (std::uint64_t s = 0; s < kSlots; ++s)
+      if (const Object* o = objects_.get((p << kLazyPageBits) | s))
+        if (std::uint32_t e = checkBuilt(*o)) return undo(e);
   for (std::uint32_t head : z.pageKept)
     for (std::uint32_t i = head; i != LazyState::kNoWait; i = z.kept[i].next) {
       const LazyState::Pending& q = z.kept[i].q;
@@ -1578,11 +1614,8 @@ std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
       if (near < z.pages.size() && z.pages[near] == kBuilt && !pairHolds(q.relation, q.from, q.to, q.n, q.link))
         return undo(TMS_DB_DAMAGED);
     }
-  // The part checks of what was built here, then the waits the parts built
+  // The part checks of the lists built here, then the waits the parts built
   // before noted: every part is built now, so none waits again.
-  if (objectCheck_)
-    for (std::uint64_t id : ids)
-      if (std::uint32_t e = objectCheck_(*this, *objects_.get(id))) return undo(e);
   if (keyListCheck_)
     for (const PairKey& k : builtLists)
       if (std::uint32_t e = keyListCheck_(*this, *keys_.find(static_cast<std::uint16_t>(k.a), k.b))) return undo(e);

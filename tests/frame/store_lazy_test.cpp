@@ -35,6 +35,7 @@ using talvex::quassel::kLazyPageBits;
 using talvex::quassel::LazySource;
 using talvex::quassel::Object;
 using talvex::quassel::PageContents;
+using talvex::quassel::PartKey;
 using talvex::quassel::PartObject;
 using talvex::quassel::Store;
 using tvtest::Fixture;
@@ -299,6 +300,76 @@ TEST_F(StoreLazy, LoadAllGivesTheStoreAnEagerLoadGives) {
   EXPECT_EQ(n, 6);
   EXPECT_EQ(id(tms_ObjectsCount(tx.h(), 0, OK_CHART, &n)), 0u);
   EXPECT_EQ(n, 2);
+}
+
+// A source whose key list (chartA, kTyped), handed out entry by entry, goes
+// wrong at one entry (as a list of the image whose checksum fails once its
+// last byte is read, after its entries were handed out), and that refuses
+// the list read whole.
+class CutSource : public TestSource {
+ public:
+  enum class How { kFails, kBackward, kNoId };
+  CutSource(const Rows& r, std::uint64_t owner, std::size_t at, How how)
+      : TestSource(r), list_{kTyped, owner}, at_(at), how_(how) {
+    refusedLists.insert(list_);
+  }
+  std::uint32_t eachKey(std::uint64_t owner, std::uint16_t kind, const KeyVisit& f) override {
+    if (std::make_pair(kind, owner) != list_) return TestSource::eachKey(owner, kind, f);
+    const KeyListContents& l = rows.lists.at(list_);
+    auto text = [&](std::size_t i) {
+      return std::string_view(l.texts.data() + l.entries[i].textAt, l.entries[i].textSize);
+    };
+    for (std::size_t i = 0; i < l.entries.size(); ++i) {
+      std::string_view t = text(i);
+      std::uint64_t named = l.entries[i].id;
+      if (i == at_) {
+        if (how_ == How::kFails) return TMS_DB_DAMAGED;
+        if (how_ == How::kBackward) t = text(i - 2);  // before the entry handed out last
+        if (how_ == How::kNoId) named = 0;
+      }
+      if (std::uint32_t e = f(t, named, l.entries[i].data)) return e;
+    }
+    return 0;
+  }
+
+ private:
+  std::pair<std::uint16_t, std::uint64_t> list_;
+  std::size_t at_;
+  How how_;
+};
+
+// The whole build puts a key list's entries into the store as the source
+// hands them out. A list that goes wrong part way through (its read fails,
+// an entry comes before the one handed out last, an entry names no object) fails the whole build:
+// nothing of the list is left, the part-by-part build that follows names the
+// list's failure, and the other lists and every page read as they are.
+TEST_F(StoreLazy, AKeyListThatGoesWrongPartWayThroughTheWholeBuildLeavesNothingOfIt) {
+  struct Case {
+    const char* what;
+    CutSource::How how;
+  };
+  const Case cases[] = {{"the read fails", CutSource::How::kFails},
+                        {"an entry out of order", CutSource::How::kBackward},
+                        {"an entry names no object", CutSource::How::kNoId}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(id(tms_DatabaseConnect("")), 0u);  // an empty store of its own
+    Store& s = talvex::quassel::store();
+    s.setPartChecks(refuseObject, refuseList);
+    ASSERT_EQ(s.loadLazily(std::make_unique<CutSource>(*rows, chartA, 3, c.how)), 0u);
+    EXPECT_EQ(s.loadAll(), TMS_DB_DAMAGED);
+    EXPECT_EQ(quassel_ctl_Lazy(), 1);
+    EXPECT_EQ(s.lazyPagesBuilt(), rows->pageEnd) << "every page built part by part";
+    std::uint64_t named = 0;
+    EXPECT_EQ(keyFind(chartA, kTyped, "b0", &named), TMS_DB_DAMAGED) << "no entry of the list is read";
+    EXPECT_EQ(keyFind(chartA, kTyped, "b2", &named), TMS_DB_DAMAGED);
+    EXPECT_EQ(keyFind(root, kNames, "B", &named), 0u);
+    EXPECT_EQ(named, chartB);
+    EXPECT_EQ(keyFind(chartB, kTyped, "b3", &named), 0u);
+    EXPECT_EQ(named, blocks[3]);
+    EXPECT_EQ(record(blocks[5])[20], static_cast<std::uint8_t>(blocks[5] * 7));
+    EXPECT_EQ(quassel_ctl_ObjectCount(), rows->objects);
+  }
 }
 
 TEST_F(StoreLazy, AChangeBuildsWhatItTouchesThenCommitsAbortsAndUndoesAsAlways) {

@@ -617,12 +617,23 @@ TEST_F(ImagePages, APartThatChecksButDoesNotDecodeIsDamage) {
     return v;
   };
 
+  // The page as the sound image gives it, for the edits that keep it sound.
+  restore(base);
+  ASSERT_EQ(openLazily(), 0u);
+  ASSERT_NE(source_, nullptr);
+  q::PageContents sound;
+  ASSERT_EQ(source_->page(pe.page, &sound), 0u);
+  source_.reset();
+  store_.reset();
+
   struct Case {
     const char* what;
     std::function<void(std::string&)> edit;  // the part's bytes and the directory's counts
     bool inPage;                               // else in the list
+    bool damage = true;                        // else the page reads as the sound one
   };
   const std::uint64_t low = std::uint64_t{pe.page} << q::kLazyPageBits;
+  const std::uint32_t mostRecordBytes = pe.objects * 64 * 1024;  // the room made at once, at most
   const Case cases[] = {
       {"ids not ascending", [&](std::string& b) { put64(b, pe.offset + 12, low + 1023); }, true},
       {"an id of the next page", [&](std::string& b) { put64(b, pe.offset + 12, low + 1024); }, true},
@@ -634,6 +645,12 @@ TEST_F(ImagePages, APartThatChecksButDoesNotDecodeIsDamage) {
        true},
       {"the page's records counted larger than they decode",
        [&](std::string& b) { put32(b, pageEntryAt + 32, get32(b, pageEntryAt + 32) + 1); }, true},
+      {"the page's records counted smaller than they decode",
+       [&](std::string& b) { put32(b, pageEntryAt + 32, get32(b, pageEntryAt + 32) - 1); }, true},
+      {"the page's records counted past what its objects may take",
+       [&](std::string& b) { put32(b, pageEntryAt + 32, mostRecordBytes + 1); }, true},
+      {"the page's records not counted (more than the count holds)",
+       [&](std::string& b) { put32(b, pageEntryAt + 32, 0xFFFFFFFFu); }, true, false},
       {"entries out of order",
        [&](std::string& b) {
          const std::size_t at = b.find("FIRST", le.offset);
@@ -675,14 +692,31 @@ TEST_F(ImagePages, APartThatChecksButDoesNotDecodeIsDamage) {
     ASSERT_EQ(openLazily(), 0u);
     ASSERT_NE(source_, nullptr);
     q::PageContents contents;
-    for (std::uint64_t n = 0; n < source_->pageEnd(); ++n)
-      EXPECT_EQ(source_->page(n, &contents), c.inPage && n == pe.page ? TMS_DB_DAMAGED : 0u) << "page " << n;
+    for (std::uint64_t n = 0; n < source_->pageEnd(); ++n) {
+      EXPECT_EQ(source_->page(n, &contents), c.damage && c.inPage && n == pe.page ? TMS_DB_DAMAGED : 0u) << "page " << n;
+      if (n != pe.page || c.damage) continue;
+      // Each record where the sound page has it, byte for byte.
+      ASSERT_EQ(contents.objects.size(), sound.objects.size());
+      for (std::size_t i = 0; i < sound.objects.size(); ++i) {
+        const q::PartObject &a = contents.objects[i], &w = sound.objects[i];
+        ASSERT_EQ(a.id, w.id);
+        ASSERT_EQ(a.recordSize, w.recordSize) << a.id;
+        EXPECT_EQ(std::memcmp(contents.records.data() + a.recordAt, sound.records.data() + w.recordAt, w.recordSize), 0)
+            << a.id;
+      }
+    }
     q::KeyListContents entries;
     EXPECT_EQ(source_->keyList(counter_, kKeyKind, &entries), c.inPage ? 0u : TMS_DB_DAMAGED);
     EXPECT_EQ(entries.entries.empty(), !c.inPage);
     source_.reset();
     store_.reset();
     EXPECT_EQ(files(), kept);
+    if (!c.damage) {
+      open();
+      EXPECT_EQ(items(counter_).size(), kItems) << "the client reads every item";
+      close();
+      continue;
+    }
     expectDamageMetByTheClient();
   }
   restore(base);

@@ -10,7 +10,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
+
+#include <talvex/results.h>
 
 #include "key_list.h"
 
@@ -79,6 +82,16 @@ struct KeyListContents {
   }
 };
 
+// Takes one entry of a key list as the source reads it (lazy_source.h's
+// eachKey): 0 to go on, or an error id that ends the read.
+struct KeyPut {
+  void* to;
+  std::uint32_t (*put)(void* to, std::string_view text, std::uint64_t id, const KeyData& data);
+  std::uint32_t operator()(std::string_view text, std::uint64_t id, const KeyData& data) const {
+    return put(to, text, id, data);
+  }
+};
+
 class LazySource {
  public:
   virtual ~LazySource() = default;
@@ -104,6 +117,18 @@ class LazySource {
   virtual bool ownsKeyLists(std::uint64_t owner) const = 0;
   // The entries of key list (owner, kind), checked as they are read; as page().
   virtual std::uint32_t keyList(std::uint64_t owner, std::uint16_t kind, KeyListContents* out) = 0;
+  // The same entries handed to put one by one in their order, as they are
+  // read, so that the store builds the list without a copy of it: 0, or as
+  // keyList() (then after some entries may have been handed). By default
+  // keyList() into room, then each entry.
+  virtual std::uint32_t eachKey(std::uint64_t owner, std::uint16_t kind, const KeyPut& put, KeyListContents* room) {
+    if (std::uint32_t e = keyList(owner, kind, room)) return e;
+    for (const PartKey& k : room->entries) {
+      if (k.textAt > room->texts.size() || k.textSize > room->texts.size() - k.textAt) return TMS_DB_DAMAGED;
+      if (std::uint32_t e = put(std::string_view(room->texts.data() + k.textAt, k.textSize), k.id, k.data)) return e;
+    }
+    return 0;
+  }
   // Every key list the source holds, in the order an eager load adds them:
   // by kind, then owner.
   virtual void forEachKeyList(const std::function<void(std::uint64_t owner, std::uint16_t kind)>& f) const = 0;

@@ -1389,7 +1389,8 @@ void Store::insertPage(const PageContents& c) {
 KeyList* Store::insertList(std::uint64_t owner, std::uint16_t kind, const KeyListContents& c) {
   RecordPool::ArenaScope scope(loaded_);
   KeyList* list = &keys_.make(kind, owner);
-  for (const PartKey& k : c.entries) list->insert(std::string_view(c.texts.data() + k.textAt, k.textSize), k.id, k.data);
+  // In their order (checkEntries holds): each goes after the last.
+  for (const PartKey& k : c.entries) list->append(std::string_view(c.texts.data() + k.textAt, k.textSize), k.id, k.data);
   noteList(*list);
   if (owner < kKeyOwnerBound) keyOwners_.insert(owner);
   return list;
@@ -1474,11 +1475,40 @@ std::uint32_t Store::buildList(std::uint64_t owner, std::uint16_t kind) {
     }
     return e;
   };
-  // (Read and put in before any check runs: one room serves every build.)
-  KeyListContents& c = z.listRoom;
-  if (std::uint32_t e = z.source->keyList(owner, kind, &c)) return fail(e);
-  if (std::uint32_t e = checkEntries(c)) return fail(e);
-  KeyList* list = insertList(owner, kind, c);
+  // Read and put in before any check runs, each entry put in the list as the
+  // source reads it (no copy of the list between them), checked as
+  // checkEntries() checks a list handed whole: in order, each text no
+  // longer than a key may be, at least one. (A list the source fails after
+  // some entries goes again; its entries' room in the arena goes with the
+  // store.)
+  std::uint32_t read;
+  KeyList* list;
+  {
+    RecordPool::ArenaScope scope(loaded_);
+    list = &keys_.make(kind, owner);
+    struct Into {
+      KeyList* list;
+      static std::uint32_t put(void* to, std::string_view text, std::uint64_t id, const KeyData& data) {
+        KeyList& l = *static_cast<Into*>(to)->list;
+        if (id == 0 || text.size() > 64) return TMS_DB_DAMAGED;
+        if (const KeyEntry* last = l.back(); last && !sortsAfter(*last, text, id)) return TMS_DB_DAMAGED;
+        try {
+          l.append(text, id, data);
+        } catch (const std::bad_alloc&) {
+          return RES_NO_MEMORY;
+        }
+        return 0;
+      }
+    } into{list};
+    read = z.source->eachKey(owner, kind, KeyPut{&into, Into::put}, &z.listRoom);
+  }
+  if (!read && list->empty()) read = TMS_DB_DAMAGED;
+  if (read) {
+    keys_.erase(list);
+    return fail(read);
+  }
+  noteList(*list);
+  if (owner < kKeyOwnerBound) keyOwners_.insert(owner);
   ++z.listsBuilt;
   auto refuse = [&](std::uint32_t e) {
     if (KeyList* l = keys_.find(kind, owner)) keys_.erase(l);

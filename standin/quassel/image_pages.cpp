@@ -796,10 +796,12 @@ std::uint32_t Image::keyList(std::size_t i, KeyListContents* out) {
   out->clear();
   std::uint32_t e = 0;
   try {
-    // The texts take fewer bytes than the part: room for all of them at once.
+    // Room for every entry and text at once: the texts take what the part
+    // leaves after its head and the entries' other bytes (10 at least each).
     const ListEntry entry = listEntry(i);
+    const std::uint64_t fixed = 2 + 8 + 4 + std::uint64_t{10} * entry.entries;
     out->entries.reserve(entry.entries);
-    out->texts.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, fileBytes_)));
+    out->texts.reserve(static_cast<std::size_t>(entry.size > fixed ? std::min<std::uint64_t>(entry.size - fixed, fileBytes_) : 0));
     auto put = [out](std::string_view text, std::uint64_t id, const KeyData& data) -> std::uint32_t {
       PartKey& key = out->entries.emplace_back();
       key.textAt = static_cast<std::uint32_t>(out->texts.size());

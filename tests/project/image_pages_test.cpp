@@ -116,6 +116,21 @@ Snapshot snapshotOf(const q::Store& store, bool ordered = true) {
   return out;
 }
 
+// A source's list as it hands it entry by entry: its answer, and the
+// entries in the form snapshotOf() writes them.
+std::pair<std::uint32_t, std::string> handedOf(q::LazySource& source, std::uint64_t owner, std::uint16_t kind) {
+  struct To {
+    std::string text;
+    static std::uint32_t put(void* to, std::string_view text, std::uint64_t id, const q::KeyData& data) {
+      static_cast<To*>(to)->text += std::string(text) + '/' + std::to_string(id) + '/' + hexOf(data.data(), data.size()) + ' ';
+      return 0;
+    }
+  } to;
+  q::KeyListContents room;
+  const std::uint32_t e = source.eachKey(owner, kind, q::KeyPut{&to, To::put}, &room);
+  return {e, to.text};
+}
+
 // The same from a source, every page and list it hands out.
 Snapshot snapshotOf(q::LazySource& source, bool ordered = true) {
   Snapshot out;
@@ -158,6 +173,8 @@ Snapshot snapshotOf(q::LazySource& source, bool ordered = true) {
     for (const q::PartKey& e : list.entries)
       s += std::string(list.texts.data() + e.textAt, e.textSize) + '/' + std::to_string(e.id) + '/' +
            hexOf(e.data.data(), e.data.size()) + ' ';
+    // Handed entry by entry (as the store builds a list), the same entries.
+    EXPECT_EQ(handedOf(source, owner, kind), std::make_pair(0u, s)) << "list " << kind << '/' << owner;
   }
   return out;
 }
@@ -396,6 +413,20 @@ TEST_F(ImagePages, TheLogGoesOverThePartsOrTheOpenLoadsEveryRow) {
          return r;
        },
        true},
+      {"entries of a list read in turns added before its first and after its last, one's data replaced",
+       [&] {
+         return inTx([&](TvTransaction t) {
+           const char* before = "A_BEFORE_EVERY_ITEM";
+           std::uint64_t r = tms_KeySet(t, counter_, kLongKind, before, first);
+           if (!id(r)) r = tms_KeySet(t, counter_, kLongKind, "Z_AFTER_EVERY_ITEM", first + 1);
+           char data[TMS_KEY_DATA] = "replaced";
+           if (!id(r)) r = tms_KeyUpdate(t, counter_, kLongKind, "ITEM_01000_OF_A_LIST_LONG_ENOUGH_TO_BE_READ_IN_TURNS",
+                                         counter_ + 1000, data);
+           if (!id(r)) r = tms_KeyUpdate(t, counter_, kLongKind, before, first, data);
+           return r;
+         });
+       },
+       true},
       {"every entry of a list removed",
        [&] {
          std::uint64_t r = commitKey("FIRST", counter_, true);
@@ -561,6 +592,7 @@ TEST_F(ImagePages, DamageIsFoundInThePartItLiesInOrAtOpen) {
         const std::uint32_t e = source_->keyList(owner, kind, &entries);
         const bool bad = c.badList && owner == list.owner && kind == list.kind;
         EXPECT_EQ(e, bad ? TMS_DB_DAMAGED : 0u) << "list " << kind << '/' << owner;
+        EXPECT_EQ(handedOf(*source_, owner, kind).first, e) << "handed entry by entry";
         damaged += e != 0;
       });
       EXPECT_EQ(damaged, c.badList ? 1u : 0u);

@@ -918,14 +918,13 @@ class ImageSource final : public LazySource {
   std::uint32_t keyList(std::uint64_t owner, std::uint16_t kind, KeyListContents* out) override {
     out->clear();
     const std::ptrdiff_t at = image_->findList(kind, owner);
+    const auto c = cover_.keys.find({kind, owner});
+    // A list the cover leaves alone straight into out (whose room a caller
+    // reading list after list keeps).
+    if (c == cover_.keys.end()) return at >= 0 ? image_->keyList(static_cast<std::size_t>(at), out) : 0;
     KeyListContents base;
     if (at >= 0)
       if (std::uint32_t e = image_->keyList(static_cast<std::size_t>(at), &base)) return e;
-    const auto c = cover_.keys.find({kind, owner});
-    if (c == cover_.keys.end()) {
-      *out = std::move(base);
-      return 0;
-    }
     // The image's entries and the cover's, merged in the list's order.
     try {
       auto put = [&](std::string_view text, std::uint64_t id, const KeyData& data) {

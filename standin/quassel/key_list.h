@@ -87,6 +87,11 @@ inline std::size_t dataWidth(const KeyData& d) {
   return 0;
 }
 
+inline int keyCompare(const KeyEntry& e, std::string_view key, std::uint64_t id) {
+  int c = e.key().compare(key);
+  return c != 0 ? c : (e.id() < id ? -1 : e.id() > id ? 1 : 0);
+}
+
 // Texts compared as string_view::compare compares them (bytes unsigned,
 // then length; only the sign counts), by eight bytes at a time: a list is
 // built from a source by checking each entry against the one before.
@@ -108,11 +113,6 @@ inline int textCompare(std::string_view a, std::string_view b) {
 inline bool sortsAfter(const KeyEntry& e, std::string_view key, std::uint64_t id) {
   const int c = textCompare(e.key(), key);
   return c < 0 || (c == 0 && e.id() < id);
-}
-
-inline int keyCompare(const KeyEntry& e, std::string_view key, std::uint64_t id) {
-  int c = e.key().compare(key);
-  return c != 0 ? c : (e.id() < id ? -1 : e.id() > id ? 1 : 0);
 }
 
 class KeyList {

@@ -82,8 +82,8 @@ struct KeyListContents {
   }
 };
 
-// Takes one entry of a key list as the source reads it (lazy_source.h's
-// eachKey): 0 to go on, or an error id that ends the read.
+// Takes one entry of a key list as the source reads it
+// (LazySource::eachKey): 0 to go on, or an error id that ends the read.
 struct KeyPut {
   void* to;
   std::uint32_t (*put)(void* to, std::string_view text, std::uint64_t id, const KeyData& data);

@@ -755,14 +755,22 @@ std::uint32_t Image::keysOf(std::size_t i, Visit& f) {
   if (!r.ok || kind != entry.kind || owner != entry.owner || n != entry.entries || n == 0 || n > entry.size / 10)
     return TMS_DB_DAMAGED;
   in.skip(static_cast<std::size_t>(r.at - in.data()));
+  // The entry before, for the order: its text where the stream holds it,
+  // copied aside only before a refill moves the stream's bytes.
   char was[256];
+  const char* wasAt = was;
   std::size_t wasSize = 0;
   std::uint64_t wasId = 0;
   KeyData data{};
   for (std::uint32_t k = 0; k < n; ++k) {
     // The stream refills only when what it holds may end inside this entry.
-    if (in.have() < kEntryMost)
+    if (in.have() < kEntryMost) {
+      if (wasAt != was) {
+        std::memcpy(was, wasAt, wasSize);
+        wasAt = was;
+      }
       if ((e = in.fill(static_cast<std::size_t>(std::min<std::uint64_t>(in.remaining(), kEntryMost))))) return e;
+    }
     r = Reader{in.data(), in.data() + in.have()};
     const auto size = r.get<std::uint8_t>();
     const unsigned char* text = r.take(size);
@@ -777,11 +785,11 @@ std::uint32_t Image::keysOf(std::size_t i, Visit& f) {
     if (!r.ok) return TMS_DB_DAMAGED;
     const std::string_view now(reinterpret_cast<const char*>(text), size);
     if (k) {
-      const int order = textCompare(std::string_view(was, wasSize), now);
+      const int order = textCompare(std::string_view(wasAt, wasSize), now);
       if (order > 0 || (order == 0 && wasId >= id)) return TMS_DB_DAMAGED;
     }
     if (std::uint32_t e2 = f(now, id, data)) return e2;
-    std::memcpy(was, text, size);
+    wasAt = now.data();
     wasSize = size;
     wasId = id;
     in.skip(static_cast<std::size_t>(r.at - in.data()));

@@ -722,6 +722,93 @@ TEST_F(ImagePages, APartThatChecksButDoesNotDecodeIsDamage) {
   EXPECT_EQ(items(counter_).size(), kItems);
 }
 
+// A long list is read through a bounded buffer, refilled as it goes: an
+// entry out of order is found wherever it lies against the refills (each
+// entry near the end of the first 64 KiB, where the first refill falls, made
+// to sort before the one before it, its part's checksums made right), both
+// when the list is handed whole and entry by entry.
+TEST_F(ImagePages, AnEntryOutOfOrderIsFoundWhereverTheBufferIsRefilled) {
+  open();
+  ASSERT_NO_FATAL_FAILURE(build());
+  // The long list made longer than two reads of the buffer, so that the
+  // first refill overwrites all the buffer held.
+  constexpr std::uint32_t kMore = 400;
+  {
+    tvtest::Tx tx;
+    for (std::uint32_t n = kItems + 1; n <= kItems + kMore; ++n) {
+      char text[64];
+      std::snprintf(text, sizeof text, "ITEM_%05u_OF_A_LIST_LONG_ENOUGH_TO_BE_READ_IN_TURNS", n);
+      ASSERT_EQ(id(tms_KeySet(tx.h(), counter_, kLongKind, text, counter_)), 0u);
+    }
+    tx.commit();
+  }
+  close();
+  const auto base = files();
+  const std::string good = base.at(".image");
+  const Parsed p = parse(good);
+  std::size_t li = 0;
+  while (li < p.lists.size() && !(p.lists[li].kind == kLongKind && p.lists[li].owner == counter_)) ++li;
+  ASSERT_LT(li, p.lists.size());
+  const auto le = p.lists[li];
+  const std::size_t listEntryAt =
+      p.header.dirAt + p.pages.size() * sizeof(q::image_pages::PageEntry) + li * sizeof(q::image_pages::ListEntry);
+  auto textAt = [&](std::uint32_t n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "ITEM_%05u_", n);
+    return good.find(text, le.offset);
+  };
+  ASSERT_GT(le.size, 2 * 64 * 1024 + 4096);
+  {
+    ASSERT_EQ(openLazily(), 0u);
+    ASSERT_NE(source_, nullptr);
+    q::KeyListContents entries;
+    EXPECT_EQ(source_->keyList(counter_, kLongKind, &entries), 0u);
+    EXPECT_EQ(entries.entries.size(), kItems + kMore);
+    EXPECT_EQ(handedOf(*source_, counter_, kLongKind).first, 0u);
+    source_.reset();
+    store_.reset();
+  }
+  std::size_t tried = 0;
+  for (std::uint32_t n = 2; n <= kItems + kMore; ++n) {
+    const std::size_t at = textAt(n);
+    ASSERT_LT(at, le.offset + le.size);
+    const std::size_t inPart = at - le.offset;
+    if (inPart + 600 < 64 * 1024 || inPart > 64 * 1024 + 300) continue;
+    SCOPED_TRACE("item " + std::to_string(n));
+    ++tried;
+    std::string b = good;
+    char before[16];
+    std::snprintf(before, sizeof before, "ITEM_%05u_", n - 2);  // before its predecessor's n - 1
+    b.replace(at, std::strlen(before), before);
+    const std::uint64_t partSum = q::image_pages::sumOf(reinterpret_cast<const unsigned char*>(b.data() + le.offset), le.size);
+    std::memcpy(b.data() + listEntryAt + 32, &partSum, 8);
+    b = resealed(b);
+    restore(base);
+    writeFile(image(), b);
+    {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, "talvex-unix"), SQLITE_OK);
+      sqlite3_stmt* s = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE meta SET value = ?1 WHERE name = 'image_sum'", -1, &s, nullptr),
+                SQLITE_OK);
+      sqlite3_bind_blob(s, 1, b.data() + b.size() - 8, 8, SQLITE_TRANSIENT);
+      EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+      sqlite3_finalize(s);
+      sqlite3_close(db);
+    }
+    ASSERT_EQ(openLazily(), 0u);
+    ASSERT_NE(source_, nullptr);
+    q::KeyListContents entries;
+    EXPECT_EQ(source_->keyList(counter_, kLongKind, &entries), TMS_DB_DAMAGED);
+    EXPECT_EQ(handedOf(*source_, counter_, kLongKind).first, TMS_DB_DAMAGED);
+    EXPECT_EQ(source_->keyList(counter_, kKeyKind, &entries), 0u) << "another list still reads";
+    source_.reset();
+    store_.reset();
+  }
+  EXPECT_GE(tried, 5u) << "entries on both sides of the first refill";
+  restore(base);
+}
+
 // A folder whose image is of the first version opens with every commit, and
 // its next compaction writes the image of pages. A writer killed at any write
 // of that compaction (the new image, the fold, the rename) leaves every

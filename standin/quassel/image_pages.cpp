@@ -742,7 +742,8 @@ std::uint32_t Image::page(std::size_t i, PageContents* out) {
   return 0;
 }
 
-std::uint32_t Image::eachKey(std::size_t i, const KeyVisit& f) {
+template <typename Visit>
+std::uint32_t Image::keysOf(std::size_t i, Visit& f) {
   // Streamed: a list may be far larger than a page, and is read through a
   // buffer of bounded size; its checksum is known once its last byte is read.
   const ListEntry entry = listEntry(i);
@@ -757,26 +758,41 @@ std::uint32_t Image::eachKey(std::size_t i, const KeyVisit& f) {
   if (!r.ok || kind != entry.kind || owner != entry.owner || n != entry.entries || n == 0 || n > entry.size / 10)
     return TMS_DB_DAMAGED;
   in.skip(static_cast<std::size_t>(r.at - in.data()));
+  // The entry before, for the order: its text where the stream holds it,
+  // copied aside only before a refill moves the stream's bytes.
   char was[256];
+  const char* wasAt = was;
   std::size_t wasSize = 0;
   std::uint64_t wasId = 0;
   KeyData data{};
   for (std::uint32_t k = 0; k < n; ++k) {
-    if ((e = in.fill(static_cast<std::size_t>(std::min<std::uint64_t>(in.remaining(), kEntryMost))))) return e;
+    // The stream refills only when what it holds may end inside this entry.
+    if (in.have() < kEntryMost) {
+      if (wasAt != was) {
+        std::memcpy(was, wasAt, wasSize);
+        wasAt = was;
+      }
+      if ((e = in.fill(static_cast<std::size_t>(std::min<std::uint64_t>(in.remaining(), kEntryMost))))) return e;
+    }
     r = Reader{in.data(), in.data() + in.have()};
     const auto size = r.get<std::uint8_t>();
     const unsigned char* text = r.take(size);
     const std::uint64_t id = r.id();
     const auto hasData = r.get<std::uint8_t>();
     if (hasData > 1 || size > kKeyMax || id == 0) r.ok = false;
-    data = KeyData{};
-    if (hasData)
+    if (hasData) {
       if (const unsigned char* d = r.take(data.size())) std::memcpy(data.data(), d, data.size());
+    } else {
+      data = KeyData{};
+    }
     if (!r.ok) return TMS_DB_DAMAGED;
     const std::string_view now(reinterpret_cast<const char*>(text), size);
-    if (k && !entryLess(std::string_view(was, wasSize), wasId, now, id)) return TMS_DB_DAMAGED;
+    if (k) {
+      const int order = textCompare(std::string_view(wasAt, wasSize), now);
+      if (order > 0 || (order == 0 && wasId >= id)) return TMS_DB_DAMAGED;
+    }
     if (std::uint32_t e2 = f(now, id, data)) return e2;
-    std::memcpy(was, text, size);
+    wasAt = now.data();
     wasSize = size;
     wasId = id;
     in.skip(static_cast<std::size_t>(r.at - in.data()));
@@ -785,21 +801,29 @@ std::uint32_t Image::eachKey(std::size_t i, const KeyVisit& f) {
   return in.sum() == entry.sum ? 0 : TMS_DB_DAMAGED;
 }
 
+std::uint32_t Image::eachKey(std::size_t i, const KeyVisit& f) { return keysOf(i, f); }
+
 std::uint32_t Image::keyList(std::size_t i, KeyListContents* out) {
   out->clear();
   std::uint32_t e = 0;
   try {
-    out->entries.reserve(listEntry(i).entries);
-    e = eachKey(i, [&](std::string_view text, std::uint64_t id, const KeyData& data) -> std::uint32_t {
-      PartKey key;
+    // Room for every entry and text at once: the texts take what the part
+    // leaves after its head and the entries' other bytes (10 at least each).
+    const ListEntry entry = listEntry(i);
+    const std::uint64_t fixed = 2 + 8 + 4 + std::uint64_t{10} * entry.entries;
+    out->entries.reserve(entry.entries);
+    out->texts.reserve(static_cast<std::size_t>(entry.size > fixed ? std::min<std::uint64_t>(entry.size - fixed, fileBytes_) : 0));
+    auto put = [out](std::string_view text, std::uint64_t id, const KeyData& data) -> std::uint32_t {
+      PartKey& key = out->entries.emplace_back();
       key.textAt = static_cast<std::uint32_t>(out->texts.size());
       key.textSize = static_cast<std::uint32_t>(text.size());
       key.id = id;
       key.data = data;
-      out->texts.insert(out->texts.end(), text.begin(), text.end());
-      out->entries.push_back(key);
+      out->texts.resize(out->texts.size() + text.size());
+      if (!text.empty()) std::memcpy(out->texts.data() + key.textAt, text.data(), text.size());
       return 0;
-    });
+    };
+    e = keysOf(i, put);
   } catch (const std::bad_alloc&) {
     e = RES_NO_MEMORY;
   }
@@ -905,14 +929,13 @@ class ImageSource final : public LazySource {
   std::uint32_t keyList(std::uint64_t owner, std::uint16_t kind, KeyListContents* out) override {
     out->clear();
     const std::ptrdiff_t at = image_->findList(kind, owner);
+    const auto c = cover_.keys.find({kind, owner});
+    // A list the cover leaves alone straight into out (whose room a caller
+    // reading list after list keeps).
+    if (c == cover_.keys.end()) return at >= 0 ? image_->keyList(static_cast<std::size_t>(at), out) : 0;
     KeyListContents base;
     if (at >= 0)
       if (std::uint32_t e = image_->keyList(static_cast<std::size_t>(at), &base)) return e;
-    const auto c = cover_.keys.find({kind, owner});
-    if (c == cover_.keys.end()) {
-      *out = std::move(base);
-      return 0;
-    }
     // The image's entries and the cover's, merged in the list's order.
     try {
       auto put = [&](std::string_view text, std::uint64_t id, const KeyData& data) {
@@ -937,6 +960,44 @@ class ImageSource final : public LazySource {
       out->clear();
       return RES_NO_MEMORY;
     }
+    return 0;
+  }
+
+  // As keyList(), without the copies: the image's entries streamed with the
+  // cover's merged in on the way.
+  std::uint32_t eachKey(std::uint64_t owner, std::uint16_t kind, const KeyPut& put, KeyListContents*) override {
+    const std::ptrdiff_t at = image_->findList(kind, owner);
+    const auto c = cover_.keys.find({kind, owner});
+    if (c == cover_.keys.end()) {
+      if (at < 0) return 0;
+      return image_->keysOf(static_cast<std::size_t>(at), put);
+    }
+    auto k = c->second.begin();
+    const auto end = c->second.end();
+    // The cover's entries before (text, id), and the one equal to it (which
+    // replaces or removes the image's); whether it was there.
+    auto coverTo = [&](std::string_view text, std::uint64_t id, std::uint32_t* e) {
+      for (; k != end && entryLess(k->first.first, k->first.second, text, id); ++k)
+        if (k->second)
+          if ((*e = put(k->first.first, k->first.second, *k->second))) return false;
+      if (k == end || k->first.first != text || k->first.second != id) return false;
+      if (k->second) *e = put(k->first.first, k->first.second, *k->second);
+      ++k;
+      return true;
+    };
+    std::uint32_t e = 0;
+    if (at >= 0) {
+      auto merged = [&](std::string_view text, std::uint64_t id, const KeyData& data) -> std::uint32_t {
+        std::uint32_t fault = 0;
+        const bool replaced = coverTo(text, id, &fault);
+        if (fault || replaced) return fault;
+        return put(text, id, data);
+      };
+      if ((e = image_->keysOf(static_cast<std::size_t>(at), merged))) return e;
+    }
+    for (; k != end; ++k)
+      if (k->second)
+        if ((e = put(k->first.first, k->first.second, *k->second))) return e;
     return 0;
   }
 

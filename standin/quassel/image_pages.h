@@ -136,6 +136,10 @@ class Image {
   // entries (keyList() then hands out none).
   using KeyVisit = std::function<std::uint32_t(std::string_view text, std::uint64_t id, const KeyData& data)>;
   std::uint32_t eachKey(std::size_t i, const KeyVisit& f);
+  // The same with f called in place, not through a std::function (for
+  // image_pages.cpp, where it is defined).
+  template <typename Visit>
+  std::uint32_t keysOf(std::size_t i, Visit& f);
   // Whether every part's checksum holds (parts read in file order, in large
   // reads): 0, TMS_DB_DAMAGED or a read's error id.
   std::uint32_t partsHold();

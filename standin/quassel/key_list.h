@@ -77,14 +77,49 @@ class KeyEntry {
 // The order of key entries: by text (bytes compared unsigned), then id.
 // The bytes of data up to its last one that is not zero (0: all zero).
 inline std::size_t dataWidth(const KeyData& d) {
-  std::size_t n = d.size();
-  while (n && d[n - 1] == 0) --n;
-  return n;
+  // By words from the last: the highest byte that is not zero of the last
+  // word that is not zero (little-endian: its highest set bit's byte).
+  for (std::size_t w = d.size() / 8; w-- > 0;) {
+    std::uint64_t v;
+    std::memcpy(&v, d.data() + 8 * w, sizeof v);
+    if (v) return 8 * w + 8 - static_cast<std::size_t>(__builtin_clzll(v)) / 8;
+  }
+  return 0;
 }
 
 inline int keyCompare(const KeyEntry& e, std::string_view key, std::uint64_t id) {
   int c = e.key().compare(key);
   return c != 0 ? c : (e.id() < id ? -1 : e.id() > id ? 1 : 0);
+}
+
+// Texts compared as string_view::compare compares them (bytes unsigned,
+// then length; only the sign counts), by eight bytes at a time: a list is
+// built from a source by checking each entry against the one before.
+inline int textCompare(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + i, sizeof x);
+    std::memcpy(&y, b.data() + i, sizeof y);
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+  }
+  if (i + 4 <= n) {  // the rest by four bytes, then one by one
+    std::uint32_t x, y;
+    std::memcpy(&x, a.data() + i, sizeof x);
+    std::memcpy(&y, b.data() + i, sizeof y);
+    if (x != y) return __builtin_bswap32(x) < __builtin_bswap32(y) ? -1 : 1;
+    i += 4;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// Whether (key, id) sorts after entry e.
+inline bool sortsAfter(const KeyEntry& e, std::string_view key, std::uint64_t id) {
+  const int c = textCompare(e.key(), key);
+  return c < 0 || (c == 0 && e.id() < id);
 }
 
 class KeyList {
@@ -116,6 +151,8 @@ class KeyList {
   void setNoted() { noted_ = true; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
+  // The last entry (null: none).
+  const KeyEntry* back() const { return chunks_.empty() ? nullptr : chunks_.back().back(); }
 
   // A position: the entry's slot in its array and the array's end (both null
   // at the end of the list), so that a step and a read touch no other array.
@@ -204,6 +241,30 @@ class KeyList {
     place(at.chunk_, slotOf(at), e);
     ++size_;
     setData(e, data);
+    return e;
+  }
+  // Adds (key, id) with data after every entry, as insert() adds an entry
+  // that sorts last, without the look for its place: the caller has checked
+  // that it sorts after the list's last entry (a list built from entries in
+  // their order). The key is at most 255 bytes.
+  const KeyEntry* append(std::string_view key, std::uint64_t id, const KeyData& data) {
+    const std::size_t width = dataWidth(data);
+    widest_ = std::max(widest_, width);
+    const std::size_t asked = (widest_ + 7) / 8 * 8;
+    const std::size_t block = KeyEntry::blockSize(key.size(), asked);
+    // (take() cuts from the arena exactly while one is active.)
+    const bool arena = RecordPool::arenaActive();
+    auto* e = new (RecordPool::take(block)) KeyEntry(this, id, key.size(), asked);
+    if (!arena) ++outside_;
+    if (!key.empty()) std::memcpy(reinterpret_cast<char*>(e) + KeyEntry::kTextAt, key.data(), key.size());
+    if (!chunks_.empty() && chunks_.back().size() < kChunk) chunks_.back().push_back(e);
+    else place(chunks_.size(), 0, e);
+    ++size_;
+    // The block has room for the widest data the list has held, this one's
+    // too: the room written whole, as setData() writes data that fits.
+    const std::size_t room = std::min(block - KeyEntry::kTextAt - key.size(), sizeof(KeyData));
+    std::memcpy(e->dataAt(), data.data(), room);
+    if (width) e->flags_ |= KeyEntry::kHasData;
     return e;
   }
   // Removes the entry (one of this list's).

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include <talvex/results.h>
+
 #include "key_list.h"
 
 namespace talvex::quassel {
@@ -80,6 +82,16 @@ struct KeyListContents {
   }
 };
 
+// Takes one entry of a key list as the source reads it
+// (LazySource::eachKey): 0 to go on, or an error id that ends the read.
+struct KeyPut {
+  void* to;
+  std::uint32_t (*put)(void* to, std::string_view text, std::uint64_t id, const KeyData& data);
+  std::uint32_t operator()(std::string_view text, std::uint64_t id, const KeyData& data) const {
+    return put(to, text, id, data);
+  }
+};
+
 class LazySource {
  public:
   virtual ~LazySource() = default;
@@ -105,19 +117,16 @@ class LazySource {
   virtual bool ownsKeyLists(std::uint64_t owner) const = 0;
   // The entries of key list (owner, kind), checked as they are read; as page().
   virtual std::uint32_t keyList(std::uint64_t owner, std::uint16_t kind, KeyListContents* out) = 0;
-  // The entries of key list (owner, kind) handed to f one by one in the
-  // list's order (f answers 0 or an error id that ends the walk), so that the
-  // store puts them where it keeps them without a copy of the whole list:
-  // 0, or the error id of f, of a failed read, or TMS_DB_DAMAGED. A list that
-  // turns out damaged may have handed out some entries first (its checksum
-  // known once its last byte is read). This one reads the list whole first
-  // (keyList()); a source that can hand out entries as it reads them does so.
-  using KeyVisit = std::function<std::uint32_t(std::string_view text, std::uint64_t id, const KeyData& data)>;
-  virtual std::uint32_t eachKey(std::uint64_t owner, std::uint16_t kind, const KeyVisit& f) {
-    KeyListContents c;
-    if (std::uint32_t e = keyList(owner, kind, &c)) return e;
-    for (const PartKey& k : c.entries)
-      if (std::uint32_t e = f(std::string_view(c.texts.data() + k.textAt, k.textSize), k.id, k.data)) return e;
+  // The same entries handed to put one by one in their order, as they are
+  // read, so that the store builds the list without a copy of it: 0, or as
+  // keyList() (then after some entries may have been handed). By default
+  // keyList() into room, then each entry.
+  virtual std::uint32_t eachKey(std::uint64_t owner, std::uint16_t kind, const KeyPut& put, KeyListContents* room) {
+    if (std::uint32_t e = keyList(owner, kind, room)) return e;
+    for (const PartKey& k : room->entries) {
+      if (k.textAt > room->texts.size() || k.textSize > room->texts.size() - k.textAt) return TMS_DB_DAMAGED;
+      if (std::uint32_t e = put(std::string_view(room->texts.data() + k.textAt, k.textSize), k.id, k.data)) return e;
+    }
     return 0;
   }
   // Every key list the source holds, in the order an eager load adds them:

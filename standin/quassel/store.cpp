@@ -1034,28 +1034,6 @@ void Store::fieldList(int index, std::uint64_t parent, const char* text, std::si
 
 namespace talvex::quassel {
 
-namespace {
-
-// A key list's entries as a source hands them out: in their order (text,
-// then id), each text within the texts and no longer than a key may be, and
-// at least one (the source said it has the list).
-std::uint32_t checkEntries(const KeyListContents& c) {
-  for (std::size_t i = 0; i < c.entries.size(); ++i) {
-    const PartKey& k = c.entries[i];
-    if (k.id == 0 || k.textSize > 64 || k.textAt > c.texts.size() || k.textSize > c.texts.size() - k.textAt)
-      return TMS_DB_DAMAGED;
-    if (i) {
-      const PartKey& b = c.entries[i - 1];
-      const int order = std::string_view(c.texts.data() + b.textAt, b.textSize)
-                            .compare(std::string_view(c.texts.data() + k.textAt, k.textSize));
-      if (order > 0 || (order == 0 && b.id >= k.id)) return TMS_DB_DAMAGED;
-    }
-  }
-  return c.entries.empty() ? TMS_DB_DAMAGED : 0;
-}
-
-}  // namespace
-
 std::uint32_t Store::loadLazily(std::unique_ptr<LazySource> source) {
   if (!source || lazy_ || objects_.size() != 0 || anyOpen() || !undo_.empty()) return TMS_BAD_ARGUMENT;
   auto* z = new LazyState;
@@ -1394,13 +1372,40 @@ void Store::insertPage(const PageContents& c) {
   }
 }
 
-KeyList* Store::insertList(std::uint64_t owner, std::uint16_t kind, const KeyListContents& c) {
+// Makes key list (owner, kind) from the source's entries, each put in as the
+// source reads it (no copy of the list between them) and checked on the
+// way: in order (text, then id), each text no longer than a key may be, an
+// id, and at least one (the source said it has the list). 0 with the list
+// in *out, else the error id and no list left (the room its entries took in
+// the arena goes with the store).
+std::uint32_t Store::readList(std::uint64_t owner, std::uint16_t kind, KeyList** out) {
+  LazyState& z = *lazy_;
   RecordPool::ArenaScope scope(loaded_);
   KeyList* list = &keys_.make(kind, owner);
-  for (const PartKey& k : c.entries) list->insert(std::string_view(c.texts.data() + k.textAt, k.textSize), k.id, k.data);
+  struct Into {
+    KeyList* list;
+    static std::uint32_t put(void* to, std::string_view text, std::uint64_t id, const KeyData& data) {
+      KeyList& l = *static_cast<Into*>(to)->list;
+      if (id == 0 || text.size() > 64) return TMS_DB_DAMAGED;
+      if (const KeyEntry* last = l.back(); last && !sortsAfter(*last, text, id)) return TMS_DB_DAMAGED;
+      try {
+        l.append(text, id, data);
+      } catch (const std::bad_alloc&) {
+        return RES_NO_MEMORY;
+      }
+      return 0;
+    }
+  } into{list};
+  std::uint32_t e = z.source->eachKey(owner, kind, KeyPut{&into, Into::put}, &z.listRoom);
+  if (!e && list->empty()) e = TMS_DB_DAMAGED;
+  if (e) {
+    keys_.erase(list);
+    return e;
+  }
   noteList(*list);
   if (owner < kKeyOwnerBound) keyOwners_.insert(owner);
-  return list;
+  *out = list;
+  return 0;
 }
 
 std::uint32_t Store::buildPage(std::uint64_t p) {
@@ -1482,11 +1487,9 @@ std::uint32_t Store::buildList(std::uint64_t owner, std::uint16_t kind) {
     }
     return e;
   };
-  // (Read and put in before any check runs: one room serves every build.)
-  KeyListContents& c = z.listRoom;
-  if (std::uint32_t e = z.source->keyList(owner, kind, &c)) return fail(e);
-  if (std::uint32_t e = checkEntries(c)) return fail(e);
-  KeyList* list = insertList(owner, kind, c);
+  // Read and put in before any check runs.
+  KeyList* list = nullptr;
+  if (std::uint32_t e = readList(owner, kind, &list)) return fail(e);
   ++z.listsBuilt;
   auto refuse = [&](std::uint32_t e) {
     if (KeyList* l = keys_.find(kind, owner)) keys_.erase(l);
@@ -1548,33 +1551,15 @@ std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
     c.clear();
   }
   {
-    // Each list's entries put into the store as the source hands them out,
-    // checked as they come (an id, a text no longer than a key may be, each
-    // after the one before, by text then id; at least one): no copy of the
-    // whole list is made on the way. A list that fails part way through is
-    // taken out with the rest.
-    RecordPool::ArenaScope scope(loaded_);
+    // Each list put into the store as the source hands its entries out,
+    // checked as they come; one that fails part way through is taken out.
     for (const PairKey& k : lists) {
       const auto kind = static_cast<std::uint16_t>(k.a);
       if (keys_.find(kind, k.b)) continue;
-      KeyList* list = &keys_.make(kind, k.b);
+      KeyList* list = nullptr;
+      if (std::uint32_t e = readList(k.b, kind, &list)) return undo(e);
       ++z.listsBuilt;
       builtLists.push_back(k);
-      const KeyEntry* last = nullptr;
-      auto put = [&](std::string_view text, std::uint64_t id, const KeyData& data) -> std::uint32_t {
-        if (id == 0 || text.size() > 64) return TMS_DB_DAMAGED;
-        if (last) {
-          const int order = last->key().compare(text);
-          if (order > 0 || (order == 0 && last->id() >= id)) return TMS_DB_DAMAGED;
-        }
-        last = list->insert(text, id, data);
-        return last ? 0 : TMS_DB_DAMAGED;
-      };
-      std::uint32_t e = z.source->eachKey(k.b, kind, put);
-      if (!e && list->empty()) e = TMS_DB_DAMAGED;
-      if (e) return undo(e);
-      noteList(*list);
-      if (k.b < kKeyOwnerBound) keyOwners_.insert(k.b);
     }
   }
   // Each object built here in one pass, while it is at hand: its pairs, from

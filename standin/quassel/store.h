@@ -1215,7 +1215,7 @@ class Store {
   std::uint32_t runWaits(std::uint32_t head, bool run);
   std::uint32_t settleWaits(std::size_t mark);
   std::uint32_t buildRest(const std::vector<PairKey>& lists);
-  KeyList* insertList(std::uint64_t owner, std::uint16_t kind, const KeyListContents& c);
+  std::uint32_t readList(std::uint64_t owner, std::uint16_t kind, KeyList** out);
   bool pairHolds(std::uint8_t relation, std::uint64_t from, std::uint64_t to, const LinkNode& n,
                  std::uint16_t link) const;
 

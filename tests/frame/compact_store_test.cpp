@@ -17,6 +17,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -304,6 +305,107 @@ TEST(KeyList, NarrowDataTakesNoWiderEntry) {
     ASSERT_EQ(e->data(), flags);
   }
   EXPECT_FALSE(list.hasDataTable());
+}
+
+// Entries appended in their order make the list inserting them makes: the
+// same entries in the same blocks (room for the widest data held so far),
+// and the two lists go on alike through later changes.
+TEST(KeyList, AppendedInOrderItIsTheListInsertsGive) {
+  std::mt19937_64 rng(41);
+  struct Entry {
+    std::string text;
+    std::uint64_t id;
+    KeyData data;
+  };
+  std::vector<Entry> entries;
+  std::set<std::pair<std::string, std::uint64_t>> seen;
+  const std::size_t widths[] = {0, 0, 1, 8, 8, 9, 17, 32};
+  while (entries.size() < 700) {
+    std::string text(rng() % 3 == 0 ? rng() % 70 : 20, 'a');
+    for (char& c : text) c = "07az\x80\xff"[rng() % 6];
+    const std::uint64_t id = 1 + rng() % 5;
+    if (!seen.insert({text, id}).second) continue;
+    // Data only after the first hundred entries: the room grows as the list goes.
+    const std::size_t width = entries.size() < 100 ? 0 : widths[rng() % std::size(widths)];
+    entries.push_back({text, id, dataOfWidth(width, static_cast<std::uint8_t>(rng()))});
+  }
+  std::vector<Entry> ordered = entries;
+  std::sort(ordered.begin(), ordered.end(), [](const Entry& a, const Entry& b) {
+    return a.text != b.text ? a.text < b.text : a.id < b.id;
+  });
+  // The width of the data that arrives first decides the room of the later
+  // entries: put a wide one early in the order too.
+  std::swap(ordered[150].data, ordered[400].data);
+  KeyList inserted(5, 9), appended(5, 9);
+  for (const Entry& e : ordered) {
+    ASSERT_NE(inserted.insert(e.text, e.id, e.data), nullptr);
+    const KeyEntry* a = appended.append(e.text, e.id, e.data);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(appended.back(), a);
+  }
+  auto same = [&](const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_EQ(appended.size(), inserted.size());
+    auto i = inserted.begin();
+    for (const KeyEntry& a : appended) {
+      ASSERT_EQ(a.key(), i->key());
+      ASSERT_EQ(a.id(), i->id());
+      ASSERT_EQ(a.data(), i->data());
+      ASSERT_EQ(a.hasData(), i->hasData());
+      ASSERT_EQ(a.bytes(), i->bytes()) << "the same block";
+      ASSERT_EQ(appended.entry(a.key(), a.id()), &a);
+      ++i;
+    }
+    ASSERT_EQ(i, inserted.end());
+    ASSERT_EQ(appended.hasDataTable(), inserted.hasDataTable());
+  };
+  same("built");
+  for (int step = 0; step < 400; ++step) {
+    const Entry& e = ordered[rng() % ordered.size()];
+    const unsigned op = static_cast<unsigned>(rng() % 3);
+    const KeyEntry* a = appended.entry(e.text, e.id);
+    const KeyEntry* i = inserted.entry(e.text, e.id);
+    ASSERT_EQ(a == nullptr, i == nullptr);
+    if (op == 0 && a) {
+      appended.erase(a);
+      inserted.erase(i);
+    } else if (op == 1 && a) {
+      const KeyData d = dataOfWidth(rng() % 33, static_cast<std::uint8_t>(step));
+      appended.setData(a, d);
+      inserted.setData(i, d);
+    } else {
+      const std::string text = e.text + "m";
+      const KeyData d = dataOfWidth(rng() % 33, static_cast<std::uint8_t>(step));
+      ASSERT_EQ(appended.insert(text, e.id, d) == nullptr, inserted.insert(text, e.id, d) == nullptr);
+    }
+  }
+  same("changed");
+}
+
+// The width of data (its bytes up to the last that is not zero) and the
+// order of texts (bytes unsigned, then length), each against the plain form.
+TEST(KeyList, DataWidthAndTextOrderAgreeWithTheirPlainForms) {
+  for (std::size_t last = 0; last <= 32; ++last)
+    for (std::uint8_t low : {std::uint8_t{0}, std::uint8_t{1}}) {
+      KeyData d{};
+      if (last) d[last - 1] = 0x80;
+      d[0] = static_cast<std::uint8_t>(d[0] | low);
+      std::size_t plain = d.size();
+      while (plain && d[plain - 1] == 0) --plain;
+      EXPECT_EQ(talvex::quassel::dataWidth(d), plain) << "last " << last << " low " << int{low};
+    }
+  std::mt19937_64 rng(5);
+  const char bytes[] = {'\0', '0', 'a', '\x7f', '\x80', '\xff'};
+  auto sign = [](int c) { return (c > 0) - (c < 0); };
+  for (int i = 0; i < 20000; ++i) {
+    std::string a(rng() % 24, ' ');
+    for (char& c : a) c = bytes[rng() % std::size(bytes)];
+    std::string b = a.substr(0, rng() % (a.size() + 1));
+    b.resize(rng() % 24, bytes[rng() % std::size(bytes)]);
+    if (rng() % 4 == 0 && !b.empty()) b[rng() % b.size()] = bytes[rng() % std::size(bytes)];
+    ASSERT_EQ(sign(talvex::quassel::textCompare(a, b)), sign(std::string_view(a).compare(b))) << i;
+    ASSERT_EQ(sign(talvex::quassel::textCompare(b, a)), -sign(std::string_view(a).compare(b))) << i;
+  }
 }
 
 std::vector<std::uint64_t> idsOf(const OwnedIds& ids) {

@@ -31,6 +31,7 @@ using talvex::quassel::KeyData;
 using talvex::quassel::KeyEntry;
 using talvex::quassel::KeyList;
 using talvex::quassel::KeyListContents;
+using talvex::quassel::KeyPut;
 using talvex::quassel::kLazyPageBits;
 using talvex::quassel::LazySource;
 using talvex::quassel::Object;
@@ -313,8 +314,9 @@ class CutSource : public TestSource {
       : TestSource(r), list_{kTyped, owner}, at_(at), how_(how) {
     refusedLists.insert(list_);
   }
-  std::uint32_t eachKey(std::uint64_t owner, std::uint16_t kind, const KeyVisit& f) override {
-    if (std::make_pair(kind, owner) != list_) return TestSource::eachKey(owner, kind, f);
+  std::uint32_t eachKey(std::uint64_t owner, std::uint16_t kind, const KeyPut& put,
+                        KeyListContents* room) override {
+    if (std::make_pair(kind, owner) != list_) return TestSource::eachKey(owner, kind, put, room);
     const KeyListContents& l = rows.lists.at(list_);
     auto text = [&](std::size_t i) {
       return std::string_view(l.texts.data() + l.entries[i].textAt, l.entries[i].textSize);
@@ -327,7 +329,7 @@ class CutSource : public TestSource {
         if (how_ == How::kBackward) t = text(i - 2);  // before the entry handed out last
         if (how_ == How::kNoId) named = 0;
       }
-      if (std::uint32_t e = f(t, named, l.entries[i].data)) return e;
+      if (std::uint32_t e = put(t, named, l.entries[i].data)) return e;
     }
     return 0;
   }

@@ -116,6 +116,21 @@ Snapshot snapshotOf(const q::Store& store, bool ordered = true) {
   return out;
 }
 
+// A source's list as it hands it entry by entry: its answer, and the
+// entries in the form snapshotOf() writes them.
+std::pair<std::uint32_t, std::string> handedOf(q::LazySource& source, std::uint64_t owner, std::uint16_t kind) {
+  struct To {
+    std::string text;
+    static std::uint32_t put(void* to, std::string_view text, std::uint64_t id, const q::KeyData& data) {
+      static_cast<To*>(to)->text += std::string(text) + '/' + std::to_string(id) + '/' + hexOf(data.data(), data.size()) + ' ';
+      return 0;
+    }
+  } to;
+  q::KeyListContents room;
+  const std::uint32_t e = source.eachKey(owner, kind, q::KeyPut{&to, To::put}, &room);
+  return {e, to.text};
+}
+
 // The same from a source, every page and list it hands out.
 Snapshot snapshotOf(q::LazySource& source, bool ordered = true) {
   Snapshot out;
@@ -158,6 +173,8 @@ Snapshot snapshotOf(q::LazySource& source, bool ordered = true) {
     for (const q::PartKey& e : list.entries)
       s += std::string(list.texts.data() + e.textAt, e.textSize) + '/' + std::to_string(e.id) + '/' +
            hexOf(e.data.data(), e.data.size()) + ' ';
+    // Handed entry by entry (as the store builds a list), the same entries.
+    EXPECT_EQ(handedOf(source, owner, kind), std::make_pair(0u, s)) << "list " << kind << '/' << owner;
   }
   return out;
 }
@@ -396,6 +413,20 @@ TEST_F(ImagePages, TheLogGoesOverThePartsOrTheOpenLoadsEveryRow) {
          return r;
        },
        true},
+      {"entries of a list read in turns added before its first and after its last, one's data replaced",
+       [&] {
+         return inTx([&](TvTransaction t) {
+           const char* before = "A_BEFORE_EVERY_ITEM";
+           std::uint64_t r = tms_KeySet(t, counter_, kLongKind, before, first);
+           if (!id(r)) r = tms_KeySet(t, counter_, kLongKind, "Z_AFTER_EVERY_ITEM", first + 1);
+           char data[TMS_KEY_DATA] = "replaced";
+           if (!id(r)) r = tms_KeyUpdate(t, counter_, kLongKind, "ITEM_01000_OF_A_LIST_LONG_ENOUGH_TO_BE_READ_IN_TURNS",
+                                         counter_ + 1000, data);
+           if (!id(r)) r = tms_KeyUpdate(t, counter_, kLongKind, before, first, data);
+           return r;
+         });
+       },
+       true},
       {"every entry of a list removed",
        [&] {
          std::uint64_t r = commitKey("FIRST", counter_, true);
@@ -561,6 +592,7 @@ TEST_F(ImagePages, DamageIsFoundInThePartItLiesInOrAtOpen) {
         const std::uint32_t e = source_->keyList(owner, kind, &entries);
         const bool bad = c.badList && owner == list.owner && kind == list.kind;
         EXPECT_EQ(e, bad ? TMS_DB_DAMAGED : 0u) << "list " << kind << '/' << owner;
+        EXPECT_EQ(handedOf(*source_, owner, kind).first, e) << "handed entry by entry";
         damaged += e != 0;
       });
       EXPECT_EQ(damaged, c.badList ? 1u : 0u);
@@ -722,6 +754,93 @@ TEST_F(ImagePages, APartThatChecksButDoesNotDecodeIsDamage) {
   restore(base);
   open();
   EXPECT_EQ(items(counter_).size(), kItems);
+}
+
+// A long list is read through a bounded buffer, refilled as it goes: an
+// entry out of order is found wherever it lies against the refills (each
+// entry near the end of the first 64 KiB, where the first refill falls, made
+// to sort before the one before it, its part's checksums made right), both
+// when the list is handed whole and entry by entry.
+TEST_F(ImagePages, AnEntryOutOfOrderIsFoundWhereverTheBufferIsRefilled) {
+  open();
+  ASSERT_NO_FATAL_FAILURE(build());
+  // The long list made longer than two reads of the buffer, so that the
+  // first refill overwrites all the buffer held.
+  constexpr std::uint32_t kMore = 400;
+  {
+    tvtest::Tx tx;
+    for (std::uint32_t n = kItems + 1; n <= kItems + kMore; ++n) {
+      char text[64];
+      std::snprintf(text, sizeof text, "ITEM_%05u_OF_A_LIST_LONG_ENOUGH_TO_BE_READ_IN_TURNS", n);
+      ASSERT_EQ(id(tms_KeySet(tx.h(), counter_, kLongKind, text, counter_)), 0u);
+    }
+    tx.commit();
+  }
+  close();
+  const auto base = files();
+  const std::string good = base.at(".image");
+  const Parsed p = parse(good);
+  std::size_t li = 0;
+  while (li < p.lists.size() && !(p.lists[li].kind == kLongKind && p.lists[li].owner == counter_)) ++li;
+  ASSERT_LT(li, p.lists.size());
+  const auto le = p.lists[li];
+  const std::size_t listEntryAt =
+      p.header.dirAt + p.pages.size() * sizeof(q::image_pages::PageEntry) + li * sizeof(q::image_pages::ListEntry);
+  auto textAt = [&](std::uint32_t n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "ITEM_%05u_", n);
+    return good.find(text, le.offset);
+  };
+  ASSERT_GT(le.size, 2 * 64 * 1024 + 4096);
+  {
+    ASSERT_EQ(openLazily(), 0u);
+    ASSERT_NE(source_, nullptr);
+    q::KeyListContents entries;
+    EXPECT_EQ(source_->keyList(counter_, kLongKind, &entries), 0u);
+    EXPECT_EQ(entries.entries.size(), kItems + kMore);
+    EXPECT_EQ(handedOf(*source_, counter_, kLongKind).first, 0u);
+    source_.reset();
+    store_.reset();
+  }
+  std::size_t tried = 0;
+  for (std::uint32_t n = 2; n <= kItems + kMore; ++n) {
+    const std::size_t at = textAt(n);
+    ASSERT_LT(at, le.offset + le.size);
+    const std::size_t inPart = at - le.offset;
+    if (inPart + 600 < 64 * 1024 || inPart > 64 * 1024 + 300) continue;
+    SCOPED_TRACE("item " + std::to_string(n));
+    ++tried;
+    std::string b = good;
+    char before[16];
+    std::snprintf(before, sizeof before, "ITEM_%05u_", n - 2);  // before its predecessor's n - 1
+    b.replace(at, std::strlen(before), before);
+    const std::uint64_t partSum = q::image_pages::sumOf(reinterpret_cast<const unsigned char*>(b.data() + le.offset), le.size);
+    std::memcpy(b.data() + listEntryAt + 32, &partSum, 8);
+    b = resealed(b);
+    restore(base);
+    writeFile(image(), b);
+    {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, "talvex-unix"), SQLITE_OK);
+      sqlite3_stmt* s = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE meta SET value = ?1 WHERE name = 'image_sum'", -1, &s, nullptr),
+                SQLITE_OK);
+      sqlite3_bind_blob(s, 1, b.data() + b.size() - 8, 8, SQLITE_TRANSIENT);
+      EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+      sqlite3_finalize(s);
+      sqlite3_close(db);
+    }
+    ASSERT_EQ(openLazily(), 0u);
+    ASSERT_NE(source_, nullptr);
+    q::KeyListContents entries;
+    EXPECT_EQ(source_->keyList(counter_, kLongKind, &entries), TMS_DB_DAMAGED);
+    EXPECT_EQ(handedOf(*source_, counter_, kLongKind).first, TMS_DB_DAMAGED);
+    EXPECT_EQ(source_->keyList(counter_, kKeyKind, &entries), 0u) << "another list still reads";
+    source_.reset();
+    store_.reset();
+  }
+  EXPECT_GE(tried, 5u) << "entries on both sides of the first refill";
+  restore(base);
 }
 
 // A folder whose image is of the first version opens with every commit, and

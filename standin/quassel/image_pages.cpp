@@ -1289,7 +1289,7 @@ class ImageSource final : public LazySource {
     do {
       // An order the image's list can have had: the first child's run first
       // when it moved, the run that ends the list last.
-      bool possible = gapFirst || (!runs.empty() && runs[order.front()].first == first);
+      bool possible = runs.empty() || gapFirst || runs[order.front()].first == first;
       for (std::size_t i = 0; possible && i + 1 < order.size(); ++i) possible = runs[order[i]].after != 0;
       if (!possible) continue;
       std::vector<std::size_t> at(runs.size());

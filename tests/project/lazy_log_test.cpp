@@ -197,14 +197,33 @@ class LazyLog : public tvtest::ProjectFilesFixture {
       out += std::to_string(n) + ": " + std::to_string(e) + " " + std::to_string(owner) + " " + std::to_string(f) +
              " " + std::to_string(other) + "\n";
     }
+    std::uint32_t listed = 0;
+    const std::uint32_t e = id(tms_PcLinkCount(tx.h(), kItemLink, counter_, &listed));
+    out += "listed " + std::to_string(e) + " " + std::to_string(listed) + "\n";
     std::int32_t count = 0;
-    out += "items " + std::to_string(id(tms_ObjectsCount(tx.h(), 0, kItemKind, &count))) + " " +
-           std::to_string(count) + "\n";
+    const std::uint32_t f = id(tms_ObjectsCount(tx.h(), 0, kItemKind, &count));
+    out += "items " + std::to_string(f) + " " + std::to_string(count) + "\n";
     return out;
+  }
+
+  // The items found by a walk over their kind (which reads the pages that
+  // hold one): how many, the sum of their ids, and the answer that ended it.
+  static std::string kindWalk() {
+    tvtest::Tx tx(TM_READ);
+    std::uint8_t cursor[8] = {};
+    std::uint64_t found = 0, n = 0, sum = 0;
+    std::uint32_t e = 0;
+    for (int mode = MODE_FIRST; (e = id(tms_ObjectsGet(tx.h(), mode, 0, kItemKind, cursor, &found))) == 0;
+         mode = MODE_NEXT) {
+      ++n;
+      sum += found;
+    }
+    return std::to_string(n) + " " + std::to_string(sum) + " " + std::to_string(e);
   }
 
   // The writer's store after a session: what every later open must show.
   struct State {
+    std::string walk;  // kindWalk()
     std::uint64_t objects = 0, nextId = 0;
     std::map<std::string, std::string> charts;  // what each chart path found before answers
     std::string answers, dump;
@@ -214,6 +233,7 @@ class LazyLog : public tvtest::ProjectFilesFixture {
     s.objects = quassel_ctl_ObjectCount();
     s.nextId = quassel_ctl_NextId();
     for (const std::string& p : paths) s.charts[p] = chartAt(p);
+    s.walk = kindWalk();
     s.answers = answers();
     s.dump = quassel_ctl_Dump();
     return s;
@@ -344,6 +364,7 @@ TEST_F(LazyLog, SessionsThatMakeDeleteAndMoveObjectsOpenLazilyAndAnswerAsTheWrit
       EXPECT_NE(quassel_ctl_Lazy(), 0) << "the chart look-ups build what they read";
       EXPECT_LE(quassel_ctl_LazyPagesBuilt(), 4u) << "of " << lastPage_ + 1;
     }
+    EXPECT_EQ(kindWalk(), want.walk);
     EXPECT_EQ(answers(), want.answers);
     EXPECT_EQ(quassel_ctl_Dump(), want.dump);
     EXPECT_EQ(quassel_ctl_Lazy(), 0);

@@ -44,6 +44,12 @@ constexpr std::uint16_t kKeyKind = 0x7F10;
 class Entry {
  public:
   explicit Entry(std::uint64_t nextId) { put(nextId); }
+  // An object with a record of 16 bytes: its kind, then number at byte 8.
+  Entry& object(std::uint64_t object, std::uint16_t kind, std::uint64_t owner, std::uint32_t number) {
+    put(std::uint8_t{1}).put(object).put(kind).put(owner);
+    put(std::uint8_t{16}).put(std::uint8_t{0}).put(std::uint8_t{16});  // its size, one run of 16 bytes
+    return put(kind).put(std::uint16_t{0}).put(std::uint32_t{0}).put(number).put(std::uint32_t{0});
+  }
   Entry& objectGone(std::uint64_t object) { return put(std::uint8_t{2}).put(object); }
   Entry& place(std::uint16_t link, std::uint64_t child, std::uint64_t parent, std::uint64_t next) {
     return put(std::uint8_t{3}).put(link).put(child).put(parent).put(next);
@@ -404,38 +410,47 @@ TEST_F(LazyLog, ALogThatDoesNotFitTheImageIsRefused) {
   ASSERT_NO_FATAL_FAILURE(buildAndClose());
   const std::uint64_t next = quassel_ctl_NextId() + 0x1000, missing = next + 5;
   const std::uint64_t last = item(count_);
-  enum Outcome { kAtOpen, kAtWalk, kEager };  // refused by the open, by the walk over every object; or sound
+  enum Outcome { kAtOpen, kAtWalk, kLazy, kEager };  // refused by the open, by the walk; or sound, opened so
   struct Case {
     const char* what;
     Entry entry;
     Outcome outcome;
+    std::vector<std::uint32_t> items;  // a sound log's items in the list
+    std::uint64_t nextId = 0;          // and the id handed out next
   };
   // Sound, but where the moved range lay in the list cannot be told from its
   // ends alone: the open loads every row.
-  std::vector<std::uint32_t> rangeMoved;
+  std::vector<std::uint32_t> rangeMoved, oneMore;
   for (std::uint32_t n = 1; n <= count_; ++n)
     if (n < 200 || n > 210) rangeMoved.push_back(n);
   for (std::uint32_t n = 200; n <= 210; ++n) rangeMoved.push_back(n);
+  for (std::uint32_t n = 1; n <= count_; ++n) oneMore.push_back(n);
+  oneMore.push_back(777);
+  const std::uint64_t far = next + 0x5000;  // an object past the next id the log names
   const Case cases[] = {
-      {"a place under an object neither holds", Entry(next).place(kItemLink, item(7), missing, 0), kAtOpen},
-      {"a place of an object neither holds", Entry(next).place(kItemLink, missing, counter_, 0), kAtOpen},
-      {"an object deleted whose place stays", Entry(next).objectGone(item(7)), kAtOpen},
+      {"a place under an object neither holds", Entry(next).place(kItemLink, item(7), missing, 0), kAtOpen, {}, 0},
+      {"a place of an object neither holds", Entry(next).place(kItemLink, missing, counter_, 0), kAtOpen, {}, 0},
+      {"an object deleted whose place stays", Entry(next).objectGone(item(7)), kAtOpen, {}, 0},
       {"a ring apart from the list's chain",
-       Entry(next).place(kItemLink, item(10), counter_, item(13)).place(kItemLink, item(12), counter_, item(11)), kAtOpen},
-      {"a second first and last child", Entry(next).place(kItemLink, item(10), counter_, 0), kAtOpen},
+       Entry(next).place(kItemLink, item(10), counter_, item(13)).place(kItemLink, item(12), counter_, item(11)), kAtOpen, {}, 0},
+      {"a second first and last child", Entry(next).place(kItemLink, item(10), counter_, 0), kAtOpen, {}, 0},
       {"a child after the last that leads back to the first",
-       Entry(next).place(kItemLink, last, counter_, item(1)), kAtOpen},
+       Entry(next).place(kItemLink, last, counter_, item(1)), kAtOpen, {}, 0},
       {"a child twice after another",
-       Entry(next).place(kItemLink, item(10), counter_, item(12)), kAtOpen},
-      {"an inverse direction without its other one", Entry(next).inverse(kInverseKind, item(10), item(20)), kAtOpen},
+       Entry(next).place(kItemLink, item(10), counter_, item(12)), kAtOpen, {}, 0},
+      {"an inverse direction without its other one", Entry(next).inverse(kInverseKind, item(10), item(20)), kAtOpen, {}, 0},
       {"an inverse link cut at one end only",
-       Entry(next).inverseGone(kInverseKind, item(100)), kAtOpen},
+       Entry(next).inverseGone(kInverseKind, item(100)), kAtOpen, {}, 0},
       {"a key entry naming an object the log deleted",
-       Entry(next).objectGone(item(1)).placeGone(kItemLink, item(1)), kAtWalk},
+       Entry(next).objectGone(item(1)).placeGone(kItemLink, item(1)), kAtWalk, {}, 0},
       {"a range of items moved to the end by the places of its ends",
        Entry(next).place(kItemLink, item(199), counter_, item(211)).place(kItemLink, item(210), counter_, 0)
            .place(kItemLink, last, counter_, item(200)),
-       kEager},
+       kEager, rangeMoved, next},
+      {"an object made past the next id the log names, after the last item",
+       Entry(next).object(far, kItemKind, counter_, 777).place(kItemLink, far, counter_, 0)
+           .place(kItemLink, last, counter_, far),
+       kLazy, oneMore, far + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -453,10 +468,18 @@ TEST_F(LazyLog, ALogThatDoesNotFitTheImageIsRefused) {
     }
     const auto kept = tvproject::folderFiles(file_);
     const std::uint32_t e = id(gl_TaskConnect(folder_.c_str()));
-    if (c.outcome == kEager) {
+    if (c.outcome == kEager || c.outcome == kLazy) {
       ASSERT_EQ(e, 0u);
-      EXPECT_EQ(quassel_ctl_Lazy(), 0);
-      EXPECT_EQ(items(counter_), rangeMoved);
+      EXPECT_EQ(quassel_ctl_Lazy() != 0, c.outcome == kLazy);
+      EXPECT_EQ(quassel_ctl_NextId(), c.nextId);
+      EXPECT_EQ(items(counter_), c.items);
+      close();
+      auto tables = kept;
+      tables.erase(".image");
+      tvproject::folderFilesRestore(file_, tables);
+      open();
+      EXPECT_EQ(quassel_ctl_NextId(), c.nextId) << "from the tables";
+      EXPECT_EQ(items(counter_), c.items);
       close();
       continue;
     }

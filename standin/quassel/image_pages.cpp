@@ -1175,13 +1175,18 @@ class ImageSource final : public LazySource {
     // after it, which must then stay in the list.
     std::map<std::uint64_t, std::uint64_t> prevOf;  // the new prev of a child whose prev changes
     std::set<std::uint64_t> heads;                  // the heads of the runs left in place
-    if (first && !changed(first)) heads.insert(first);
+    // A head is a child of the list in the image (else the image's list is
+    // not what its places say).
+    auto gapHead = [&](std::uint64_t h) {
+      const PartChild* at = imagePlace(link, h);
+      if (changed(h) || !at || at->parent != parent) return false;
+      heads.insert(h);
+      return true;
+    };
+    if (first && !changed(first) && !gapHead(first)) return false;
     for (std::uint64_t x : old) {
       const PartChild* was = imagePlace(link, x);
-      if (was->next && !oldSet.count(was->next)) {
-        if (changed(was->next)) return false;  // the image's list is not what its places say
-        heads.insert(was->next);
-      }
+      if (was->next && !oldSet.count(was->next) && !gapHead(was->next)) return false;
       if (was->prev && !oldSet.count(was->prev)) {
         if (changed(was->prev) || !nextOf.count(x)) return false;
         prevOf[x] = was->prev;
@@ -1216,11 +1221,11 @@ class ImageSource final : public LazySource {
     for (std::uint64_t h : heads) {
       const auto p = prevOf.find(h);
       const std::uint64_t prev = p == prevOf.end() ? 0 : p->second;
-      const PartChild* was = imagePlace(link, h);
-      if (was->prev == prev) continue;
+      const PartChild was = *imagePlace(link, h);
+      if (was.prev == prev) continue;
       Object* o = object(h);
       if (!o) return false;
-      put<PartChild>(o->places, link, PartChild{link, parent, prev, was->next});
+      put<PartChild>(o->places, link, PartChild{link, parent, prev, was.next});
     }
     if (Object* o = object(parent))
       put<PartHead>(o->heads, link,

@@ -870,7 +870,8 @@ class ImageSource final : public LazySource {
     }
     const std::ptrdiff_t at = image_->findPage(p);
     if (at < 0) return 0;
-    return image_->page(static_cast<std::size_t>(at), out);
+    if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), out)) return e;
+    return putRewrites(p, out);
   }
 
   bool pagesOfKind(std::uint16_t kind, std::vector<std::uint64_t>* out) const override {
@@ -954,10 +955,12 @@ class ImageSource final : public LazySource {
     *fit = false;
     objects_ = image_->header().objects;
     pageEnd_ = image_->header().pageEnd;
+    if (std::uint32_t e = rewritesOfImage()) return e;
     const bool fits = deriveRows();
     if (error_) return error_;
     if (!fits) return 0;
     buildPages();
+    if (error_) return error_;
     std::map<std::uint64_t, PageContents>().swap(seen_);
     std::map<std::uint64_t, Object>().swap(objectsOf_);
     std::map<Row, std::vector<std::uint64_t>>().swap(leaving_);
@@ -1074,6 +1077,52 @@ class ImageSource final : public LazySource {
   static std::uint16_t keyOf(const PartHead& x) { return x.link; }
   static std::uint16_t keyOf(const PartInverse& x) { return x.kind; }
 
+  // The cover's records of objects the image holds with the same kind:
+  // put over the image's pages as they are read (a page the other rows
+  // change aside), their pages read here one at a time to tell, none kept.
+  std::uint32_t rewritesOfImage() {
+    PageContents contents;
+    for (auto it = cover_.records.begin(); it != cover_.records.end();) {
+      const std::uint64_t p = it->first >> kLazyPageBits;
+      const std::ptrdiff_t at = image_->findPage(p);
+      if (at >= 0)
+        if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), &contents)) return e;
+      for (; it != cover_.records.end() && it->first >> kLazyPageBits == p; ++it) {
+        if (at < 0) continue;
+        auto o = std::lower_bound(contents.objects.begin(), contents.objects.end(), it->first,
+                                  [](const PartObject& a, std::uint64_t id) { return a.id < id; });
+        if (o != contents.objects.end() && o->id == it->first && o->kind == it->second.kind)
+          rewrites_.insert(rewrites_.end(), it->first);
+      }
+    }
+    return 0;
+  }
+  // The rewritten records of the objects of a page read from the image put
+  // over them (their owners too), those of derived objects aside.
+  std::uint32_t putRewrites(std::uint64_t p, PageContents* out) const {
+    auto it = cover_.records.lower_bound(p << kLazyPageBits);
+    const auto end = cover_.records.lower_bound((p + 1) << kLazyPageBits);
+    try {
+      for (; it != end; ++it) {
+        if (!rewrites_.count(it->first) || objectsOf_.count(it->first)) continue;
+        auto o = std::lower_bound(out->objects.begin(), out->objects.end(), it->first,
+                                  [](const PartObject& a, std::uint64_t id) { return a.id < id; });
+        if (o == out->objects.end() || o->id != it->first || o->kind != it->second.kind) {
+          out->clear();
+          return TMS_DB_DAMAGED;  // told at open: only a changed part gets here
+        }
+        o->owner = it->second.owner;
+        o->recordAt = static_cast<std::uint32_t>(out->records.size());
+        o->recordSize = static_cast<std::uint32_t>(it->second.record.size());
+        out->records.insert(out->records.end(), it->second.record.begin(), it->second.record.end());
+      }
+    } catch (const std::bad_alloc&) {
+      out->clear();
+      return RES_NO_MEMORY;
+    }
+    return 0;
+  }
+
   bool deriveRows() {
     // Objects made or rewritten: what every object is (a record that begins
     // with its kind, an owner other than itself).
@@ -1081,7 +1130,7 @@ class ImageSource final : public LazySource {
       std::uint16_t recordKind = 0;
       if (r.record.size() >= 2) std::memcpy(&recordKind, r.record.data(), sizeof recordKind);
       if (id == 0 || id >= kIdLimit || r.record.size() < 2 || r.record.size() > kRecordMax || recordKind != r.kind ||
-          r.owner == id || !object(id))
+          r.owner == id || (!rewrites_.count(id) && !object(id)))
         return false;
     }
     // Objects deleted: each of their places and inverse directions goes with
@@ -1365,6 +1414,11 @@ class ImageSource final : public LazySource {
         add(b->id, b->kind, b->owner, base.records.data() + b->recordAt, b->recordSize,
             base.children.data() + b->childAt, b->childCount, base.heads.data() + b->headAt, b->headCount,
             base.inverses.data() + b->inverseAt, b->inverseCount);
+      // The rewritten records of the page's other objects (read at open).
+      if (putRewrites(p, &out)) {
+        error_ = TMS_DB_DAMAGED;
+        return;
+      }
       std::sort(kinds.begin(), kinds.end());
       kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
       if (!out.objects.empty()) pageEnd_ = std::max(pageEnd_, p + 1);
@@ -1390,6 +1444,8 @@ class ImageSource final : public LazySource {
   std::map<std::uint64_t, Object> objectsOf_;
   std::map<Row, std::vector<std::uint64_t>> leaving_, joining_;
   std::uint32_t error_ = 0;
+  // The cover's records of objects the image holds with the same kind.
+  std::set<std::uint64_t> rewrites_;
 };
 
 }  // namespace

@@ -1374,6 +1374,12 @@ class ImageSource final : public LazySource {
       const std::uint64_t p = it->first >> kLazyPageBits;
       const PageContents& base = seen_[p];
       PageContents& out = derived_[p];
+      // Room for the image's page and a few more (the arrays grow no more than that, mostly).
+      out.objects.reserve(base.objects.size() + 16);
+      out.children.reserve(base.children.size() + 16);
+      out.heads.reserve(base.heads.size() + 16);
+      out.inverses.reserve(base.inverses.size() + 16);
+      out.records.reserve(base.records.size() + 4096);
       std::vector<std::uint16_t>& kinds = derivedKinds_[p];
       auto add = [&](std::uint64_t id, std::uint16_t kind, std::uint64_t owner, const std::uint8_t* record,
                      std::size_t size, const PartChild* places, std::size_t nPlaces, const PartHead* hs,

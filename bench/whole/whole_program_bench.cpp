@@ -53,7 +53,12 @@
 //           SQLite in WAL mode with synchronous=FULL and its automatic
 //           checkpoints; the bytes written per commit count whatever either
 //           side writes during the 1,000 commits, log folding included. The
-//           bytes written by a close are a row of their own.
+//           bytes written by a close are a row of their own;
+//   open after a session - the open above on a copy of the folder (and of
+//           SQLite's file) taken when built, after one session (untimed) that
+//           made three blocks in a chart, deleted a block of another and
+//           moved one more of it to the first: ours closed with the session's
+//           commits in its log, which the open reads; SQLite's rows changed alike.
 //
 //   talvex_whole_bench [--quick] [walks] [sfc] [lookups] [folder]
 //   --quick: programs up to 1,000 blocks, 100,000 objects for the look-ups,

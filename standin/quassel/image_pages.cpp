@@ -1179,8 +1179,8 @@ class ImageSource final : public LazySource {
       if (to) {
         if (*to == id || !alive(id) || !alive(*to)) return false;
         const auto back = cover_.inverses.find({kind, *to});
-        if (back != cover_.inverses.end() ? back->second != id : !(imageInverse(kind, *to) && imageInverse(kind, *to)->other == id))
-          return false;
+        const PartInverse* image = imageInverse(kind, *to);
+        if (back != cover_.inverses.end() ? back->second != id : !(image && image->other == id)) return false;
       }
       if (const PartInverse* was = imageInverse(kind, id); was && (!to || *to != was->other))
         if (!cover_.inverses.count({kind, was->other})) return false;  // the other end still points here
@@ -1276,10 +1276,9 @@ class ImageSource final : public LazySource {
       if (!o) return false;
       put<PartChild>(o->places, link, PartChild{link, parent, prev, was.next});
     }
-    if (Object* o = object(parent))
-      put<PartHead>(o->heads, link,
-                    size ? std::optional<PartHead>(PartHead{link, firsts[0], lasts[0], static_cast<std::uint32_t>(size)})
-                         : std::nullopt);
+    std::optional<PartHead> listHead;
+    if (size) listHead = PartHead{link, firsts[0], lasts[0], static_cast<std::uint32_t>(size)};
+    if (Object* o = object(parent)) put<PartHead>(o->heads, link, listHead);
     return !error_;
   }
 
@@ -1335,7 +1334,8 @@ class ImageSource final : public LazySource {
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     // One order first: the run holding the first child (when it moved)
     // first, the one that ends the list last.
-    std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return !gapFirst && runs[i].first == first; });
+    std::stable_partition(order.begin(), order.end(),
+                          [&](std::size_t i) { return !gapFirst && runs[i].first == first; });
     std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return runs[i].after != 0; });
     if (!free) std::sort(order.begin(), order.end());
     const std::size_t units = now.size() + heads.size();

@@ -268,7 +268,6 @@ TEST_F(LazyLog, SessionsThatMakeDeleteAndMoveObjectsOpenLazilyAndAnswerAsTheWrit
   struct Case {
     const char* what;
     std::function<std::uint32_t()> session;  // 0 when every change was made
-    bool lazy;                               // whether the next open builds on first use
   };
   auto makeBlocks = [&] {
     const std::uint64_t b = tvtest::makeBlock(fic101_, type_, "P7", 0, 15, 4);
@@ -311,7 +310,7 @@ TEST_F(LazyLog, SessionsThatMakeDeleteAndMoveObjectsOpenLazilyAndAnswerAsTheWrit
     return e;
   };
   const Case cases[] = {
-      {"blocks made in two charts and connected", makeBlocks, true},
+      {"blocks made in two charts and connected", makeBlocks},
       {"items made past the image's last page, one of them deleted again",
        [&] {
          TvTransaction t = 0;
@@ -321,14 +320,13 @@ TEST_F(LazyLog, SessionsThatMakeDeleteAndMoveObjectsOpenLazilyAndAnswerAsTheWrit
          if (std::uint32_t e = id(gl_TransactionCommit(t))) return e;
          const std::uint64_t again = idAt(made + 15);
          return inTx([&](TvTransaction u) { return tms_ObjectDelete(u, again); });
-       },
-       true},
-      {"items deleted here and there in the counter's list", deleteItems, true},
-      {"items moved within the list: to the front, the end, and after another", reorder, true},
+       }},
+      {"items deleted here and there in the counter's list", deleteItems},
+      {"items moved within the list: to the front, the end, and after another", reorder},
       {"a chart deleted with its blocks and their connection",
-       [&] { return id(gl_ChartDelete(2, fic103_, TV_OWN_TRANSACTION)); }, true},
-      {"a block moved to another chart", moveBlock, true},
-      {"an owner changed, inverse links set, set to another end and cut", linksAndOwners, true},
+       [&] { return id(gl_ChartDelete(2, fic103_, TV_OWN_TRANSACTION)); }},
+      {"a block moved to another chart", moveBlock},
+      {"an owner changed, inverse links set, set to another end and cut", linksAndOwners},
       {"all of these in one session",
        [&] {
          std::uint32_t e = makeBlocks();
@@ -338,18 +336,17 @@ TEST_F(LazyLog, SessionsThatMakeDeleteAndMoveObjectsOpenLazilyAndAnswerAsTheWrit
          if (!e) e = linksAndOwners();
          if (!e) e = id(gl_ChartDelete(2, fic103_, TV_OWN_TRANSACTION));
          return e;
-       },
-       true},
+       }},
       {"a range of items moved to the end",
        [&] {
          return inTx([&](TvTransaction t) {
            std::uint64_t r = 0, parent = 0;
            for (std::uint32_t n = 200; n <= 210 && !id(r); ++n) r = tms_PcLinkDelete(t, kItemLink, item(n), &parent);
-           for (std::uint32_t n = 200; n <= 210 && !id(r); ++n) r = tms_PcLinkInsert(t, kItemLink, item(n), 0, counter_, 0);
+           for (std::uint32_t n = 200; n <= 210 && !id(r); ++n)
+             r = tms_PcLinkInsert(t, kItemLink, item(n), 0, counter_, 0);
            return r;
          });
-       },
-       true},
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -362,14 +359,12 @@ TEST_F(LazyLog, SessionsThatMakeDeleteAndMoveObjectsOpenLazilyAndAnswerAsTheWrit
     ASSERT_EQ(kept.at(".image"), base_files_.at(".image")) << "the session's commits stay in the log";
 
     open();
-    EXPECT_EQ(quassel_ctl_Lazy() != 0, c.lazy);
+    EXPECT_NE(quassel_ctl_Lazy(), 0) << "the open builds its parts on first use";
     EXPECT_EQ(quassel_ctl_ObjectCount(), want.objects);
     EXPECT_EQ(quassel_ctl_NextId(), want.nextId);
     for (const auto& [path, found] : want.charts) EXPECT_EQ(chartAt(path), found) << path;
-    if (c.lazy) {
-      EXPECT_NE(quassel_ctl_Lazy(), 0) << "the chart look-ups build what they read";
-      EXPECT_LE(quassel_ctl_LazyPagesBuilt(), 4u) << "of " << lastPage_ + 1;
-    }
+    EXPECT_NE(quassel_ctl_Lazy(), 0) << "the chart look-ups build what they read";
+    EXPECT_LE(quassel_ctl_LazyPagesBuilt(), 4u) << "of " << lastPage_ + 1;
     EXPECT_EQ(kindWalk(), want.walk);
     EXPECT_EQ(answers(), want.answers);
     EXPECT_EQ(quassel_ctl_Dump(), want.dump);
@@ -432,13 +427,15 @@ TEST_F(LazyLog, ALogThatDoesNotFitTheImageIsRefused) {
       {"a place of an object neither holds", Entry(next).place(kItemLink, missing, counter_, 0), kAtOpen, {}, 0},
       {"an object deleted whose place stays", Entry(next).objectGone(item(7)), kAtOpen, {}, 0},
       {"a ring apart from the list's chain",
-       Entry(next).place(kItemLink, item(10), counter_, item(13)).place(kItemLink, item(12), counter_, item(11)), kAtOpen, {}, 0},
+       Entry(next).place(kItemLink, item(10), counter_, item(13)).place(kItemLink, item(12), counter_, item(11)),
+       kAtOpen, {}, 0},
       {"a second first and last child", Entry(next).place(kItemLink, item(10), counter_, 0), kAtOpen, {}, 0},
       {"a child after the last that leads back to the first",
        Entry(next).place(kItemLink, last, counter_, item(1)), kAtOpen, {}, 0},
       {"a child twice after another",
        Entry(next).place(kItemLink, item(10), counter_, item(12)), kAtOpen, {}, 0},
-      {"an inverse direction without its other one", Entry(next).inverse(kInverseKind, item(10), item(20)), kAtOpen, {}, 0},
+      {"an inverse direction without its other one", Entry(next).inverse(kInverseKind, item(10), item(20)), kAtOpen,
+       {}, 0},
       {"an inverse link cut at one end only",
        Entry(next).inverseGone(kInverseKind, item(100)), kAtOpen, {}, 0},
       {"a key entry naming an object the log deleted",

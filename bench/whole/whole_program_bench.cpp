@@ -53,7 +53,12 @@
 //           SQLite in WAL mode with synchronous=FULL and its automatic
 //           checkpoints; the bytes written per commit count whatever either
 //           side writes during the 1,000 commits, log folding included. The
-//           bytes written by a close are a row of their own.
+//           bytes written by a close are a row of their own;
+//   open after a session - the open above on a copy of the folder (and of
+//           SQLite's file) taken when built, after one session (untimed) that
+//           made three blocks in a chart, deleted a block of another and
+//           moved one more of it to the first: ours closed with the session's
+//           commits in its log, which the open reads; SQLite's rows changed alike.
 //
 //   talvex_whole_bench [--quick] [walks] [sfc] [lookups] [folder]
 //   --quick: programs up to 1,000 blocks, 100,000 objects for the look-ups,
@@ -1801,6 +1806,55 @@ int child(const std::string& mode, const std::string& folder, const std::string&
     ms = msSince(a);
     require(chart != 0, "the chart is found");
     gl_TaskDisconnect();
+  } else if (mode == "session-ours") {
+    // Untimed: a session that makes three blocks in one chart, deletes a
+    // block of another and moves one more of it to the first; its close
+    // leaves the commits in the log, which every later open reads.
+    check(gl_TaskConnect(folder.c_str()), "gl_TaskConnect");
+    TvObjectId project = 0, cpu = 0, to = 0, from = 0, type = 0;
+    check(gl_ProjectIdGet(kFolderProject, project, TV_OWN_TRANSACTION), "gl_ProjectIdGet");
+    check(gl_CpuIdGet(project, kFolderCpu, cpu, TV_OWN_TRANSACTION), "gl_CpuIdGet");
+    check(gl_ChartIdGet(project, chartPathOf(0).c_str(), &to, TV_OWN_TRANSACTION), "gl_ChartIdGet");
+    check(gl_ChartIdGet(project, chartPathOf(charts / 2).c_str(), &from, TV_OWN_TRANSACTION), "gl_ChartIdGet");
+    check(gl_BlockTypeIdGet(cpu, kTypeNames[0], &type, TV_OWN_TRANSACTION), "gl_BlockTypeIdGet");
+    auto blockOf = [](TvObjectId chart, const char* name) {
+      BlockIdNameRecord rec;
+      std::memset(&rec, 0, sizeof rec);
+      std::snprintf(rec.name, sizeof rec.name, "%s", name);
+      TvObjectId block = 0;
+      check(gl_BlockIdGet(chart, &rec, &block, TV_OWN_TRANSACTION), "gl_BlockIdGet");
+      return block;
+    };
+    TvTransaction t = 0;
+    check(gl_TransactionBegin(&t, TV_OWN_TRANSACTION), "gl_TransactionBegin");
+    for (std::size_t k = 0; k < 3; ++k) makeBlock(to, type, numbered("S", k), kBlocksPerChart + k, t);
+    check(srv_BlockDelete(t, blockOf(from, "B1")), "srv_BlockDelete");
+    check(gl_TransactionCommit(t), "gl_TransactionCommit");
+    check(gl_ObjectSelect(1, blockOf(from, "B2"), TV_OWN_TRANSACTION), "gl_ObjectSelect");
+    intptr_t messages = 0;
+    // Its name is taken in the target: moved under a free name, with a notice.
+    const TvResult moved = gl_BlocksMoveV7_1(from, to, &messages, TV_OWN_TRANSACTION);
+    if (gl_ErrorIdGet(moved) != RES_DONE_WITH_NOTICE) check(moved, "gl_BlocksMoveV7_1");
+    if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+    check(gl_TaskDisconnect(), "gl_TaskDisconnect");
+  } else if (mode == "session-sqlite") {
+    // The same rows changed in SQLite (three blocks' rows added, one
+    // deleted, one moved), its close as SQLite's own.
+    Lite l;
+    l.open(lite.c_str());
+    l.exec("PRAGMA synchronous=FULL");
+    l.exec("BEGIN");
+    const std::string block = std::to_string(OK_BLOCK);
+    const std::string first = "(SELECT min(parent) FROM obj WHERE kind = " + block + ")";
+    l.exec(("INSERT INTO obj SELECT id + 1000000000, kind, parent, pos + 1000, name || 'S', rec FROM obj WHERE kind = " +
+            block + " AND parent = " + first + " LIMIT 3")
+               .c_str());
+    l.exec(("DELETE FROM obj WHERE id = (SELECT max(id) FROM obj WHERE kind = " + block + " AND id < 1000000000)").c_str());
+    l.exec(("UPDATE obj SET parent = " + first + " WHERE id = (SELECT min(id) FROM obj WHERE kind = " + block +
+            " AND parent = (SELECT max(parent) FROM obj WHERE kind = " + block + "))")
+               .c_str());
+    l.exec("COMMIT");
+    l.close();
   } else if (mode == "open-sqlite") {
     auto a = Clock::now();
     Lite l;
@@ -1926,10 +1980,15 @@ void projectFolder(const char* self, bool quick) {
       in >> charts;
     }
     require(charts > 0, "the folder's charts");
-    auto least = [&](const char* mode, int runs) {
+    // A copy of both as built, for the open after a session.
+    const std::string sessionFolder = folder + "-session";
+    const std::string sessionLite = std::filesystem::path(folder).parent_path() / "direct-session.db";
+    std::filesystem::copy(folder, sessionFolder, std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(lite, sessionLite);
+    auto least = [&](const char* mode, int runs, bool session = false) {
       std::pair<double, double> best{1e300, 1e300};
       for (int i = 0; i < runs; ++i) {
-        const auto r = inChild(self, mode, folder, lite, charts);
+        const auto r = inChild(self, mode, session ? sessionFolder : folder, session ? sessionLite : lite, charts);
         best = {std::min(best.first, r.first), std::min(best.second, r.second)};
       }
       return best;
@@ -1937,12 +1996,20 @@ void projectFolder(const char* self, bool quick) {
     const auto openOurs = least("open-ours", 3), openLite = least("open-sqlite", 3);
     const auto closeOurs = least("close-ours", 3), closeLite = least("close-sqlite", 3);
     const auto commitsOurs = least("commits-ours", 3), commitsLite = least("commits-sqlite", 3);
+    // The same open of the copy after a session that made, deleted and
+    // moved objects (each side's session run once, untimed; ours leaves it
+    // in the log).
+    least("session-ours", 1, true);
+    least("session-sqlite", 1, true);
+    const auto afterOurs = least("open-ours", 3, true), afterLite = least("open-sqlite", 3, true);
     row("open, then a chart by its path (ms)", objects, openOurs.first, openLite.first);
     row("close after one committed value (ms)", objects, closeOurs.first, closeLite.first);
     row("bytes written by that close", objects, closeOurs.second, closeLite.second);
     row("1,000 small commits (ms)", objects, commitsOurs.first, commitsLite.first);
     row("bytes written per small commit", objects, commitsOurs.second / 1000, commitsLite.second / 1000,
         "during the 1,000 commits");
+    row("open after blocks made, deleted, moved (ms)", objects, afterOurs.first, afterLite.first,
+        "then a chart by its path");
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::path(folder).parent_path(), ec);
   }

@@ -1660,21 +1660,23 @@ class PageRows {
   std::vector<Inverse> inverses_;
 };
 
-// The log's rows as a cover the image's parts can take as they are read, when
-// it holds nothing but records and key rows: no object made or gone, no
-// link or inverse link changed, every record of an id the image was made
-// after. False otherwise (the open then loads every row).
-bool coverOf(const LogRows& log, std::uint64_t imageNextId, image_pages::Cover* cover) {
-  if (!log.links.empty() || !log.inverses.empty()) return false;
+// The log's rows as a cover the image's parts can take as they are read:
+// objects made, rewritten or deleted, places, inverse directions and key
+// rows, each in its state after the last entry. The source derives the pages
+// they change at open, or tells that the open must load every row.
+void coverOf(const LogRows& log, image_pages::Cover* cover) {
   for (const auto& [id, row] : log.objects) {
-    if (!row || id >= imageNextId) return false;
-    cover->records.emplace_hint(cover->records.end(), id, image_pages::CoverRecord{row->kind, row->owner, row->record});
+    if (row) cover->records.emplace_hint(cover->records.end(), id, image_pages::CoverRecord{row->kind, row->owner, row->record});
+    else cover->gone.insert(cover->gone.end(), id);
   }
+  for (const auto& [row, to] : log.links)
+    cover->links.emplace_hint(cover->links.end(), row,
+                              to ? std::optional<image_pages::CoverPlace>({to->first, to->second}) : std::nullopt);
+  for (const auto& [row, other] : log.inverses) cover->inverses.emplace_hint(cover->inverses.end(), row, other);
   for (const auto& [name, data] : log.keys) {
     const auto& [owner, kind, text, id] = name;
     cover->keys[{kind, owner}][{text, id}] = data;
   }
-  return true;
 }
 
 // Loads the rows of the tables (or of their image), with the log's rows put
@@ -1887,21 +1889,24 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
   if (lazy && pages && stored == current) {
     image_pages::Cover cover;
     try {
-      if (coverOf(log, pages->header().nextId, &cover)) {
-        const std::size_t bytes = pages->fileBytes();
-        e = image_pages::makeSource(pages, std::move(cover), lazy);
-        if (e && e != TMS_DB_DAMAGED) return e;  // a damaged part: the eager load passes the image over
-        if (*lazy) {
-          imageStands_ = true;
-          imageBytes_ = bytes;
-          stamp_ = stamp;
-          imageSum_ = imageSum;
-          if (fromTemp) publishImage(folderFd_);
-          dataVersion_ = data;
-          Store::loadNextId(static_cast<std::uint64_t>(nextId));
-          writtenNextId_ = static_cast<std::uint64_t>(nextId);
-          return 0;
-        }
+      coverOf(log, &cover);
+      // The ids handed out go past every object the log made, as after an
+      // eager load of its rows.
+      std::uint64_t lazyNext = static_cast<std::uint64_t>(nextId);
+      if (!cover.records.empty()) lazyNext = std::max(lazyNext, std::prev(cover.records.end())->first + 1);
+      const std::size_t bytes = pages->fileBytes();
+      e = image_pages::makeSource(pages, std::move(cover), lazy);
+      if (e && e != TMS_DB_DAMAGED) return e;  // a damaged part: the eager load passes the image over
+      if (*lazy) {
+        imageStands_ = true;
+        imageBytes_ = bytes;
+        stamp_ = stamp;
+        imageSum_ = imageSum;
+        if (fromTemp) publishImage(folderFd_);
+        dataVersion_ = data;
+        Store::loadNextId(lazyNext);
+        writtenNextId_ = static_cast<std::uint64_t>(nextId);
+        return 0;
       }
     } catch (const std::bad_alloc&) {
       return RES_NO_MEMORY;

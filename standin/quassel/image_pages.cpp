@@ -881,45 +881,42 @@ class ImageSource final : public LazySource {
 
   std::unique_ptr<Image> takeImage() { return std::move(image_); }
 
-  std::uint64_t objectCount() const override { return image_->header().objects; }
-  std::uint64_t pageEnd() const override { return image_->header().pageEnd; }
+  std::uint64_t objectCount() const override { return objects_; }
+  std::uint64_t pageEnd() const override { return pageEnd_; }
 
   std::uint32_t page(std::uint64_t p, PageContents* out) override {
     out->clear();
+    if (const auto d = derived_.find(p); d != derived_.end()) {
+      try {
+        *out = d->second;
+      } catch (const std::bad_alloc&) {
+        out->clear();
+        return RES_NO_MEMORY;
+      }
+      return 0;
+    }
     const std::ptrdiff_t at = image_->findPage(p);
     if (at < 0) return 0;
     if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), out)) return e;
-    // The log's records of the page's objects replace the image's.
-    auto it = cover_.records.lower_bound(p << kLazyPageBits);
-    const auto end = cover_.records.lower_bound((p + 1) << kLazyPageBits);
-    try {
-      for (; it != end; ++it) {
-        auto o = std::lower_bound(out->objects.begin(), out->objects.end(), it->first,
-                                  [](const PartObject& a, std::uint64_t id) { return a.id < id; });
-        if (o == out->objects.end() || o->id != it->first || o->kind != it->second.kind ||
-            o->owner != it->second.owner) {
-          out->clear();
-          return TMS_DB_DAMAGED;  // settled at open: only a changed part gets here
-        }
-        o->recordAt = static_cast<std::uint32_t>(out->records.size());
-        o->recordSize = static_cast<std::uint32_t>(it->second.record.size());
-        out->records.insert(out->records.end(), it->second.record.begin(), it->second.record.end());
-      }
-    } catch (const std::bad_alloc&) {
-      out->clear();
-      return RES_NO_MEMORY;
-    }
-    return 0;
+    return putRewrites(p, out);
+  }
+
+  bool pagesOfKind(std::uint16_t kind, std::vector<std::uint64_t>* out) const override {
+    image_->pagesOfKind(kind, out);
+    if (derived_.empty()) return true;
+    // The pages the cover changed hold the kinds their derived objects have.
+    out->erase(std::remove_if(out->begin(), out->end(), [&](std::uint64_t p) { return derived_.count(p) > 0; }),
+               out->end());
+    for (const auto& [p, kinds] : derivedKinds_)
+      if (std::binary_search(kinds.begin(), kinds.end(), kind)) out->push_back(p);
+    std::sort(out->begin(), out->end());
+    return true;
   }
 
   bool hasKeyList(std::uint64_t owner, std::uint16_t kind) const override {
     const std::pair<std::uint16_t, std::uint64_t> list{kind, owner};
     if (emptied_.count(list)) return false;
     return image_->findList(kind, owner) >= 0 || cover_.keys.count(list);
-  }
-  bool pagesOfKind(std::uint16_t kind, std::vector<std::uint64_t>* out) const override {
-    image_->pagesOfKind(kind, out);
-    return true;
   }
   bool ownsKeyLists(std::uint64_t owner) const override {
     if (addedOwners_.count(owner)) return true;
@@ -1014,37 +1011,511 @@ class ImageSource final : public LazySource {
     }
   }
 
-  // Whether every record the cover holds is of an object the image holds with
-  // the same kind and owner: the pages they fall on read to tell.
-  std::uint32_t recordsFit(bool* fit) {
+  // Puts the cover's object, place and inverse rows over the image: reads the
+  // pages of the objects they name and of those whose places or lists they
+  // change, and derives those pages whole. *fit false when the rows do not
+  // fit the image as an eager load takes them (that load then decides).
+  std::uint32_t derive(bool* fit) {
+    *fit = false;
+    objects_ = image_->header().objects;
+    pageEnd_ = image_->header().pageEnd;
+    if (std::uint32_t e = rewritesOfImage()) return e;
+    const bool fits = deriveRows();
+    if (error_) return error_;
+    if (!fits) return 0;
+    buildPages();
+    if (error_) return error_;
+    std::map<std::uint64_t, PageContents>().swap(seen_);
+    std::map<std::uint64_t, Object>().swap(objectsOf_);
+    std::map<Row, std::vector<std::uint64_t>>().swap(leaving_);
+    std::map<Row, std::vector<std::uint64_t>>().swap(joining_);
     *fit = true;
+    return 0;
+  }
+
+ private:
+  // An object as the cover leaves it: its image state with the cover's rows over it.
+  struct Object {
+    bool alive = false, inImage = false;
+    std::uint16_t kind = 0;
+    std::uint64_t owner = 0;
+    std::vector<std::uint8_t> record;
+    std::vector<PartChild> places;
+    std::vector<PartHead> heads;
+    std::vector<PartInverse> inverses;
+  };
+  using Row = std::pair<std::uint16_t, std::uint64_t>;
+
+  // The image's object id (null: none, or its page could not be read:
+  // error_ holds why), its page's contents in *in.
+  const PartObject* imageObject(std::uint64_t id, const PageContents** in) {
+    if (id == 0) return nullptr;
+    const std::uint64_t p = id >> kLazyPageBits;
+    auto it = seen_.find(p);
+    if (it == seen_.end()) {
+      PageContents c;
+      const std::ptrdiff_t at = image_->findPage(p);
+      if (at >= 0)
+        if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), &c)) {
+          if (!error_) error_ = e;
+          c.clear();
+        }
+      it = seen_.emplace(p, std::move(c)).first;
+    }
+    const PageContents& c = it->second;
+    auto o = std::lower_bound(c.objects.begin(), c.objects.end(), id,
+                              [](const PartObject& a, std::uint64_t x) { return a.id < x; });
+    if (o == c.objects.end() || o->id != id) return nullptr;
+    *in = &c;
+    return &*o;
+  }
+  // The image's place of id in a list of link kind link, head of its list of
+  // that kind, direction of inverse kind: null when it has none.
+  const PartChild* imagePlace(std::uint16_t link, std::uint64_t id) {
+    const PageContents* c = nullptr;
+    const PartObject* o = imageObject(id, &c);
+    for (std::uint32_t a = 0; o && a < o->childCount; ++a)
+      if (c->children[o->childAt + a].link == link) return &c->children[o->childAt + a];
+    return nullptr;
+  }
+  const PartHead* imageHead(std::uint16_t link, std::uint64_t id) {
+    const PageContents* c = nullptr;
+    const PartObject* o = imageObject(id, &c);
+    for (std::uint32_t a = 0; o && a < o->headCount; ++a)
+      if (c->heads[o->headAt + a].link == link) return &c->heads[o->headAt + a];
+    return nullptr;
+  }
+  const PartInverse* imageInverse(std::uint16_t kind, std::uint64_t id) {
+    const PageContents* c = nullptr;
+    const PartObject* o = imageObject(id, &c);
+    for (std::uint32_t a = 0; o && a < o->inverseCount; ++a)
+      if (c->inverses[o->inverseAt + a].kind == kind) return &c->inverses[o->inverseAt + a];
+    return nullptr;
+  }
+
+  // The object id as the cover leaves it (taken from the image and the
+  // cover's rows the first time): null when neither holds it.
+  Object* object(std::uint64_t id) {
+    if (auto it = objectsOf_.find(id); it != objectsOf_.end()) return &it->second;
+    const PageContents* c = nullptr;
+    const PartObject* o = imageObject(id, &c);
+    const auto made = cover_.records.find(id);
+    if (!o && made == cover_.records.end()) return nullptr;
+    Object x;
+    x.inImage = o != nullptr;
+    if (o) {
+      x.kind = o->kind;
+      x.owner = o->owner;
+      x.record.assign(c->records.begin() + o->recordAt, c->records.begin() + o->recordAt + o->recordSize);
+      x.places.assign(c->children.begin() + o->childAt, c->children.begin() + o->childAt + o->childCount);
+      x.heads.assign(c->heads.begin() + o->headAt, c->heads.begin() + o->headAt + o->headCount);
+      x.inverses.assign(c->inverses.begin() + o->inverseAt, c->inverses.begin() + o->inverseAt + o->inverseCount);
+      x.alive = true;
+    }
+    if (made != cover_.records.end()) {
+      x.kind = made->second.kind;
+      x.owner = made->second.owner;
+      x.record = made->second.record;
+      x.alive = true;
+    }
+    if (cover_.gone.count(id)) x.alive = false;
+    return &objectsOf_.emplace(id, std::move(x)).first->second;
+  }
+  bool alive(std::uint64_t id) {
+    const Object* o = object(id);
+    return o && o->alive;
+  }
+  // Sets (or, none, takes out) the entry of one link or inverse kind in an
+  // object's sequence, keeping the others where they are.
+  template <typename T, typename K>
+  static void put(std::vector<T>& in, K key, const std::optional<T>& value) {
+    auto it = std::find_if(in.begin(), in.end(), [&](const T& x) { return keyOf(x) == key; });
+    if (it != in.end()) {
+      if (value) *it = *value;
+      else in.erase(it);
+    } else if (value) {
+      in.push_back(*value);
+    }
+  }
+  static std::uint16_t keyOf(const PartChild& x) { return x.link; }
+  static std::uint16_t keyOf(const PartHead& x) { return x.link; }
+  static std::uint16_t keyOf(const PartInverse& x) { return x.kind; }
+
+  // The cover's records of objects the image holds with the same kind:
+  // put over the image's pages as they are read (a page the other rows
+  // change aside), their pages read here one at a time to tell, none kept.
+  std::uint32_t rewritesOfImage() {
     PageContents contents;
     for (auto it = cover_.records.begin(); it != cover_.records.end();) {
       const std::uint64_t p = it->first >> kLazyPageBits;
       const std::ptrdiff_t at = image_->findPage(p);
-      if (at < 0) {
-        *fit = false;
-        return 0;
-      }
-      if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), &contents)) return e;
+      if (at >= 0)
+        if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), &contents)) return e;
       for (; it != cover_.records.end() && it->first >> kLazyPageBits == p; ++it) {
+        if (at < 0) continue;
         auto o = std::lower_bound(contents.objects.begin(), contents.objects.end(), it->first,
                                   [](const PartObject& a, std::uint64_t id) { return a.id < id; });
-        if (o == contents.objects.end() || o->id != it->first || o->kind != it->second.kind ||
-            o->owner != it->second.owner) {
-          *fit = false;
-          return 0;
-        }
+        if (o != contents.objects.end() && o->id == it->first && o->kind == it->second.kind)
+          rewrites_.insert(rewrites_.end(), it->first);
       }
     }
     return 0;
   }
+  // The rewritten records of the objects of a page read from the image put
+  // over them (their owners too), those of derived objects aside.
+  std::uint32_t putRewrites(std::uint64_t p, PageContents* out) const {
+    auto it = cover_.records.lower_bound(p << kLazyPageBits);
+    const auto end = cover_.records.lower_bound((p + 1) << kLazyPageBits);
+    try {
+      for (; it != end; ++it) {
+        if (!rewrites_.count(it->first) || objectsOf_.count(it->first)) continue;
+        auto o = std::lower_bound(out->objects.begin(), out->objects.end(), it->first,
+                                  [](const PartObject& a, std::uint64_t id) { return a.id < id; });
+        if (o == out->objects.end() || o->id != it->first || o->kind != it->second.kind) {
+          out->clear();
+          return TMS_DB_DAMAGED;  // told at open: only a changed part gets here
+        }
+        o->owner = it->second.owner;
+        o->recordAt = static_cast<std::uint32_t>(out->records.size());
+        o->recordSize = static_cast<std::uint32_t>(it->second.record.size());
+        out->records.insert(out->records.end(), it->second.record.begin(), it->second.record.end());
+      }
+    } catch (const std::bad_alloc&) {
+      out->clear();
+      return RES_NO_MEMORY;
+    }
+    return 0;
+  }
 
+  bool deriveRows() {
+    // Objects made or rewritten: what every object is (a record that begins
+    // with its kind, an owner other than itself).
+    for (const auto& [id, r] : cover_.records) {
+      std::uint16_t recordKind = 0;
+      if (r.record.size() >= 2) std::memcpy(&recordKind, r.record.data(), sizeof recordKind);
+      if (id == 0 || id >= kIdLimit || r.record.size() < 2 || r.record.size() > kRecordMax || recordKind != r.kind ||
+          r.owner == id || (!rewrites_.count(id) && !object(id)))
+        return false;
+    }
+    // Objects deleted: each of their places and inverse directions goes with
+    // them, and their lists empty (below). One the image lacks was made and
+    // deleted since: nothing to take out.
+    std::set<Row> lists;  // (link kind, parent) whose lists change
+    for (std::uint64_t id : cover_.gone) {
+      Object* o = object(id);
+      if (error_) return false;
+      if (!o || !o->inImage) continue;
+      for (const PartChild& x : o->places) {
+        const auto row = cover_.links.find({x.link, id});
+        if (row == cover_.links.end() || row->second) return false;
+      }
+      for (const PartInverse& x : o->inverses) {
+        const auto row = cover_.inverses.find({x.kind, id});
+        if (row == cover_.inverses.end() || row->second) return false;
+      }
+      for (const PartHead& x : o->heads) lists.insert({x.link, id});
+    }
+    // Places: each child leaves its old place and takes its new one.
+    for (const auto& [row, to] : cover_.links) {
+      const auto [link, child] = row;
+      Object* o = object(child);
+      if (error_) return false;
+      if (!o) {
+        if (to) return false;  // a child neither holds
+        continue;
+      }
+      if (const PartChild* was = imagePlace(link, child)) {
+        lists.insert({link, was->parent});
+        leaving_[{link, was->parent}].push_back(child);
+      }
+      if (to) {
+        lists.insert({link, to->parent});
+        joining_[{link, to->parent}].push_back(child);
+      }
+      put<PartChild>(o->places, link, std::nullopt);
+    }
+    for (const Row& list : lists)
+      if (!deriveList(list.first, list.second) || error_) return false;
+    // Inverse links: each direction set has its other one, each one cut
+    // leaves none pointing back.
+    for (const auto& [row, to] : cover_.inverses) {
+      const auto [kind, id] = row;
+      if (to) {
+        if (*to == id || !alive(id) || !alive(*to)) return false;
+        const auto back = cover_.inverses.find({kind, *to});
+        const PartInverse* image = imageInverse(kind, *to);
+        if (back != cover_.inverses.end() ? back->second != id : !(image && image->other == id)) return false;
+      }
+      if (const PartInverse* was = imageInverse(kind, id); was && (!to || *to != was->other))
+        if (!cover_.inverses.count({kind, was->other})) return false;  // the other end still points here
+      if (error_) return false;
+      if (Object* o = object(id))
+        put<PartInverse>(o->inverses, kind, to ? std::optional<PartInverse>(PartInverse{kind, *to}) : std::nullopt);
+    }
+    return !error_;
+  }
+
+  // The list of link kind link under parent as the cover leaves it: its
+  // children that the cover moves (left or joined, or placed anew in it)
+  // take their new places with their prev pointers, the children after the
+  // places they left or before which they came take theirs, and the parent
+  // its head. Whether it is one chain from its parent is told without
+  // reading the children the cover leaves where they were: they lie in runs
+  // between the children it moved, each run whole.
+  bool deriveList(std::uint16_t link, std::uint64_t parent) {
+    const PartHead* head = imageHead(link, parent);
+    const std::uint64_t first = head ? head->first : 0, last = head ? head->last : 0;
+    const std::uint32_t count = head ? head->count : 0;
+    auto changed = [&](std::uint64_t id) { return cover_.links.count({link, id}) > 0; };
+    // The children the cover moves that the list held (old) or holds (now).
+    const auto left = leaving_.find({link, parent}), joined = joining_.find({link, parent});
+    const std::vector<std::uint64_t> none;
+    const std::vector<std::uint64_t>& old = left == leaving_.end() ? none : left->second;
+    const std::vector<std::uint64_t>& now = joined == joining_.end() ? none : joined->second;
+    std::map<std::uint64_t, std::uint64_t> nextOf;  // of the children it holds now
+    for (std::uint64_t child : now) {
+      if (child == parent || !alive(child)) return false;
+      nextOf[child] = cover_.links.at({link, child})->next;
+    }
+    if (error_ || old.size() > count || (!head && !old.empty())) return false;
+    const std::uint64_t size = count - old.size() + now.size();
+    if (size > 0 && (!alive(parent) || size > 0xFFFFFFFFu)) return false;
+    const std::set<std::uint64_t> oldSet(old.begin(), old.end());
+
+    // The runs of children it leaves in place begin after the first, or
+    // after a child it moved (their heads); each ends before a child it
+    // moved, or at the last. A run's tail still points at the moved child
+    // after it, which must then stay in the list.
+    std::map<std::uint64_t, std::uint64_t> prevOf;  // the new prev of a child whose prev changes
+    std::set<std::uint64_t> heads;                  // the heads of the runs left in place
+    // A head is a child of the list in the image (else the image's list is
+    // not what its places say).
+    auto gapHead = [&](std::uint64_t h) {
+      const PartChild* at = imagePlace(link, h);
+      if (changed(h) || !at || at->parent != parent) return false;
+      heads.insert(h);
+      return true;
+    };
+    if (first && !changed(first) && !gapHead(first)) return false;
+    for (std::uint64_t x : old) {
+      const PartChild* was = imagePlace(link, x);
+      if (was->next && !oldSet.count(was->next) && !gapHead(was->next)) return false;
+      if (was->prev && !oldSet.count(was->prev)) {
+        if (changed(was->prev) || !nextOf.count(x)) return false;
+        prevOf[x] = was->prev;
+      }
+    }
+    // Each child it holds now points at a child of the list: one it moved
+    // there, or the head of a run (any other one has its prev already).
+    for (std::uint64_t x : now) {
+      const std::uint64_t n = nextOf[x];
+      if (!n) continue;
+      if (n == x || (!nextOf.count(n) && !heads.count(n))) return false;
+      if (!prevOf.emplace(n, x).second) return false;  // a second prev
+    }
+    // One first (no prev) and one last (no next).
+    std::vector<std::uint64_t> firsts, lasts;
+    for (std::uint64_t x : now) {
+      if (!prevOf.count(x)) firsts.push_back(x);
+      if (!nextOf[x]) lasts.push_back(x);
+    }
+    for (std::uint64_t h : heads)
+      if (!prevOf.count(h)) firsts.push_back(h);
+    if (last && !changed(last)) lasts.push_back(last);
+    if (size == 0 ? !firsts.empty() || !lasts.empty() : firsts.size() != 1 || lasts.size() != 1) return false;
+    if (size > 0 && !oneChain(link, old, oldSet, now, nextOf, heads, first, firsts[0])) return false;
+    if (error_) return false;
+
+    // The new places, prev pointers and head.
+    for (std::uint64_t x : now) {
+      const auto p = prevOf.find(x);
+      put<PartChild>(object(x)->places, link, PartChild{link, parent, p == prevOf.end() ? 0 : p->second, nextOf[x]});
+    }
+    for (std::uint64_t h : heads) {
+      const auto p = prevOf.find(h);
+      const std::uint64_t prev = p == prevOf.end() ? 0 : p->second;
+      const PartChild was = *imagePlace(link, h);
+      if (was.prev == prev) continue;
+      Object* o = object(h);
+      if (!o) return false;
+      put<PartChild>(o->places, link, PartChild{link, parent, prev, was.next});
+    }
+    std::optional<PartHead> listHead;
+    if (size) listHead = PartHead{link, firsts[0], lasts[0], static_cast<std::uint32_t>(size)};
+    if (Object* o = object(parent)) put<PartHead>(o->heads, link, listHead);
+    return !error_;
+  }
+
+  // Whether the list is one chain from its first child. The children the
+  // cover leaves in place lie in gaps between runs of children it moved
+  // (children next to each other in the image's list), each gap whole and
+  // ending at the first of the run after it: in the order of the runs,
+  // which the image does not tell without reading the list. When each run
+  // entered from the gap before it leads, through the children the cover
+  // placed, to the gap after it, the order of the runs changes nothing and
+  // one order is tried; else each order the runs may have had is (a few
+  // runs at most; more: false, and the eager load decides).
+  bool oneChain(std::uint16_t link, const std::vector<std::uint64_t>& old, const std::set<std::uint64_t>& oldSet,
+                const std::vector<std::uint64_t>& now, const std::map<std::uint64_t, std::uint64_t>& nextOf,
+                const std::set<std::uint64_t>& heads, std::uint64_t first, std::uint64_t start) {
+    struct Run {
+      std::uint64_t first, last, after;  // after: the head of the gap after it (0: none, it ends the list)
+    };
+    std::vector<Run> runs;
+    for (std::uint64_t x : old) {
+      const PartChild* was = imagePlace(link, x);
+      if (was->prev && oldSet.count(was->prev)) continue;  // not a run's first
+      Run r{x, x, 0};
+      for (std::size_t steps = 0;; ++steps) {
+        const PartChild* at = imagePlace(link, r.last);
+        if (!at->next || !oldSet.count(at->next)) {
+          r.after = at->next;
+          break;
+        }
+        if (steps > old.size()) return false;  // a ring in the image's list
+        r.last = at->next;
+      }
+      runs.push_back(r);
+    }
+    const bool gapFirst = first && !oldSet.count(first);  // the list begins with a gap
+    std::map<std::uint64_t, std::size_t> runBefore;  // a gap's head: the run before it
+    for (std::size_t i = 0; i < runs.size(); ++i)
+      if (runs[i].after) runBefore[runs[i].after] = i;
+    // Where the children the cover placed lead from x: the gap head or end they reach.
+    auto through = [&](std::uint64_t x) {
+      for (std::size_t steps = 0; x && steps <= now.size(); ++steps) {
+        const auto n = nextOf.find(x);
+        if (n == nextOf.end()) return x;
+        x = n->second;
+      }
+      return x;
+    };
+    bool free = true;
+    for (const Run& r : runs)
+      if ((gapFirst || r.first != first) && through(r.first) != r.after) free = false;
+    if (!free && runs.size() > 6) return false;
+    std::vector<std::size_t> order(runs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // One order first: the run holding the first child (when it moved)
+    // first, the one that ends the list last.
+    std::stable_partition(order.begin(), order.end(),
+                          [&](std::size_t i) { return !gapFirst && runs[i].first == first; });
+    std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return runs[i].after != 0; });
+    if (!free) std::sort(order.begin(), order.end());
+    const std::size_t units = now.size() + heads.size();
+    bool any = false;
+    do {
+      // An order the image's list can have had: the first child's run first
+      // when it moved, the run that ends the list last.
+      bool possible = runs.empty() || gapFirst || runs[order.front()].first == first;
+      for (std::size_t i = 0; possible && i + 1 < order.size(); ++i) possible = runs[order[i]].after != 0;
+      if (!possible) continue;
+      std::vector<std::size_t> at(runs.size());
+      for (std::size_t i = 0; i < order.size(); ++i) at[order[i]] = i;
+      // Where a gap leads: to the first of the run after it.
+      auto exitOf = [&](std::uint64_t head) -> std::uint64_t {
+        const std::size_t next = head == first && gapFirst ? 0 : at[runBefore.at(head)] + 1;
+        return next < order.size() ? runs[order[next]].first : 0;
+      };
+      std::set<std::uint64_t> seen;
+      for (std::uint64_t x = start; x;) {
+        if ((!nextOf.count(x) && !heads.count(x)) || !seen.insert(x).second) return false;
+        const auto n = nextOf.find(x);
+        x = n != nextOf.end() ? n->second : exitOf(x);
+      }
+      if (seen.size() != units) return false;
+      any = true;
+      if (free) break;
+    } while (std::next_permutation(order.begin(), order.end()));
+    return any;
+  }
+
+  // The pages the derived objects lie on, whole: the image's objects there
+  // with the derived ones in their places.
+  void buildPages() {
+    std::int64_t delta = 0;
+    for (auto it = objectsOf_.begin(); it != objectsOf_.end();) {
+      const std::uint64_t p = it->first >> kLazyPageBits;
+      const PageContents& base = seen_[p];
+      PageContents& out = derived_[p];
+      // Room for the image's page and a few more (the arrays grow no more than that, mostly).
+      out.objects.reserve(base.objects.size() + 16);
+      out.children.reserve(base.children.size() + 16);
+      out.heads.reserve(base.heads.size() + 16);
+      out.inverses.reserve(base.inverses.size() + 16);
+      out.records.reserve(base.records.size() + 4096);
+      std::vector<std::uint16_t>& kinds = derivedKinds_[p];
+      auto add = [&](std::uint64_t id, std::uint16_t kind, std::uint64_t owner, const std::uint8_t* record,
+                     std::size_t size, const PartChild* places, std::size_t nPlaces, const PartHead* hs,
+                     std::size_t nHeads, const PartInverse* invs, std::size_t nInverses) {
+        PartObject o;
+        o.id = id;
+        o.kind = kind;
+        o.owner = owner;
+        o.recordAt = static_cast<std::uint32_t>(out.records.size());
+        o.recordSize = static_cast<std::uint32_t>(size);
+        out.records.insert(out.records.end(), record, record + size);
+        o.childAt = static_cast<std::uint32_t>(out.children.size());
+        o.childCount = static_cast<std::uint32_t>(nPlaces);
+        out.children.insert(out.children.end(), places, places + nPlaces);
+        o.headAt = static_cast<std::uint32_t>(out.heads.size());
+        o.headCount = static_cast<std::uint32_t>(nHeads);
+        out.heads.insert(out.heads.end(), hs, hs + nHeads);
+        o.inverseAt = static_cast<std::uint32_t>(out.inverses.size());
+        o.inverseCount = static_cast<std::uint32_t>(nInverses);
+        out.inverses.insert(out.inverses.end(), invs, invs + nInverses);
+        out.objects.push_back(o);
+        kinds.push_back(kind);
+      };
+      auto b = base.objects.begin();
+      for (; it != objectsOf_.end() && it->first >> kLazyPageBits == p; ++it) {
+        for (; b != base.objects.end() && b->id < it->first; ++b)
+          add(b->id, b->kind, b->owner, base.records.data() + b->recordAt, b->recordSize,
+              base.children.data() + b->childAt, b->childCount, base.heads.data() + b->headAt, b->headCount,
+              base.inverses.data() + b->inverseAt, b->inverseCount);
+        if (b != base.objects.end() && b->id == it->first) ++b;
+        const Object& x = it->second;
+        delta += static_cast<std::int64_t>(x.alive) - static_cast<std::int64_t>(x.inImage);
+        if (x.alive)
+          add(it->first, x.kind, x.owner, x.record.data(), x.record.size(), x.places.data(), x.places.size(),
+              x.heads.data(), x.heads.size(), x.inverses.data(), x.inverses.size());
+      }
+      for (; b != base.objects.end(); ++b)
+        add(b->id, b->kind, b->owner, base.records.data() + b->recordAt, b->recordSize,
+            base.children.data() + b->childAt, b->childCount, base.heads.data() + b->headAt, b->headCount,
+            base.inverses.data() + b->inverseAt, b->inverseCount);
+      // The rewritten records of the page's other objects (read at open).
+      if (putRewrites(p, &out)) {
+        error_ = TMS_DB_DAMAGED;
+        return;
+      }
+      std::sort(kinds.begin(), kinds.end());
+      kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
+      if (!out.objects.empty()) pageEnd_ = std::max(pageEnd_, p + 1);
+    }
+    objects_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(objects_) + delta);
+  }
+
+ public:
  private:
   std::unique_ptr<Image> image_;
   Cover cover_;
   std::set<std::pair<std::uint16_t, std::uint64_t>> emptied_;
   std::set<std::uint64_t> addedOwners_, lostOwners_;
+  // The pages the cover changes, derived whole at open, with their kinds
+  // (ascending); the live objects and the end of the pages with it.
+  std::map<std::uint64_t, PageContents> derived_;
+  std::map<std::uint64_t, std::vector<std::uint16_t>> derivedKinds_;
+  std::uint64_t objects_ = 0, pageEnd_ = 0;
+  // While deriving: the image's pages read, the objects as the cover leaves
+  // them, the children the cover moves out of and into each list (link
+  // kind, parent), and the first failed read.
+  std::map<std::uint64_t, PageContents> seen_;
+  std::map<std::uint64_t, Object> objectsOf_;
+  std::map<Row, std::vector<std::uint64_t>> leaving_, joining_;
+  std::uint32_t error_ = 0;
+  // The cover's records of objects the image holds with the same kind.
+  std::set<std::uint64_t> rewrites_;
 };
 
 }  // namespace
@@ -1053,7 +1524,7 @@ std::uint32_t makeSource(std::unique_ptr<Image>& image, Cover cover, std::unique
   out->reset();
   auto source = std::make_unique<ImageSource>(std::move(image), std::move(cover));
   bool fit = false;
-  std::uint32_t e = source->recordsFit(&fit);
+  std::uint32_t e = source->derive(&fit);
   if (!e && fit) e = source->settle();
   if (e || !fit) {
     image = source->takeImage();

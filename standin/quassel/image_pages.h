@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -171,26 +172,42 @@ class Image {
   bool ahead_ = false;
 };
 
-// The log's rows that the source puts over the image's parts: rewritten
-// records of objects the image holds, and key rows (an entry added or its
-// data replaced; none: removed).
+// The log's rows that the source puts over the image's parts, each row in
+// its state after the last entry that touched it: objects made or rewritten
+// (their kind, owner and record), objects deleted, places in lists (a
+// child's parent and next per link kind; none: out of the list), inverse
+// link directions (none: cut), and key rows (an entry added or its data
+// replaced; none: removed).
 struct CoverRecord {
   std::uint16_t kind = 0;
   std::uint64_t owner = 0;
   std::vector<std::uint8_t> record;
 };
+struct CoverPlace {
+  std::uint64_t parent = 0, next = 0;
+};
 using CoverKey = std::pair<std::string, std::uint64_t>;  // text, id: the list's order
+using CoverRow = std::pair<std::uint16_t, std::uint64_t>;  // (link or inverse kind, id)
 struct Cover {
   std::map<std::uint64_t, CoverRecord> records;
+  std::set<std::uint64_t> gone;
+  std::map<CoverRow, std::optional<CoverPlace>> links;        // by (link kind, child)
+  std::map<CoverRow, std::optional<std::uint64_t>> inverses;  // by (inverse kind, id): the other end
   std::map<std::pair<std::uint16_t, std::uint64_t>, std::map<CoverKey, std::optional<KeyData>>> keys;  // by (kind, owner)
 };
 
-// The source over an image with the log's rows over it. Null in *out when
-// the cover cannot be put over the parts as they are read (a record of an
-// object the image does not hold with the same kind and owner): the open
-// then loads everything, and image is left to it. The parts the cover's
-// records fall on, and the key lists whose entries it may remove all of, are
-// read here to tell; an error id when such a read failed (image left too).
+// The source over an image with the log's rows over it. The objects the
+// cover's rows name, their old and new neighbours and parents are read here
+// and their pages derived at once (places with their prev pointers, the
+// heads of the lists they leave or join, inverse directions, the kinds of
+// each page), so that the source hands out what an eager load of the same
+// rows builds; the key lists whose entries it may remove all of are read to
+// tell whether they stay. Null in *out when the cover does not fit the image
+// as an eager load would take it (a row naming an object neither holds, a
+// list that is not one chain from its parent, an inverse direction without
+// its other one, a list reordered in too many places to tell without reading
+// it whole): the open then loads everything, which refuses what is damage,
+// and image is left to it. An error id when a read failed (image left too).
 std::uint32_t makeSource(std::unique_ptr<Image>& image, Cover cover, std::unique_ptr<LazySource>* out);
 
 }  // namespace talvex::quassel::image_pages

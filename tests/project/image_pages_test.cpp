@@ -369,10 +369,10 @@ TEST_F(ImagePages, TheSourceHandsOutEveryObjectAndKeyListAsTheStoreHeldThem) {
   EXPECT_EQ(items(counter_).size(), kItems);
 }
 
-// The log's record rewrites and key rows go over the parts as they are read;
-// a log with any other row (an object made or gone, an owner, a link or an
-// inverse link changed) has the open load every row instead. Each case on a
-// copy of the same folder.
+// The log's rows go over the parts as they are read: record rewrites and key
+// rows, and objects made or gone, owners, links and inverse links changed
+// (the pages they touch derived at open). Each case on a copy of the same
+// folder.
 TEST_F(ImagePages, TheLogGoesOverThePartsOrTheOpenLoadsEveryRow) {
   open();
   ASSERT_NO_FATAL_FAILURE(build());
@@ -433,11 +433,11 @@ TEST_F(ImagePages, TheLogGoesOverThePartsOrTheOpenLoadsEveryRow) {
          return id(r) ? r : commitKey("SECOND", counter_, true);
        },
        true},
-      {"an object made", [&] { return commitItem(counter_, kItems + 1); }, false},
+      {"an object made", [&] { return commitItem(counter_, kItems + 1); }, true},
       {"an object deleted", [&] { return inTx([&](TvTransaction t) { return tms_ObjectDelete(t, first + 3); }); },
-       false},
+       true},
       {"an owner changed",
-       [&] { return inTx([&](TvTransaction t) { return tms_ObjectOwnerSet(t, first + 4, first + 5); }); }, false},
+       [&] { return inTx([&](TvTransaction t) { return tms_ObjectOwnerSet(t, first + 4, first + 5); }); }, true},
       {"a link changed",
        [&] {
          return inTx([&](TvTransaction t) {
@@ -446,10 +446,10 @@ TEST_F(ImagePages, TheLogGoesOverThePartsOrTheOpenLoadsEveryRow) {
            return id(r) ? r : tms_PcLinkInsert(t, kItemLink, first + 9, 0, counter_, 0);
          });
        },
-       false},
+       true},
       {"an inverse link set",
        [&] { return inTx([&](TvTransaction t) { return tms_InverseLinkSet(t, 0x7F20, first + 10, first + 11); }); },
-       false},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

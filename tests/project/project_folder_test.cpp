@@ -400,12 +400,19 @@ TEST_F(ProjectFolder, AnOpenerKilledWhileItFoldsADeadWritersLogLeavesEveryCommit
     return true;
   };
   restore();
+  // The opener builds its store from the image's parts with the log over
+  // them, and its close writes nothing until a change is written: it adds
+  // item 26, and its close then folds the log.
   killAtEveryWrite({[&] { return true; },
-                    [&] { return id(gl_TaskConnect(folder_.c_str())) == 0 && id(gl_TaskDisconnect()) == 0; },
+                    [&] {
+                      return id(gl_TaskConnect(folder_.c_str())) == 0 && id(commitItem(counter, 26)) == 0 &&
+                             id(gl_TaskDisconnect()) == 0;
+                    },
                     [&] {
                       ASSERT_NO_FATAL_FAILURE(open());
-                      EXPECT_EQ(counterValue(counter), 25u);
-                      EXPECT_EQ(items(counter), oneTo(25));
+                      const std::uint32_t now = counterValue(counter);
+                      EXPECT_TRUE(now == 25u || now == 26u) << now;
+                      EXPECT_EQ(items(counter), oneTo(now));
                       ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
                       restore();
                     }});
@@ -998,11 +1005,14 @@ TEST_F(ProjectFolder, TheLogOfADeadWriterLoadsAndADamagedLogIsRefused) {
   open();
   EXPECT_EQ(counterValue(counter), 12u);
   EXPECT_EQ(items(counter), oneTo(12));
-  // Opened, the log was folded into the tables: they alone hold every item.
+  // Opened over the image's parts, the store is taken as sound once a change
+  // is written: then the close folds the log into the tables, which alone
+  // hold every item.
+  ASSERT_EQ(id(commitItem(counter, 13)), 0u);
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
   sqliteExec(file_, "DELETE FROM log;", kOurFiles);
   open();
-  EXPECT_EQ(items(counter), oneTo(12));
+  EXPECT_EQ(items(counter), oneTo(13));
 }
 
 // A file the version before the log wrote (format 2: the tables alone) opens

@@ -1,0 +1,550 @@
+// A project folder whose log (left by a close that keeps its commits there)
+// holds objects made and deleted, owners changed, children moved between and
+// within lists, and inverse links set and cut: the next open still builds
+// its parts on first use, reading at open only the pages those rows touch,
+// and answers as the writer's store did and as an open of the tables does.
+// A log whose rows do not fit the image is refused as the eager load refuses
+// it; a writer killed during such a session loses nothing.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <morrin/core/memory.h>
+#include <quassel/counts.h>
+
+#include "counter_items.h"
+#include "summary.h"
+#include "support/charts.h"
+#include "support/client.h"
+#include "support/project_files.h"
+#include "support/projects.h"
+
+namespace lazy_log_test {
+namespace {
+
+namespace fs = std::filesystem;
+using tvproject::items;
+using tvproject::kItemKind;
+using tvproject::kItemLink;
+
+std::uint32_t id(std::uint64_t r) { return gl_ErrorIdGet(r); }
+
+constexpr std::uint16_t kInverseKind = 0x7F20;
+constexpr std::uint16_t kKeyKind = 0x7F10;
+
+// A log entry made by hand, as a commit writes one: the next id, then rows
+// (a tag, the row's key, its values), then the checksum of the bytes before.
+class Entry {
+ public:
+  explicit Entry(std::uint64_t nextId) { put(nextId); }
+  // An object with a record of 16 bytes: its kind, then number at byte 8.
+  Entry& object(std::uint64_t object, std::uint16_t kind, std::uint64_t owner, std::uint32_t number) {
+    put(std::uint8_t{1}).put(object).put(kind).put(owner);
+    put(std::uint8_t{16}).put(std::uint8_t{0}).put(std::uint8_t{16});  // its size, one run of 16 bytes
+    return put(kind).put(std::uint16_t{0}).put(std::uint32_t{0}).put(number).put(std::uint32_t{0});
+  }
+  Entry& objectGone(std::uint64_t object) { return put(std::uint8_t{2}).put(object); }
+  Entry& place(std::uint16_t link, std::uint64_t child, std::uint64_t parent, std::uint64_t next) {
+    return put(std::uint8_t{3}).put(link).put(child).put(parent).put(next);
+  }
+  Entry& placeGone(std::uint16_t link, std::uint64_t child) { return put(std::uint8_t{4}).put(link).put(child); }
+  Entry& inverse(std::uint16_t kind, std::uint64_t a, std::uint64_t b) {
+    return put(std::uint8_t{5}).put(kind).put(a).put(b);
+  }
+  Entry& inverseGone(std::uint16_t kind, std::uint64_t a) { return put(std::uint8_t{6}).put(kind).put(a); }
+  std::string bytes() const {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (unsigned char c : b_) h = (h ^ c) * 0x100000001B3ull;
+    std::string out = b_;
+    out.append(reinterpret_cast<const char*>(&h), sizeof h);
+    return out;
+  }
+
+ private:
+  template <typename T>
+  Entry& put(T v) {
+    b_.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return *this;
+  }
+  std::string b_;
+};
+
+class LazyLog : public tvtest::ProjectFilesFixture {
+ protected:
+  void open() { ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u); }
+  void close() { ASSERT_EQ(id(gl_TaskDisconnect()), 0u); }
+
+  // A CPU with three charts (two connected blocks in the first and in the
+  // third, one block in the second), then a counter whose items fill a dozen
+  // pages of objects after them, then a chart on the last page, two key
+  // entries and an inverse link between items on different pages; then more
+  // items, so that the next objects made fall on a page the image does not
+  // hold. The close compacts to an image of pages.
+  void buildAndClose() {
+    open();
+    project_ = tvtest::makeProject("PLANT");
+    cpu_ = tvtest::makeCpu(project_, "AS_1", CF_Y5);
+    type_ = tvtest::makeBlockType(cpu_, "PUMP", {{"IN1"}, {"IN2", SRV_DT_INT}}, {{"OUT"}});
+    fic101_ = tvtest::makeChart(cpu_, "FIC_101", 0, 1, "feed line");
+    fic102_ = tvtest::makeChart(cpu_, "FIC_102", 0, 1, "return line");
+    fic103_ = tvtest::makeChart(cpu_, "FIC_103", 0, 1, "to be deleted");
+    p1_ = tvtest::makeBlock(fic101_, type_, "P1", 0, 3, 4);
+    p2_ = tvtest::makeBlock(fic101_, type_, "P2", 0, 9, 4);
+    tvtest::connect(tvtest::paraOf(p1_, "OUT"), tvtest::paraOf(p2_, "IN1"));
+    tvtest::makeBlock(fic102_, type_, "P3", 0, 3, 4);
+    const std::uint64_t q1 = tvtest::makeBlock(fic103_, type_, "Q1", 0, 3, 4);
+    const std::uint64_t q2 = tvtest::makeBlock(fic103_, type_, "Q2", 0, 9, 4);
+    tvtest::connect(tvtest::paraOf(q1, "OUT"), tvtest::paraOf(q2, "IN1"));
+    counter_ = tvproject::makeCounter();
+    addItems(kItems);
+    ASSERT_NO_FATAL_FAILURE(collectIds());
+    late_ = tvtest::makeChart(cpu_, "LATE_1", 0, 1, "made last");
+    {
+      tvtest::Tx tx;
+      ASSERT_EQ(id(tms_KeySet(tx.h(), counter_, kKeyKind, "FIRST", counter_)), 0u);
+      ASSERT_EQ(id(tms_KeySet(tx.h(), counter_, kKeyKind, "SECOND", item(1))), 0u);
+      ASSERT_EQ(id(tms_InverseLinkSet(tx.h(), kInverseKind, item(100), item(9000))), 0u);
+      tx.commit();
+    }
+    // The last page nearly full: a few objects made cross into the next.
+    const std::uint64_t room = 1024 - quassel_ctl_NextId() % 1024;
+    if (room > 12) addItems(static_cast<std::uint32_t>(room - 12));
+    lastPage_ = (quassel_ctl_NextId() - 1) >> 10;
+    ASSERT_NO_FATAL_FAILURE(collectIds());
+    close();
+    ASSERT_TRUE(fs::exists(file_ + ".image"));
+    base_files_ = tvproject::folderFiles(file_);
+  }
+  void addItems(std::uint32_t n) {
+    TvTransaction t = 0;
+    ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+    for (std::uint32_t k = 0; k < n; ++k) ASSERT_EQ(id(tvproject::addItem(counter_, ++count_, t)), 0u);
+    ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+  }
+  // The ids of the counter's children in its list's order.
+  std::vector<std::uint64_t> children() {
+    std::vector<std::uint64_t> out;
+    tvtest::Tx tx(TM_READ);
+    std::uint8_t cursor[16] = {};
+    std::uint64_t child = 0;
+    for (int mode = MODE_FIRST;; mode = MODE_NEXT) {
+      const std::uint32_t e = id(tms_PcLinkNext(tx.h(), mode, kItemLink, counter_, cursor, &child));
+      if (e != 0 && e != TMS_LINK_LAST) break;
+      out.push_back(child);
+      if (e == TMS_LINK_LAST) break;
+    }
+    return out;
+  }
+  // The id of the child at position n (from 1): 0 when there is none.
+  std::uint64_t idAt(std::uint32_t n) {
+    const auto all = children();
+    return n >= 1 && n <= all.size() ? all[n - 1] : 0;
+  }
+  // The items' ids as built (item n is the n-th).
+  void collectIds() {
+    ids_ = children();
+    ASSERT_EQ(ids_.size(), count_);
+  }
+  std::uint64_t item(std::uint32_t n) const { return ids_.at(n - 1); }
+
+  // One transaction running f; the error id of the first call that failed,
+  // or of the commit.
+  static std::uint32_t inTx(const std::function<std::uint64_t(TvTransaction)>& f) {
+    TvTransaction t = 0;
+    if (std::uint32_t e = id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION))) return e;
+    if (std::uint32_t e = id(f(t))) {
+      gl_TransactionAbort(t);
+      return e;
+    }
+    return id(gl_TransactionCommit(t));
+  }
+  // Item n moved in the counter's list after item `after` (0: to the front).
+  std::uint32_t moveItem(std::uint32_t n, std::uint32_t after) {
+    return inTx([&](TvTransaction t) {
+      std::uint64_t parent = 0;
+      std::uint64_t r = tms_PcLinkDelete(t, kItemLink, item(n), &parent);
+      return id(r) ? r : tms_PcLinkInsert(t, kItemLink, item(n), after ? item(after) : counter_, counter_, 0);
+    });
+  }
+  std::uint32_t deleteItem(std::uint32_t n) {
+    return inTx([&](TvTransaction t) { return tms_ObjectDelete(t, item(n)); });
+  }
+
+  std::string pathOf(std::uint64_t chart) {
+    char path[GL_CHART_PATH_SIZE] = {}, program[GL_PROGRAM_PATH_SIZE] = {};
+    gl_ChartPathGet(chart, path, program, TV_OWN_TRANSACTION);
+    return path;
+  }
+  // What the chart at a path answers: its error id and id, as text.
+  std::string chartAt(const std::string& path) {
+    std::uint64_t chart = 0;
+    const std::uint32_t e = id(gl_ChartIdGet(project_, path.c_str(), &chart, TV_OWN_TRANSACTION));
+    return std::to_string(e) + " " + std::to_string(chart);
+  }
+  // What the client reads through the exports: the charts, the items in the
+  // counter's list, each item's owner and other end of the inverse link for
+  // a few, and the count of items (a walk over every object: built whole).
+  std::string answers() {
+    std::string out = tvproject::readerSummary("PLANT", "AS_1");
+    for (std::uint32_t n : items(counter_)) out += std::to_string(n) + ",";
+    out += "\n";
+    tvtest::Tx tx(TM_READ);
+    for (std::uint32_t n : {20u, 21u, 30u, 40u, 50u, 100u, 9000u}) {
+      std::uint64_t owner = 0, other = 0;
+      const std::uint32_t e = id(tms_ObjectOwnerGet(tx.h(), item(n), &owner));
+      const std::uint32_t f = id(tms_InverseLinkGet(tx.h(), kInverseKind, item(n), &other));
+      out += std::to_string(n) + ": " + std::to_string(e) + " " + std::to_string(owner) + " " + std::to_string(f) +
+             " " + std::to_string(other) + "\n";
+    }
+    std::uint32_t listed = 0;
+    const std::uint32_t e = id(tms_PcLinkCount(tx.h(), kItemLink, counter_, &listed));
+    out += "listed " + std::to_string(e) + " " + std::to_string(listed) + "\n";
+    std::int32_t count = 0;
+    const std::uint32_t f = id(tms_ObjectsCount(tx.h(), 0, kItemKind, &count));
+    out += "items " + std::to_string(f) + " " + std::to_string(count) + "\n";
+    return out;
+  }
+
+  // The items found by a walk over their kind (which reads the pages that
+  // hold one): how many, the sum of their ids, and the answer that ended it.
+  static std::string kindWalk() {
+    tvtest::Tx tx(TM_READ);
+    std::uint8_t cursor[8] = {};
+    std::uint64_t found = 0, n = 0, sum = 0;
+    std::uint32_t e = 0;
+    for (int mode = MODE_FIRST; (e = id(tms_ObjectsGet(tx.h(), mode, 0, kItemKind, cursor, &found))) == 0;
+         mode = MODE_NEXT) {
+      ++n;
+      sum += found;
+    }
+    return std::to_string(n) + " " + std::to_string(sum) + " " + std::to_string(e);
+  }
+
+  // The writer's store after a session: what every later open must show.
+  struct State {
+    std::string walk;  // kindWalk()
+    std::uint64_t objects = 0, nextId = 0;
+    std::map<std::string, std::string> charts;  // what each chart path found before answers
+    std::string answers, dump;
+  };
+  State stateNow(const std::vector<std::string>& paths) {
+    State s;
+    s.objects = quassel_ctl_ObjectCount();
+    s.nextId = quassel_ctl_NextId();
+    for (const std::string& p : paths) s.charts[p] = chartAt(p);
+    s.walk = kindWalk();
+    s.answers = answers();
+    s.dump = quassel_ctl_Dump();
+    return s;
+  }
+
+  static constexpr std::uint32_t kItems = 12000;
+  std::uint64_t project_ = 0, cpu_ = 0, type_ = 0, fic101_ = 0, fic102_ = 0, fic103_ = 0, late_ = 0;
+  std::uint64_t p1_ = 0, p2_ = 0, counter_ = 0, lastPage_ = 0;
+  std::uint32_t count_ = 0;  // items made
+  std::vector<std::uint64_t> ids_;  // their ids, item n at n - 1
+  std::map<std::string, std::string> base_files_;
+};
+
+// Sessions through the exports, each on a copy of the same folder and each
+// leaving its commits in the log. The next open builds its parts on first
+// use (the chart look-ups build a few pages), counts the objects and hands
+// out the ids the writer's store would; every answer, the dump (every part
+// built) and an open of the tables (the image taken away) are those of the
+// writer's store; a close after reads writes nothing, and a change after
+// the lazy open is found by the next open.
+TEST_F(LazyLog, SessionsThatMakeDeleteAndMoveObjectsOpenLazilyAndAnswerAsTheWriterDid) {
+  ASSERT_NO_FATAL_FAILURE(buildAndClose());
+  const std::vector<std::string> paths = {pathOf(fic101_), pathOf(fic102_), pathOf(fic103_), pathOf(late_)};
+  const std::uint32_t made = count_;  // the items the image holds, the newest on its last page
+
+  struct Case {
+    const char* what;
+    std::function<std::uint32_t()> session;  // 0 when every change was made
+  };
+  auto makeBlocks = [&] {
+    const std::uint64_t b = tvtest::makeBlock(fic101_, type_, "P7", 0, 15, 4);
+    tvtest::makeBlock(fic102_, type_, "P8", 0, 9, 4);
+    tvtest::connect(tvtest::paraOf(p2_, "OUT"), tvtest::paraOf(b, "IN1"));
+    return 0u;
+  };
+  auto moveBlock = [&] {
+    if (std::uint32_t e = id(gl_ObjectSelect(1, p2_, TV_OWN_TRANSACTION))) return e;
+    intptr_t messages = 0;
+    const std::uint32_t e = id(gl_BlocksMoveV7_1(fic101_, fic102_, &messages, TV_OWN_TRANSACTION));
+    if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+    return e;
+  };
+  auto deleteItems = [&] {
+    std::uint32_t e = 0;
+    for (std::uint32_t n : {2u, 500u, 7000u, 11000u})
+      if (!e) e = deleteItem(n);
+    return e;
+  };
+  auto reorder = [&] {
+    std::uint32_t e = moveItem(5, 0);        // to the front
+    if (!e) e = moveItem(made, 10);          // the last after item 10
+    if (!e) e = moveItem(3000, made - 1);    // to the end
+    if (!e) e = moveItem(1, 0);              // the first to the front again
+    return e;
+  };
+  auto linksAndOwners = [&] {
+    std::uint32_t e = inTx([&](TvTransaction t) {
+      std::uint64_t r = tms_ObjectOwnerSet(t, item(20), item(21));
+      if (!id(r)) r = tms_InverseLinkSet(t, kInverseKind, item(30), item(40));
+      return id(r) ? r : tms_InverseLinkDelete(t, kInverseKind, item(100));
+    });
+    // Cut and set to another end in the next commit.
+    if (!e)
+      e = inTx([&](TvTransaction t) {
+        const std::uint64_t r = tms_InverseLinkDelete(t, kInverseKind, item(30));
+        return id(r) ? r : tms_InverseLinkSet(t, kInverseKind, item(30), item(50));
+      });
+    return e;
+  };
+  const Case cases[] = {
+      {"blocks made in two charts and connected", makeBlocks},
+      {"items made past the image's last page, one of them deleted again",
+       [&] {
+         TvTransaction t = 0;
+         if (std::uint32_t e = id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION))) return e;
+         for (std::uint32_t k = 1; k <= 20; ++k)
+           if (std::uint32_t e = id(tvproject::addItem(counter_, made + k, t))) return e;
+         if (std::uint32_t e = id(gl_TransactionCommit(t))) return e;
+         const std::uint64_t again = idAt(made + 15);
+         return inTx([&](TvTransaction u) { return tms_ObjectDelete(u, again); });
+       }},
+      {"items deleted here and there in the counter's list", deleteItems},
+      {"items moved within the list: to the front, the end, and after another", reorder},
+      {"a chart deleted with its blocks and their connection",
+       [&] { return id(gl_ChartDelete(2, fic103_, TV_OWN_TRANSACTION)); }},
+      {"a block moved to another chart", moveBlock},
+      {"an owner changed, inverse links set, set to another end and cut", linksAndOwners},
+      {"all of these in one session",
+       [&] {
+         std::uint32_t e = makeBlocks();
+         if (!e) e = deleteItems();
+         if (!e) e = reorder();
+         if (!e) e = moveBlock();
+         if (!e) e = linksAndOwners();
+         if (!e) e = id(gl_ChartDelete(2, fic103_, TV_OWN_TRANSACTION));
+         return e;
+       }},
+      {"a range of items moved to the end",
+       [&] {
+         return inTx([&](TvTransaction t) {
+           std::uint64_t r = 0, parent = 0;
+           for (std::uint32_t n = 200; n <= 210 && !id(r); ++n) r = tms_PcLinkDelete(t, kItemLink, item(n), &parent);
+           for (std::uint32_t n = 200; n <= 210 && !id(r); ++n)
+             r = tms_PcLinkInsert(t, kItemLink, item(n), 0, counter_, 0);
+           return r;
+         });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tvproject::folderFilesRestore(file_, base_files_);
+    open();
+    ASSERT_EQ(c.session(), 0u);
+    const State want = stateNow(paths);
+    close();
+    auto kept = tvproject::folderFiles(file_);
+    ASSERT_EQ(kept.at(".image"), base_files_.at(".image")) << "the session's commits stay in the log";
+
+    open();
+    EXPECT_NE(quassel_ctl_Lazy(), 0) << "the open builds its parts on first use";
+    EXPECT_EQ(quassel_ctl_ObjectCount(), want.objects);
+    EXPECT_EQ(quassel_ctl_NextId(), want.nextId);
+    for (const auto& [path, found] : want.charts) EXPECT_EQ(chartAt(path), found) << path;
+    EXPECT_NE(quassel_ctl_Lazy(), 0) << "the chart look-ups build what they read";
+    EXPECT_LE(quassel_ctl_LazyPagesBuilt(), 4u) << "of " << lastPage_ + 1;
+    EXPECT_EQ(kindWalk(), want.walk);
+    EXPECT_EQ(answers(), want.answers);
+    EXPECT_EQ(quassel_ctl_Dump(), want.dump);
+    EXPECT_EQ(quassel_ctl_Lazy(), 0);
+    close();
+    EXPECT_EQ(tvproject::folderFiles(file_), kept) << "a close after reads alone writes nothing";
+
+    // The same folder from its tables and log.
+    auto tables = kept;
+    tables.erase(".image");
+    tvproject::folderFilesRestore(file_, tables);
+    open();
+    EXPECT_EQ(quassel_ctl_Lazy(), 0);
+    EXPECT_EQ(quassel_ctl_NextId(), want.nextId);
+    EXPECT_EQ(quassel_ctl_Dump(), want.dump);
+    close();
+
+    // A change over the pages the log changed, after a lazy open, found by
+    // the next open.
+    tvproject::folderFilesRestore(file_, kept);
+    open();
+    ASSERT_EQ(moveItem(4, 0), 0u);
+    ASSERT_EQ(inTx([&](TvTransaction t) { return tvproject::addItem(counter_, 99999, t); }), 0u);
+    const std::string dump = quassel_ctl_Dump();
+    close();
+    open();
+    EXPECT_EQ(quassel_ctl_Dump(), dump);
+    close();
+  }
+}
+
+// Logs made by hand (their checksums right) whose rows do not fit the
+// image, each appended to a copy of the same folder: the open refuses them
+// with TMS_DB_DAMAGED, or opens lazily and the read that needs the part
+// (at the latest the walk over every object) answers TMS_DB_DAMAGED; an
+// open of the tables with the same log refuses it too.
+TEST_F(LazyLog, ALogThatDoesNotFitTheImageIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(buildAndClose());
+  const std::uint64_t next = quassel_ctl_NextId() + 0x1000, missing = next + 5;
+  const std::uint64_t last = item(count_);
+  enum Outcome { kAtOpen, kAtWalk, kLazy, kEager };  // refused by the open, by the walk; or sound, opened so
+  struct Case {
+    const char* what;
+    Entry entry;
+    Outcome outcome;
+    std::vector<std::uint32_t> items;  // a sound log's items in the list
+    std::uint64_t nextId = 0;          // and the id handed out next
+  };
+  // Sound, but where the moved range lay in the list cannot be told from its
+  // ends alone: the open loads every row.
+  std::vector<std::uint32_t> rangeMoved, oneMore;
+  for (std::uint32_t n = 1; n <= count_; ++n)
+    if (n < 200 || n > 210) rangeMoved.push_back(n);
+  for (std::uint32_t n = 200; n <= 210; ++n) rangeMoved.push_back(n);
+  for (std::uint32_t n = 1; n <= count_; ++n) oneMore.push_back(n);
+  oneMore.push_back(777);
+  const std::uint64_t far = next + 0x5000;  // an object past the next id the log names
+  const Case cases[] = {
+      {"a place under an object neither holds", Entry(next).place(kItemLink, item(7), missing, 0), kAtOpen, {}, 0},
+      {"a place of an object neither holds", Entry(next).place(kItemLink, missing, counter_, 0), kAtOpen, {}, 0},
+      {"an object deleted whose place stays", Entry(next).objectGone(item(7)), kAtOpen, {}, 0},
+      {"a ring apart from the list's chain",
+       Entry(next).place(kItemLink, item(10), counter_, item(13)).place(kItemLink, item(12), counter_, item(11)),
+       kAtOpen, {}, 0},
+      {"a second first and last child", Entry(next).place(kItemLink, item(10), counter_, 0), kAtOpen, {}, 0},
+      {"a child after the last that leads back to the first",
+       Entry(next).place(kItemLink, last, counter_, item(1)), kAtOpen, {}, 0},
+      {"a child twice after another",
+       Entry(next).place(kItemLink, item(10), counter_, item(12)), kAtOpen, {}, 0},
+      {"an inverse direction without its other one", Entry(next).inverse(kInverseKind, item(10), item(20)), kAtOpen,
+       {}, 0},
+      {"an inverse link cut at one end only",
+       Entry(next).inverseGone(kInverseKind, item(100)), kAtOpen, {}, 0},
+      {"a key entry naming an object the log deleted",
+       Entry(next).objectGone(item(1)).placeGone(kItemLink, item(1)), kAtWalk, {}, 0},
+      {"a range of items moved to the end by the places of its ends",
+       Entry(next).place(kItemLink, item(199), counter_, item(211)).place(kItemLink, item(210), counter_, 0)
+           .place(kItemLink, last, counter_, item(200)),
+       kEager, rangeMoved, next},
+      {"an object made past the next id the log names, after the last item",
+       Entry(next).object(far, kItemKind, counter_, 777).place(kItemLink, far, counter_, 0)
+           .place(kItemLink, last, counter_, far),
+       kLazy, oneMore, far + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tvproject::folderFilesRestore(file_, base_files_);
+    {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, "talvex-unix"), SQLITE_OK);
+      sqlite3_stmt* s = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO log(entry) VALUES(?1)", -1, &s, nullptr), SQLITE_OK);
+      const std::string b = c.entry.bytes();
+      sqlite3_bind_blob(s, 1, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+      EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+      sqlite3_finalize(s);
+      sqlite3_close(db);
+    }
+    const auto kept = tvproject::folderFiles(file_);
+    const std::uint32_t e = id(gl_TaskConnect(folder_.c_str()));
+    if (c.outcome == kEager || c.outcome == kLazy) {
+      ASSERT_EQ(e, 0u);
+      EXPECT_EQ(quassel_ctl_Lazy() != 0, c.outcome == kLazy);
+      EXPECT_EQ(quassel_ctl_NextId(), c.nextId);
+      EXPECT_EQ(items(counter_), c.items);
+      close();
+      auto tables = kept;
+      tables.erase(".image");
+      tvproject::folderFilesRestore(file_, tables);
+      open();
+      EXPECT_EQ(quassel_ctl_NextId(), c.nextId) << "from the tables";
+      EXPECT_EQ(items(counter_), c.items);
+      close();
+      continue;
+    }
+    if (c.outcome == kAtOpen) {
+      EXPECT_EQ(e, TMS_DB_DAMAGED);
+    } else {
+      ASSERT_EQ(e, 0u);
+      EXPECT_NE(quassel_ctl_Lazy(), 0);
+      {
+        tvtest::Tx tx(TM_READ);
+        std::int32_t count = 0;
+        EXPECT_EQ(id(tms_ObjectsCount(tx.h(), 0, kItemKind, &count)), TMS_DB_DAMAGED);
+        EXPECT_EQ(id(tms_ObjectsCount(tx.h(), 0, kItemKind, &count)), TMS_DB_DAMAGED) << "and again";
+      }
+      close();
+    }
+    EXPECT_EQ(tvproject::folderFiles(file_), kept) << "a refused folder is not written";
+    auto tables = kept;
+    tables.erase(".image");
+    tvproject::folderFilesRestore(file_, tables);
+    EXPECT_EQ(id(gl_TaskConnect(folder_.c_str())), TMS_DB_DAMAGED) << "the tables with the same log";
+  }
+}
+
+// A writer that opened the folder lazily and made, deleted and moved items
+// in one commit, killed at any write of that commit or of the close after
+// it: the next open (over a log with those rows) shows the commit whole or
+// not at all, and whole once it returned.
+TEST_F(LazyLog, AWriterKilledDuringSuchASessionLosesNothing) {
+  ASSERT_NO_FATAL_FAILURE(buildAndClose());
+  std::vector<std::uint32_t> before;
+  for (std::uint32_t n = 1; n <= count_; ++n) before.push_back(n);
+  std::vector<std::uint32_t> after;
+  after.push_back(9);
+  for (std::uint32_t n : before)
+    if (n != 5 && n != 9) after.push_back(n);
+  after.push_back(count_ + 1);
+  auto session = [&] {
+    return inTx([&](TvTransaction t) {
+      std::uint64_t r = tms_ObjectDelete(t, item(5)), parent = 0;
+      if (!id(r)) r = tms_PcLinkDelete(t, kItemLink, item(9), &parent);
+      if (!id(r)) r = tms_PcLinkInsert(t, kItemLink, item(9), counter_, counter_, 0);
+      return id(r) ? r : tvproject::addItem(counter_, count_ + 1, t);
+    }) == 0;
+  };
+  auto lazyOpen = [&] {
+    tvproject::folderFilesRestore(file_, base_files_);
+    return id(gl_TaskConnect(folder_.c_str())) == 0 && quassel_ctl_Lazy() != 0;
+  };
+  auto itemsNow = [&] {
+    std::vector<std::uint32_t> now;
+    if (id(gl_TaskConnect(folder_.c_str())) != 0) return now;
+    now = items(counter_);
+    gl_TaskDisconnect();
+    return now;
+  };
+  // Killed during the close that follows the session's commit.
+  tvproject::killAtEveryWrite({[&] { return lazyOpen() && session(); },
+                               [&] { return id(gl_TaskDisconnect()) == 0; },
+                               [&] { EXPECT_EQ(itemsNow(), after); }, 40});
+  // Killed during the commit.
+  tvproject::killAtEveryWrite({lazyOpen, [&] { return session() && id(gl_TaskDisconnect()) == 0; },
+                               [&] {
+                                 const auto now = itemsNow();
+                                 EXPECT_TRUE(now == before || now == after) << now.size();
+                               },
+                               40});
+}
+
+}  // namespace
+}  // namespace lazy_log_test

@@ -1509,6 +1509,51 @@ std::uint32_t Store::buildList(std::uint64_t owner, std::uint16_t kind) {
   return 0;
 }
 
+namespace {
+
+// Whether every list of children is whole once every page is built: each
+// list, walked from its first child, meets as many children of its parent as
+// its count says and ends at its last; and the lists together meet every
+// place an object holds. The pairs' checks leave two faults open that only
+// the whole shows: a count that is not the length of the chain, and
+// children naming a parent that hold each other in a ring (none first or
+// last, each pair sound), which reads would answer as the parent's children
+// while its walk never meets them. The walk of one list stops after its
+// count, so a chain that runs on ends it as well.
+bool childListsWhole(const ObjectTable& objects) {
+  std::uint64_t places = 0, walked = 0;
+  bool whole = true;
+  auto walk = [&](std::uint64_t parent, std::uint16_t link, const ListHead& h) {
+    std::uint64_t at = h.first;
+    for (std::uint32_t n = 1; at && n <= h.count; ++n) {
+      const Object* o = objects.get(at);
+      const LinkNode* x = o ? o->node(link) : nullptr;
+      if (!x || x->parent != parent) return false;
+      if (!x->next) return n == h.count && at == h.last;
+      at = x->next;
+    }
+    return false;
+  };
+  objects.forEach([&](const Object& o) {
+    if (!whole) return;
+    if (o.childOf.parent) ++places;
+    if (o.parentOf.count) {
+      whole = walk(o.id, o.parentLink, o.parentOf);
+      walked += o.parentOf.count;
+    }
+    if (const ObjectExtra* x = o.extra()) {
+      places += x->moreChildOf.size();
+      for (const HeadSlot& m : x->moreParentOf) {
+        whole = whole && walk(o.id, m.link, m.head);
+        walked += m.head.count;
+      }
+    }
+  });
+  return whole && walked == places;
+}
+
+}  // namespace
+
 // Builds every part not built yet at once, as an eager load builds them:
 // the pages in order, then the key lists, then each check in one pass over
 // what it built, every part it reads being built by then (the pairs of each
@@ -1622,6 +1667,8 @@ std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
     for (const KeyEntry& e : *list)
       if (!find(e.id())) return undo(TMS_DB_DAMAGED);
   }
+  // Each parent's lists against the children that name it, over every object.
+  if (!childListsWhole(objects_)) return undo(TMS_DB_DAMAGED);
   z.kept.clear();
   z.freeKept = LazyState::kNoWait;
   z.pageKept.assign(z.pages.size(), LazyState::kNoWait);
@@ -1689,6 +1736,9 @@ std::uint32_t Store::loadAll() {
         if (!first) first = TMS_DB_DAMAGED;
       }
     }
+    // Every part built: each parent's lists against the children that name
+    // it, as the whole build checks them.
+    if (!first && !childListsWhole(objects_)) first = TMS_DB_DAMAGED;
   }
   if (first) {
     lazyDamageMet = first;

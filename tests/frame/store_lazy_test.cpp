@@ -506,9 +506,9 @@ INSTANTIATE_TEST_SUITE_P(Parts, StoreLazyDamage, ::testing::Range<std::size_t>(0
 // The rows loaded at once, as an open loads every row of a folder's image:
 // the objects, each parent's list rebuilt from its children's next pointers
 // (the prev and the heads are what such a load rebuilds), inverse directions
-// in pairs, the key entries, then the model checks over every part. 0, or
-// TMS_DB_DAMAGED where the load or the checks refuse the rows.
-std::uint32_t eagerLoad(const Rows& rows) {
+// in pairs, the key entries, then (modelChecks) the model checks over every
+// part. 0, or TMS_DB_DAMAGED where the load or the checks refuse the rows.
+std::uint32_t eagerLoad(const Rows& rows, bool modelChecks = true) {
   Store s;
   struct Place {
     std::uint64_t parent, next;
@@ -550,7 +550,7 @@ std::uint32_t eagerLoad(const Rows& rows) {
     for (const auto& e : l.entries)
       if (s.loadKey(k.second, k.first, std::string_view(l.texts.data() + e.textAt, e.textSize), e.id, e.data))
         return TMS_DB_DAMAGED;
-  return talvex::quassel::model_checks::loadedRowsCheck(s);
+  return modelChecks ? talvex::quassel::model_checks::loadedRowsCheck(s) : 0;
 }
 
 constexpr std::uint16_t kFillerLink = 0x7E01;  // a link kind the model leaves alone
@@ -814,6 +814,134 @@ TEST_P(StoreLazyPairDamage, TheReadThatBuildsTheSecondSideAnswersTheDamage) {
 INSTANTIATE_TEST_SUITE_P(Pairs, StoreLazyPairDamage,
                          ::testing::Combine(::testing::Range<std::size_t>(0, pairDamages().size()),
                                             ::testing::Bool()));
+
+// ---- each parent's lists against the children naming it, at the whole build ----
+
+// The list of object's children over link as its page holds it.
+talvex::quassel::PartHead& headIn(Rows& rows, std::uint64_t object, std::uint16_t link) {
+  PageContents& c = rows.pages.at(pageOf(object));
+  const PartObject& o = objectIn(rows, object);
+  for (std::uint32_t a = 0; a < o.headCount; ++a)
+    if (c.heads[o.headAt + a].link == link) return c.heads[o.headAt + a];
+  throw std::logic_error("no such list");
+}
+
+// Rows whose every pair checks, while a parent's list and the children that
+// name it disagree: only the whole shows it. loadAll answers TMS_DB_DAMAGED,
+// before any read or after the pages of the children read by themselves,
+// and again later; the store stays lazy, its sound parts read, a deletion
+// changes nothing. The load of every row sees the rings (a child no chain
+// reaches) but not a count: it rebuilds the heads from the next pointers.
+// Children naming a parent without such a list fail their pages' pair checks
+// already: those pages fail, and loadAll answers that (which page fails when
+// one side is read first is the pair tests' matter: built at once only here).
+TEST_F(StoreLazy, AListThatLeavesOutChildrenNamingItsParentIsDamageAtTheWholeBuild) {
+  // chartA's list over kMember is blocks[0..5], over three pages.
+  auto cutAfter = [](StoreLazy& f, Rows& r, std::size_t last) {
+    r.child(f.blocks[last], kMember).next = 0;
+    headIn(r, f.chartA, kMember).last = f.blocks[last];
+    headIn(r, f.chartA, kMember).count = static_cast<std::uint32_t>(last + 1);
+  };
+  auto ring = [](StoreLazy& f, Rows& r, std::size_t from) {  // blocks[from..5] lead round
+    r.child(f.blocks[from], kMember).prev = f.blocks[5];
+    r.child(f.blocks[5], kMember).next = f.blocks[from];
+  };
+  struct Case {
+    const char* what;
+    std::function<void(StoreLazy&, Rows&)> spoil;
+    std::uint32_t error;
+    std::uint32_t eager;      // what the load of every row answers
+    std::size_t walked;       // the children a walk of chartA's list meets
+    bool pagesFail;           // the pages of blocks[3..5] fail their pair checks
+  };
+  const Case cases[] = {
+      {"the sound rows", [](StoreLazy&, Rows&) {}, 0, 0, 6, false},
+      {"a ring of two left out of the chain",
+       [&](StoreLazy& f, Rows& r) {
+         cutAfter(f, r, 3);
+         ring(f, r, 4);
+       },
+       TMS_DB_DAMAGED, TMS_DB_DAMAGED, 4, false},
+      {"a ring of three left out of the chain",
+       [&](StoreLazy& f, Rows& r) {
+         cutAfter(f, r, 2);
+         ring(f, r, 3);
+       },
+       TMS_DB_DAMAGED, TMS_DB_DAMAGED, 3, false},
+      // The count is the number of children naming chartA, the chain is shorter.
+      {"a ring of two the count takes in",
+       [&](StoreLazy& f, Rows& r) {
+         cutAfter(f, r, 3);
+         ring(f, r, 4);
+         headIn(r, f.chartA, kMember).count = 6;
+       },
+       TMS_DB_DAMAGED, TMS_DB_DAMAGED, 4, false},
+      {"a count one more than the chain", [](StoreLazy& f, Rows& r) { ++headIn(r, f.chartA, kMember).count; },
+       TMS_DB_DAMAGED, 0, 6, false},
+      {"a count one less than the chain", [](StoreLazy& f, Rows& r) { --headIn(r, f.chartA, kMember).count; },
+       TMS_DB_DAMAGED, 0, 6, false},
+      // chartB has lists of other kinds, none over kMember.
+      {"a ring naming a parent without such a list",
+       [&](StoreLazy& f, Rows& r) {
+         cutAfter(f, r, 3);
+         ring(f, r, 4);
+         r.child(f.blocks[4], kMember).parent = f.chartB;
+         r.child(f.blocks[5], kMember).parent = f.chartB;
+       },
+       TMS_DB_DAMAGED, TMS_DB_DAMAGED, 3, true},
+  };
+  for (const Case& c : cases)
+    for (bool readFirst : {false, true}) {
+      if (readFirst && c.pagesFail) continue;
+      SCOPED_TRACE(std::string(c.what) + (readFirst ? ", the children's pages read first" : ", nothing read first"));
+      ASSERT_EQ(id(tms_DatabaseConnect("")), 0u);  // an empty store of its own
+      TestSource& src = loadLazily(true);
+      c.spoil(*this, src.rows);
+      EXPECT_EQ(eagerLoad(src.rows, false), c.eager);
+      Store& s = talvex::quassel::store();
+      if (readFirst) {
+        for (std::size_t i : {3, 4, 5}) {
+          std::uint32_t e = 0;
+          const std::vector<std::uint8_t> bytes = record(blocks[i], &e);
+          EXPECT_EQ(e, 0u);
+          EXPECT_EQ(bytes.at(20), static_cast<std::uint8_t>(blocks[i] * 7));
+        }
+        EXPECT_LT(s.lazyPagesBuilt(), rows->pageEnd);
+      }
+      EXPECT_EQ(s.loadAll(), c.error);
+      if (!c.error) {
+        EXPECT_EQ(quassel_ctl_Lazy(), 0);
+        EXPECT_EQ(quassel_ctl_Dump(), originalDump);
+        continue;
+      }
+      EXPECT_EQ(quassel_ctl_Lazy(), 1);
+      // Every page built but those of the children (pages 2 and 3) when they fail.
+      EXPECT_EQ(s.lazyPagesBuilt(), rows->pageEnd - (c.pagesFail ? 2 : 0));
+      EXPECT_EQ(s.loadAll(), c.error) << "and again";
+      const std::string before = quassel_ctl_Dump();  // what is built: every part
+      // Sound parts read; the walk of the list meets its chain.
+      EXPECT_EQ(record(blocks[0])[20], static_cast<std::uint8_t>(blocks[0] * 7));
+      std::uint64_t named = 0;
+      EXPECT_EQ(keyFind(chartA, kTyped, "b5", &named), 0u);
+      EXPECT_EQ(named, blocks[5]);
+      std::uint32_t end = 0;
+      const std::vector<std::uint64_t> walked = children(kMember, chartA, &end);
+      EXPECT_EQ(walked, std::vector<std::uint64_t>(blocks.begin(), blocks.begin() + c.walked));
+      EXPECT_EQ(end, c.pagesFail ? TMS_DB_DAMAGED : TMS_LINK_LAST);
+      // A read over all objects, and a deletion, answer the damage.
+      {
+        Tx tx;
+        std::int32_t n = 0;
+        EXPECT_EQ(id(tms_ObjectsCount(tx.h(), chartA, OK_BLOCK, &n)), c.error);
+        EXPECT_EQ(id(tms_ObjectDelete(tx.h(), blocks[0])), c.error);
+        EXPECT_EQ(quassel_ctl_JournalSize(), 0u);
+        tx.commit();
+      }
+      EXPECT_EQ(quassel_ctl_Lazy(), 1);
+      EXPECT_EQ(quassel_ctl_ObjectCount(), rows->objects);
+      EXPECT_EQ(quassel_ctl_Dump(), before);
+    }
+}
 
 }  // namespace
 }  // namespace store_lazy_test

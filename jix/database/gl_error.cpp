@@ -157,6 +157,10 @@ struct SerialLock {
     // again.
     if (!barrier() && syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0) barrier();
     while (inside.load(std::memory_order_acquire)) sleepWhile(&inside, 1, 1000);
+    // The thread the lock leaned to now takes the word straight away: seen
+    // inside, gone past revoked on each entry, it would wake this wait every
+    // time (a system call per call).
+    leaning.store(nullptr, std::memory_order_relaxed);
   }
   static bool barrier() { return syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0; }
   void unlockWord() {

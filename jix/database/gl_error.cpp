@@ -64,6 +64,7 @@ bool barriersAvailable() {
   return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0 &&
          syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
 }
+void afterForkInChild();
 struct SerialLock {
   // Taken by the word.
   std::atomic<int> word{0};
@@ -103,6 +104,17 @@ struct SerialLock {
     }
     unlockWord();
   }
+  // In the child of a fork, where only the forking thread (me) goes on. When
+  // it was inside on the lean, a thread that held the word then was revoking
+  // the lean, waiting for it to leave, and never entered: that thread is gone
+  // in the child, so the word is free again.
+  void forked(const void* me) {
+    if (leaning.load(std::memory_order_relaxed) == me && leaningDepth && owner.load(std::memory_order_relaxed) != me) {
+      owner.store(nullptr, std::memory_order_relaxed);
+      depth = 0;
+      word.store(0, std::memory_order_relaxed);
+    }
+  }
   // Whether the calling thread holds the lock.
   bool heldBy(const void* me) const {
     return (leaning.load(std::memory_order_relaxed) == me && leaningDepth) ||
@@ -132,7 +144,8 @@ struct SerialLock {
     } else if (!lean) {
       if (barriers == 0) barriers = barriersAvailable() ? 1 : -1;
       // Leans to this thread from its next entry on (this one ends by the word).
-      if (barriers > 0) leaning.store(me, std::memory_order_relaxed);
+      if (barriers > 0 && pthread_atfork(nullptr, nullptr, afterForkInChild) == 0)
+        leaning.store(me, std::memory_order_relaxed);
     }
   }
   // Ends the lean for good (under the word): afterwards the leaning thread
@@ -144,6 +157,10 @@ struct SerialLock {
     // again.
     if (!barrier() && syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0) barrier();
     while (inside.load(std::memory_order_acquire)) sleepWhile(&inside, 1, 1000);
+    // The thread the lock leaned to now takes the word straight away: seen
+    // inside, gone past revoked on each entry, it would wake this wait every
+    // time (a system call per call).
+    leaning.store(nullptr, std::memory_order_relaxed);
   }
   static bool barrier() { return syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0; }
   void unlockWord() {
@@ -163,6 +180,7 @@ struct SerialLock {
   }
 };
 constinit SerialLock g_serial;
+void afterForkInChild() { g_serial.forked(threadMark()); }
 
 // The store's words of the frame's own codes. The word of a code other than
 // RES_CALLEE_FAILED depends on nothing but the code, the location and the

@@ -12,6 +12,7 @@
 
 #include <talvex/talvex.h>
 
+#include "support/charts.h"
 #include "support/fixture.h"
 #include "support/projects.h"
 
@@ -61,7 +62,7 @@ bool chartNames(std::uint64_t cpu, std::set<std::string>* names) {
 class TwoThreads : public tvtest::Fixture {};
 
 TEST_F(TwoThreads, AnEditorAndAReaderAtOnceLeaveEveryReportedChartListed) {
-  std::uint64_t project = tvtest::makeProject("Threads");
+  std::uint64_t project = tvtest::makeProject(tvtest::uniqueName("Threads").c_str());
   std::uint64_t cpu = tvtest::makeCpu(project, "CPU1", 0);
   ASSERT_NE(cpu, 0u);
 
@@ -111,7 +112,7 @@ TEST_F(TwoThreads, AnEditorAndAReaderAtOnceLeaveEveryReportedChartListed) {
 // A callback that calls back into the library on the same thread goes on:
 // the lock is re-entrant.
 TEST_F(TwoThreads, ACallbackCallsBackIntoTheLibraryWhileItsCallRuns) {
-  std::uint64_t project = tvtest::makeProject("Reentry");
+  std::uint64_t project = tvtest::makeProject(tvtest::uniqueName("Reentry").c_str());
   struct State {
     std::uint64_t project;
     std::uint32_t inner;

@@ -319,6 +319,28 @@ TEST_F(StoreFieldLazy, ALookUpBuildsOnlyTheParentsPages) {
   EXPECT_EQ(quassel_ctl_LazyPagesBuilt() - before, pages.size());
 }
 
+// Once everything is built, a parent not asked for while lazy is found too
+// (the index is then built whole), and the one asked before stays right.
+TEST_F(StoreFieldLazy, AParentFirstAskedOnceEverythingIsBuilt) {
+  fresh(true);
+  Tx tx(TM_READ);
+  std::uint64_t first = 0;
+  std::size_t count = 0;
+  ASSERT_EQ(quassel_idx_FieldFind(tx.h(), named_, p_.chartA, "B1", 2, &first, &count), 0u);
+  EXPECT_EQ(first, p_.a[0]);
+  ASSERT_EQ(current().loadAll(), 0u);
+  ASSERT_EQ(quassel_ctl_Lazy(), 0);
+  ASSERT_EQ(quassel_idx_FieldFind(tx.h(), named_, p_.chartB, "C1", 2, &first, &count), 0u);
+  EXPECT_EQ(first, p_.b[1]);
+  EXPECT_EQ(count, 1u);
+  std::vector<std::uint64_t> ids;
+  ASSERT_EQ(quassel_idx_FieldList(tx.h(), all_, p_.chartB, "", 0, &ids), 0u);
+  EXPECT_EQ(ids, p_.b);
+  ASSERT_EQ(quassel_idx_FieldFind(tx.h(), named_, p_.chartA, "B2", 2, &first, &count), 0u);
+  EXPECT_EQ(first, p_.a[1]);
+  EXPECT_EQ(count, 2u);
+}
+
 // A page the look-up needs that cannot be built answers its damage on every
 // ask (with nothing found), while the other parents answer as before.
 TEST_F(StoreFieldLazy, ADamagedPageAnswersItsDamage) {

@@ -983,7 +983,7 @@ bool Store::fieldAddParent(const FieldIndexDef& def, FieldIndexData& d, std::uin
   const std::uint32_t met = lazyDamageMet;
   lazyDamageMet = 0;
   std::vector<std::uint64_t> ids;
-  if (const ListHead* h = head(def.link, parent)) {
+  if (const ListHead* h = parent ? head(def.link, parent) : nullptr) {  // no object has id 0
     std::uint64_t c = h->first;
     for (std::uint32_t steps = 0; c && steps < h->count; ++steps) {
       const LinkNode* n = node(def.link, c);

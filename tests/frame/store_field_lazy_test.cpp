@@ -270,6 +270,7 @@ TEST_F(StoreFieldLazy, FindsByNameUnderTheParentAsked) {
         {p_.chartA, "B1", 1, p_.a[0], 1}, {p_.chartA, "B2", 2, p_.a[1], 2}, {p_.chartA, "C1", 0, 0, 0},
         {p_.chartA, "", 0, 0, 0},         {p_.chartA, kLong, 1, p_.a[4], 5}, {p_.chartB, "B1", 1, p_.b[0], 7},
         {p_.chartB, kLong, 1, p_.b[2], 9}, {p_.chartB, "B3", 0, 0, 0},        {p_.root, "B1", 0, 0, 0},
+        {0, "B1", 0, 0, 0},
     };
     for (const Ask& a : asks) {
       SCOPED_TRACE(a.text);

@@ -1270,6 +1270,20 @@ int quassel_idx_FieldIndex(std::uint16_t kind, std::uint16_t link, std::uint32_t
   return Store::fieldIndex(FieldIndexDef{kind, link, offset, width, minSize, emptyToo, flagOffset});
 }
 
+namespace {
+// A look-up that met a part of the store that could not be built answers
+// that part's failure and nothing found (the children it holds are unknown).
+std::uint32_t fieldDamage(std::uint64_t* first, std::size_t* count, std::uint8_t* flag) {
+  const std::uint32_t e = talvex::quassel::lazyDamageMet;
+  if (!e) return 0;
+  talvex::quassel::lazyDamageMet = 0;
+  if (first) *first = 0;
+  if (count) *count = 0;
+  if (flag) *flag = 0;
+  return e;
+}
+}  // namespace
+
 std::uint32_t quassel_idx_FieldFind(std::uint16_t t, int index, std::uint64_t parent, const char* text,
                                     std::size_t length, std::uint64_t* first, std::size_t* count,
                                     std::uint8_t* flag) {
@@ -1278,16 +1292,18 @@ std::uint32_t quassel_idx_FieldFind(std::uint16_t t, int index, std::uint64_t pa
   if (flag) *flag = 0;
   auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return e;
+  talvex::quassel::lazyDamageMet = 0;
   *count = s.fieldFind(index, parent, text, length, first, flag);
-  return 0;
+  return fieldDamage(first, count, flag);
 }
 
 std::uint32_t quassel_idx_FieldFilled(std::uint16_t t, int index, std::uint64_t parent, std::size_t* count) {
   *count = 0;
   auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return e;
+  talvex::quassel::lazyDamageMet = 0;
   *count = s.fieldFilled(index, parent);
-  return 0;
+  return fieldDamage(nullptr, count, nullptr);
 }
 
 std::uint32_t quassel_idx_FieldList(std::uint16_t t, int index, std::uint64_t parent, const char* text,
@@ -1295,7 +1311,12 @@ std::uint32_t quassel_idx_FieldList(std::uint16_t t, int index, std::uint64_t pa
   ids->clear();
   auto& s = store();
   if (std::uint32_t e = s.checkRead(t)) return e;
+  talvex::quassel::lazyDamageMet = 0;
   s.fieldList(index, parent, text, length, ids);
+  if (std::uint32_t e = fieldDamage(nullptr, nullptr, nullptr)) {
+    ids->clear();
+    return e;
+  }
   return 0;
 }
 

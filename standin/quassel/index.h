@@ -21,14 +21,15 @@ int quassel_idx_FieldIndex(std::uint16_t kind, std::uint16_t link, std::uint32_t
 // The objects of an index under parent whose text equals text[0..length):
 // their number in count and the first of them by id in first (0: none), and
 // where flag is given the flag byte the index keeps for first (0: none kept).
-// Answers 0 or the store's refusal of the transaction (TMS_BAD_HANDLE).
+// Answers 0, the store's refusal of the transaction (TMS_BAD_HANDLE), or the
+// error id of a part of the store that could not be built (nothing found).
 std::uint32_t quassel_idx_FieldFind(std::uint16_t t, int index, std::uint64_t parent, const char* text,
                                     std::size_t length, std::uint64_t* first, std::size_t* count,
                                     std::uint8_t* flag = nullptr);
 // The objects of an index under parent whose text is not empty: their number.
 std::uint32_t quassel_idx_FieldFilled(std::uint16_t t, int index, std::uint64_t parent, std::size_t* count);
 // The objects of an index under parent whose text equals text[0..length), in
-// no particular order.
+// id order.
 std::uint32_t quassel_idx_FieldList(std::uint16_t t, int index, std::uint64_t parent, const char* text,
                                     std::size_t length, std::vector<std::uint64_t>* ids);
 // The current database's store and its change generation: while both stay

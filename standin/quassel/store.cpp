@@ -952,6 +952,9 @@ void Store::refreshIndexes() {
       std::string_view text;
       std::uint8_t flag = 0;
       bool want = fieldText(def, id, &parent, &text, &flag);
+      // A partial index files no object under a parent it does not hold (it
+      // files that parent's children whole when first asked for it).
+      if (want && d.partial && !d.parents.count(parent)) want = false;
       std::uint32_t hash = want ? fieldHash(parent, text) : 0;
       if (FieldIndexData::IdSlot* old = d.entryOf(id)) {
         // Unchanged: it keeps its place among the ids of its key, and takes
@@ -973,21 +976,62 @@ void Store::refreshIndexes() {
   markedOrder_.clear();
 }
 
-Store::FieldIndexData* Store::fieldData(int index) {
+bool Store::fieldAddParent(const FieldIndexDef& def, FieldIndexData& d, std::uint64_t parent) {
+  // The parent's list over the index's link, read as any read does: each
+  // page is built on first touch, and a page that cannot be built leaves its
+  // error in lazyDamageMet (this walk's own, kept apart from earlier ones).
+  const std::uint32_t met = lazyDamageMet;
+  lazyDamageMet = 0;
+  std::vector<std::uint64_t> ids;
+  if (const ListHead* h = parent ? head(def.link, parent) : nullptr) {  // no object has id 0
+    std::uint64_t c = h->first;
+    for (std::uint32_t steps = 0; c && steps < h->count; ++steps) {
+      const LinkNode* n = node(def.link, c);
+      if (!n) break;
+      if (n->parent == parent) ids.push_back(c);
+      c = n->next;
+    }
+  }
+  const std::uint32_t e = lazyDamageMet;
+  lazyDamageMet = met ? met : e;
+  if (e) return false;
+  // Filed in id order, as the whole build files them.
+  std::sort(ids.begin(), ids.end());
+  for (std::uint64_t id : ids) {
+    std::uint64_t p = 0;
+    std::string_view text;
+    std::uint8_t flag = 0;
+    if (fieldText(def, id, &p, &text, &flag) && p == parent) d.add(id, fieldHash(p, text), p, text, flag);
+  }
+  d.parents.insert(parent);
+  return true;
+}
+
+Store::FieldIndexData* Store::fieldData(int index, std::uint64_t parent) {
   if (index < 0 || static_cast<std::size_t>(index) >= fieldDefs_.size()) return nullptr;
   if (fieldData_.size() < fieldDefs_.size()) fieldData_.resize(fieldDefs_.size());
-  if (ensureAll()) return nullptr;  // lazyDamageMet holds why
   FieldIndexData& d = fieldData_[static_cast<std::size_t>(index)];
+  const FieldIndexDef& def = fieldDefs_[static_cast<std::size_t>(index)];
+  if (lazy_) {
+    // Only the parent's children: the marked objects are brought up to date
+    // first, so the children filed now are read as they are.
+    if (!markedOrder_.empty()) refreshIndexes();
+    d.built = true;
+    d.partial = true;
+    tracking_ = true;
+    if (!d.parents.count(parent) && !fieldAddParent(def, d, parent)) return nullptr;
+    return &d;
+  }
+  if (d.partial) d = FieldIndexData{};  // everything is built now: the index is built whole
   if (!d.built) {
     // Built from every object of the kind; from now on changes are marked.
     refreshIndexes();
-    const FieldIndexDef& def = fieldDefs_[static_cast<std::size_t>(index)];
     if (const auto* ids = ofKind(def.kind))
       for (std::uint64_t id : *ids) {
-        std::uint64_t parent = 0;
+        std::uint64_t p = 0;
         std::string_view text;
         std::uint8_t flag = 0;
-        if (fieldText(def, id, &parent, &text, &flag)) d.add(id, fieldHash(parent, text), parent, text, flag);
+        if (fieldText(def, id, &p, &text, &flag)) d.add(id, fieldHash(p, text), p, text, flag);
       }
     d.built = true;
     tracking_ = true;
@@ -1001,7 +1045,7 @@ std::size_t Store::fieldFind(int index, std::uint64_t parent, const char* text, 
                              std::uint64_t* first, std::uint8_t* flag) {
   *first = 0;
   if (flag) *flag = 0;
-  FieldIndexData* d = fieldData(index);
+  FieldIndexData* d = fieldData(index, parent);
   if (!d) return 0;
   std::size_t count = 0;
   fieldEach(index, *d, parent, std::string_view(text, length), [&](std::uint64_t id, std::uint8_t f) {
@@ -1014,7 +1058,7 @@ std::size_t Store::fieldFind(int index, std::uint64_t parent, const char* text, 
 }
 
 std::size_t Store::fieldFilled(int index, std::uint64_t parent) {
-  FieldIndexData* d = fieldData(index);
+  FieldIndexData* d = fieldData(index, parent);
   if (!d) return 0;
   auto it = d->filled.find(parent);
   return it == d->filled.end() ? 0 : it->second;
@@ -1023,9 +1067,13 @@ std::size_t Store::fieldFilled(int index, std::uint64_t parent) {
 void Store::fieldList(int index, std::uint64_t parent, const char* text, std::size_t length,
                       std::vector<std::uint64_t>* ids) {
   ids->clear();
-  FieldIndexData* d = fieldData(index);
+  FieldIndexData* d = fieldData(index, parent);
   if (!d) return;
   fieldEach(index, *d, parent, std::string_view(text, length), [&](std::uint64_t id, std::uint8_t) { ids->push_back(id); });
+  // The order the ids were filed in follows the index's history (when it was
+  // built, which parents a lazy store filed later): id order is the same
+  // however the index came to be.
+  std::sort(ids->begin(), ids->end());
 }
 
 }  // namespace talvex::quassel

@@ -969,7 +969,12 @@ class Store {
   // change of a record, a link or an object's life marks the object, and a
   // look-up first brings the marked objects up to date (so an abort or undo
   // costs only what it touched). An index is built on its first look-up in a
-  // store. fieldIndex registers an index once per process and answers its number.
+  // store. While the store is lazy an index holds only the parents asked so
+  // far, each filed from its own children when first asked (building only the
+  // pages they lie in); once everything is built it is built whole on the
+  // next look-up. A look-up that meets a part the store could not build
+  // answers nothing, with lazyDamageMet holding why.
+  // fieldIndex registers an index once per process and answers its number.
   static int fieldIndex(const FieldIndexDef& def);
   // The objects keyed (parent, text): their number, and the first of them by
   // id (with its flag byte where flag is given).
@@ -977,7 +982,7 @@ class Store {
                         std::uint64_t* first, std::uint8_t* flag = nullptr);
   // The objects under parent whose text is not empty: their number.
   std::size_t fieldFilled(int index, std::uint64_t parent);
-  // The objects keyed (parent, text), in no particular order.
+  // The objects keyed (parent, text), in id order.
   void fieldList(int index, std::uint64_t parent, const char* text, std::size_t length,
                  std::vector<std::uint64_t>* ids);
 
@@ -1276,6 +1281,10 @@ class Store {
   // against the record.
   struct FieldIndexData {
     bool built = false;
+    // Built while the store was lazy: it holds the children of the parents
+    // in `parents` only (a change files an object only under one of them).
+    bool partial = false;
+    std::unordered_set<std::uint64_t> parents;
     static constexpr std::size_t kHead = 11;
     struct KeySlot {
       std::uint64_t id = 0;
@@ -1332,7 +1341,12 @@ class Store {
       if (fieldText(def, s.id, &p, &t, &flag) && p == parent && t == text) f(s.id, s.flag);
     });
   }
-  FieldIndexData* fieldData(int index);  // built and up to date, or null
+  // The index, up to date and holding parent's children; null when a part it
+  // needs could not be built (lazyDamageMet holds why).
+  FieldIndexData* fieldData(int index, std::uint64_t parent);
+  // Files parent's children in the partial index d; false when a part they
+  // lie in could not be built (d then unchanged).
+  bool fieldAddParent(const FieldIndexDef& def, FieldIndexData& d, std::uint64_t parent);
   inline static std::vector<FieldIndexDef> fieldDefs_;
   std::vector<FieldIndexData> fieldData_;
   bool tracking_ = false;  // some field index is built: changes are marked

@@ -1,6 +1,6 @@
 // The store's look-up of children by a text field of their record: what it
-// finds follows record writes, links, deletions and aborts, keeps the ids of
-// one text in the order they were filed, and stays right past many entries.
+// finds follows record writes, links, deletions and aborts, lists the ids of
+// one text in id order, and stays right past many entries.
 #include "support/fixture.h"
 
 #include <quassel/index.h>
@@ -71,7 +71,7 @@ class FieldIndex : public Fixture {
   std::uint64_t p = 0, q = 0;
 };
 
-TEST_F(FieldIndex, FollowsWritesLinksAndDeletionsInFilingOrder) {
+TEST_F(FieldIndex, FollowsWritesLinksAndDeletionsInIdOrder) {
   Tx tx;
   std::uint64_t a = child(tx.h(), p, "x"), b = child(tx.h(), p, "y"), c = child(tx.h(), p, "x"),
                 d = child(tx.h(), p, "");
@@ -83,11 +83,11 @@ TEST_F(FieldIndex, FollowsWritesLinksAndDeletionsInFilingOrder) {
   EXPECT_EQ(count(tx.h(), q, "x"), 0u);  // another parent
   EXPECT_EQ(count(tx.h(), p, std::string("x\0", 2)), 0u);  // a text no record field holds
 
-  name(tx.h(), a, "y");  // refiled at the end of its new text
-  EXPECT_EQ(list(tx.h(), p, "y"), (std::vector<std::uint64_t>{b, a}));
+  name(tx.h(), a, "y");  // refiled under its new text, listed by id
+  EXPECT_EQ(list(tx.h(), p, "y"), (std::vector<std::uint64_t>{a, b}));
   EXPECT_EQ(list(tx.h(), p, "x"), std::vector<std::uint64_t>{c});
-  name(tx.h(), b, "y");  // the same text again: it keeps its place
-  EXPECT_EQ(list(tx.h(), p, "y"), (std::vector<std::uint64_t>{b, a}));
+  name(tx.h(), b, "y");  // the same text again
+  EXPECT_EQ(list(tx.h(), p, "y"), (std::vector<std::uint64_t>{a, b}));
 
   std::uint64_t old = 0;
   ASSERT_EQ(id(tms_PcLinkDelete(tx.h(), LK_CONTENT, c, &old)), 0u);  // no parent: in no list
@@ -102,7 +102,7 @@ TEST_F(FieldIndex, FollowsWritesLinksAndDeletionsInFilingOrder) {
   name(tx.h(), a, "");
   EXPECT_EQ(count(tx.h(), p, "y"), 0u);
   EXPECT_EQ(filled(tx.h(), p), 0u);
-  EXPECT_EQ(list(tx.h(), p, "", all), (std::vector<std::uint64_t>{d, a}));
+  EXPECT_EQ(list(tx.h(), p, "", all), (std::vector<std::uint64_t>{a, d}));
 }
 
 TEST_F(FieldIndex, AnAbortBringsBackWhatWasFiled) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -154,6 +155,7 @@ class LazyOpen : public tvtest::ProjectFilesFixture {
     tvtest::makeCpu(project_, "AS_2", CF_Q2);
     const std::uint64_t type = tvtest::makeBlockType(cpu_, "PUMP", {{"IN1"}, {"IN2", SRV_DT_INT}}, {{"OUT"}});
     const std::uint64_t chart = tvtest::makeChart(cpu_, "FIC_101", 0, 1, "feed line");
+    main_ = chart;
     sub_ = tvtest::makeChart(cpu_, "FIC_101_SUB", chart);
     const std::uint64_t a = tvtest::makeBlock(chart, type, "P1", 0, 3, 4);
     const std::uint64_t b = tvtest::makeBlock(sub_, type, "P2", 0, 9, 4);
@@ -252,7 +254,7 @@ class LazyOpen : public tvtest::ProjectFilesFixture {
 
   static constexpr std::uint32_t kItems = 4200;
   static constexpr std::uint16_t kKeyKind = 0x7F10;
-  std::uint64_t project_ = 0, cpu_ = 0, sub_ = 0, late_ = 0, counter_ = 0;
+  std::uint64_t project_ = 0, cpu_ = 0, main_ = 0, sub_ = 0, late_ = 0, counter_ = 0;
   std::string subPath_, latePath_, answers_, dump_;
   std::uint32_t noProject_ = 0;  // what a name no project has answers in the store built by calls
 };
@@ -330,6 +332,47 @@ TEST_F(LazyOpen, TheProjectByItsNameAndThenAChartBuildOnlyThePagesTheyRead) {
   EXPECT_LE(quassel_ctl_LazyPagesBuilt(), 2u) << "of " << p.pages.size();
   EXPECT_NE(quassel_ctl_Lazy(), 0);
   EXPECT_EQ(answers(), answers_);
+  close();
+}
+
+// Blocks found by their names in a chart found by its path: the store stays
+// lazy (a look-up builds the chart's own children, not the store), and each
+// answer is the one the same look-up gives once everything is built.
+TEST_F(LazyOpen, BlocksByTheirNamesBuildOnlyTheirChartsChildren) {
+  ASSERT_NO_FATAL_FAILURE(buildAndClose());
+  struct Ask {
+    std::uint64_t chart;
+    const char* name;
+    bool found;
+  };
+  const Ask asks[] = {
+      {sub_, "P2", true}, {sub_, "P1", false}, {main_, "P1", true},
+      {main_, "", false}, {late_, "P2", false}, {main_, "NO_SUCH", false},
+  };
+  // Each answer as "error id/block".
+  auto look = [&] {
+    std::vector<std::string> out;
+    for (const Ask& a : asks) {
+      BlockIdNameRecord record;
+      std::memset(&record, 0, sizeof record);
+      std::snprintf(record.name, sizeof record.name, "%s", a.name);
+      TvObjectId block = 0;
+      const std::uint32_t e = id(gl_BlockIdGet(a.chart, &record, &block, TV_OWN_TRANSACTION));
+      EXPECT_EQ(e == 0 && block != 0, a.found) << a.name;
+      out.push_back(std::to_string(e) + "/" + std::to_string(block));
+    }
+    return out;
+  };
+
+  open();
+  ASSERT_NE(quassel_ctl_Lazy(), 0);
+  std::uint64_t chart = 0;
+  ASSERT_EQ(chartAt(subPath_, &chart), 0u);
+  const auto lazy = look();
+  EXPECT_NE(quassel_ctl_Lazy(), 0) << "the look-ups by name built no more than their charts' children";
+  EXPECT_EQ(std::string(quassel_ctl_Dump()), dump_);
+  ASSERT_EQ(quassel_ctl_Lazy(), 0);
+  EXPECT_EQ(look(), lazy) << "the same answers once everything is built";
   close();
 }
 

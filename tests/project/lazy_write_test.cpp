@@ -119,6 +119,7 @@ TEST_F(LazyWrite, SmallCommitsBuildAFewPartsAndEveryLaterOpenAnswersTheSame) {
   EXPECT_NE(quassel_ctl_Lazy(), 0);
   EXPECT_EQ(valueOf(para_), "42");
   const std::string expected = answers();
+  (void)quassel_ctl_Dump();  // the reads by name build their charts' parts only
   EXPECT_EQ(quassel_ctl_Lazy(), 0) << "the dump built every part";
   close();
 

@@ -919,67 +919,68 @@ TEST_F(ImagePages, AFolderOfTheFirstImageVersionCompactsToPagesAndAKillLosesNoth
                                80});
 }
 
+// The pages a log's rows change, on copies of one folder.
 // A session that deletes, moves, makes objects and writes records on the
 // pages of the first items leaves its rows in the log; the source hands out
 // the pages those rows change put together from the image and the rows each
 // time one is asked for: read in any order, twice in a row, into one room
 // that held another page before, each is what the writer's store held.
-TEST_F(ImagePages, APageTheLogChangesIsHandedOutAlikeEachTimeItIsAsked) {
-  open();
-  ASSERT_NO_FATAL_FAILURE(build());
-  close();
-  const Parsed image = parse(files().at(".image"));
-  ASSERT_GE(image.pages.size(), 3u);
-  const std::uint64_t low = image.pages[1].page << q::kLazyPageBits;  // items only, from low up
-  open();
-  {
-    tvtest::Tx tx;
-    std::uint64_t parent = 0;
-    ASSERT_EQ(id(tms_ObjectDelete(tx.h(), low + 3)), 0u);
-    ASSERT_EQ(id(tms_PcLinkDelete(tx.h(), kItemLink, low + 9, &parent)), 0u);
-    ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), kItemLink, low + 9, 0, counter_, 0)), 0u);
-    ASSERT_EQ(id(tms_ObjectOwnerSet(tx.h(), low + 30, low + 31)), 0u);
-    tx.commit();
-  }
-  ASSERT_EQ(id(commitRecord(low + 9, 0x51)), 0u);      // an object the rows moved
-  ASSERT_EQ(id(commitRecord(low + 20, 0x52)), 0u);     // another of the same page
-  ASSERT_EQ(id(commitRecord((image.pages[2].page << q::kLazyPageBits) + 7, 0x53)), 0u);  // a page left alone
-  ASSERT_EQ(id(commitItem(counter_, kItems + 1)), 0u);
-  const Snapshot after = snapshotOf(*q::currentStore, false);
-  close();
-  ASSERT_EQ(openLazily(), 0u);
-  ASSERT_NE(source_, nullptr) << "the open stays lazy";
-  const std::uint64_t end = source_->pageEnd();
-  ASSERT_GE(end, 3u);
-  q::PageContents room;
-  Snapshot backwards, twice;
-  for (std::uint64_t p = end; p-- > 0;) {
-    ASSERT_EQ(source_->page(p, &room), 0u) << "page " << p;
-    pageLines(room, p, false, &backwards);
-  }
-  for (std::uint64_t p = 0; p < end; ++p) {
-    Snapshot first;
-    ASSERT_EQ(source_->page(p, &room), 0u) << "page " << p;
-    pageLines(room, p, false, &first);
-    ASSERT_EQ(source_->page(p, &room), 0u) << "page " << p;
-    pageLines(room, p, false, &twice);
-    for (const auto& [oid, line] : first.objects) EXPECT_EQ(twice.objects[oid], line) << "object " << oid;
-  }
-  EXPECT_EQ(backwards.objects, after.objects);
-  EXPECT_EQ(twice.objects, after.objects);
-  EXPECT_EQ(after.objects.size(), source_->objectCount());
-}
-
 // A page the log's rows name is read at open to derive them (its objects'
 // shape, not their records): it is checked there as when it is built, and a
 // part that checks but does not decode is refused by the open with
 // TMS_DB_DAMAGED, writing nothing; one that decodes keeps the open lazy and
 // hands out the page the writer's store held.
-TEST_F(ImagePages, APageReadToPutTheLogOverItIsCheckedAsWhenItIsBuilt) {
+TEST_F(ImagePages, APageTheLogChangesIsCheckedWhenReadAndHandedOutAlikeEachTime) {
   open();
   ASSERT_NO_FATAL_FAILURE(build());
   close();
   const auto base = files();
+  {
+    const Parsed image = parse(base.at(".image"));
+    ASSERT_GE(image.pages.size(), 3u);
+    const std::uint64_t low = image.pages[1].page << q::kLazyPageBits;  // items only, from low up
+    open();
+    {
+      tvtest::Tx tx;
+      std::uint64_t parent = 0;
+      ASSERT_EQ(id(tms_ObjectDelete(tx.h(), low + 3)), 0u);
+      ASSERT_EQ(id(tms_PcLinkDelete(tx.h(), kItemLink, low + 9, &parent)), 0u);
+      ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), kItemLink, low + 9, 0, counter_, 0)), 0u);
+      ASSERT_EQ(id(tms_ObjectOwnerSet(tx.h(), low + 30, low + 31)), 0u);
+      tx.commit();
+    }
+    ASSERT_EQ(id(commitRecord(low + 9, 0x51)), 0u);      // an object the rows moved
+    ASSERT_EQ(id(commitRecord(low + 20, 0x52)), 0u);     // another of the same page
+    ASSERT_EQ(id(commitRecord((image.pages[2].page << q::kLazyPageBits) + 7, 0x53)), 0u);  // a page left alone
+    ASSERT_EQ(id(commitItem(counter_, kItems + 1)), 0u);
+    const Snapshot after = snapshotOf(*q::currentStore, false);
+    close();
+    ASSERT_EQ(openLazily(), 0u);
+    ASSERT_NE(source_, nullptr) << "the open stays lazy";
+    const std::uint64_t end = source_->pageEnd();
+    ASSERT_GE(end, 3u);
+    q::PageContents room;
+    Snapshot backwards, twice;
+    for (std::uint64_t p = end; p-- > 0;) {
+      ASSERT_EQ(source_->page(p, &room), 0u) << "page " << p;
+      pageLines(room, p, false, &backwards);
+    }
+    for (std::uint64_t p = 0; p < end; ++p) {
+      Snapshot first;
+      ASSERT_EQ(source_->page(p, &room), 0u) << "page " << p;
+      pageLines(room, p, false, &first);
+      ASSERT_EQ(source_->page(p, &room), 0u) << "page " << p;
+      pageLines(room, p, false, &twice);
+      for (const auto& [oid, line] : first.objects) EXPECT_EQ(twice.objects[oid], line) << "object " << oid;
+    }
+    EXPECT_EQ(backwards.objects, after.objects);
+    EXPECT_EQ(twice.objects, after.objects);
+    EXPECT_EQ(after.objects.size(), source_->objectCount());
+    source_.reset();
+    store_.reset();
+  }
+
+  restore(base);
   const std::string good = base.at(".image");
   const Parsed p = parse(good);
   ASSERT_GE(p.pages.size(), 3u);

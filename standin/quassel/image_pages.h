@@ -205,10 +205,11 @@ struct Cover {
 
 // The source over an image with the log's rows over it. The objects the
 // cover's rows name, their old and new neighbours and parents are read here
-// and their pages derived at once (places with their prev pointers, the
-// heads of the lists they leave or join, inverse directions, the kinds of
-// each page), so that the source hands out what an eager load of the same
-// rows builds; the key lists whose entries it may remove all of are read to
+// (the shape of their pages, not the records) and derived at once (places
+// with their prev pointers, the heads of the lists they leave or join,
+// inverse directions, the kinds of each page); a page they lie on is put
+// together from the image's page and them each time it is asked for, so
+// that the source hands out what an eager load of the same rows builds; the key lists whose entries it may remove all of are read to
 // tell whether they stay. Null in *out when the cover does not fit the image
 // as an eager load would take it (a row naming an object neither holds, a
 // list that is not one chain from its parent, an inverse direction without

@@ -106,9 +106,10 @@ struct Reader {
     if (n > static_cast<std::size_t>(end - at) / least) ok = false;
     return ok ? n : 0;
   }
-  // The runs of a record into out, whose size bytes are zero already: only
-  // the bytes of the runs that are not zeros are written.
-  void runs(std::uint8_t* out, std::size_t size) {
+  // The runs of a record into out, whose first keep bytes (of size) are
+  // zero already: only the bytes of the runs that are not zeros are written,
+  // and none past keep (the runs are checked to the end all the same).
+  void runs(std::uint8_t* out, std::size_t size, std::size_t keep) {
     for (std::size_t done = 0; ok && done < size;) {
       const std::size_t zeros = count(), other = count();
       if (!ok || zeros + other == 0 || zeros > size - done || other > size - done - zeros) {
@@ -116,7 +117,8 @@ struct Reader {
         return;
       }
       done += zeros;
-      if (const unsigned char* p = take(other)) std::memcpy(out + done, p, other);
+      if (const unsigned char* p = take(other))
+        if (done < keep) std::memcpy(out + done, p, std::min(other, keep - done));
       done += other;
     }
   }
@@ -658,7 +660,10 @@ std::uint32_t Image::partsHold() {
   return 0;
 }
 
-std::uint32_t Image::page(std::size_t i, PageContents* out) {
+std::uint32_t Image::page(std::size_t i, PageContents* out) { return decode(i, out, true); }
+std::uint32_t Image::pageShape(std::size_t i, PageContents* out) { return decode(i, out, false); }
+
+std::uint32_t Image::decode(std::size_t i, PageContents* out, bool records) {
   out->clear();
   const PageEntry entry = pageEntry(i);
   std::uint32_t e;
@@ -675,7 +680,7 @@ std::uint32_t Image::page(std::size_t i, PageContents* out) {
     out->objects.reserve(n);
     // Room for the records at once (a page's records take several times its
     // part's bytes); the sizes decoded must come to what the entry says.
-    out->records.reserve(std::min<std::size_t>(entry.recordBytes, std::size_t{n} * 64 * 1024));
+    if (records) out->records.reserve(std::min<std::size_t>(entry.recordBytes, std::size_t{n} * 64 * 1024));
     std::uint64_t before = 0;
     for (std::uint32_t k = 0; k < n && r.ok; ++k) {
       PartObject o;
@@ -688,11 +693,18 @@ std::uint32_t Image::page(std::size_t i, PageContents* out) {
           size < 2 || o.owner == o.id)
         return out->clear(), TMS_DB_DAMAGED;
       before = o.id;
-      out->records.resize(used + size);  // zero: the runs write the bytes that are not
-      o.recordAt = static_cast<std::uint32_t>(used);
+      // The record's first bytes (its kind) whether it is kept or not.
+      std::uint8_t lead[2] = {0, 0};
+      if (records) {
+        out->records.resize(used + size);  // zero: the runs write the bytes that are not
+        o.recordAt = static_cast<std::uint32_t>(used);
+        r.runs(out->records.data() + o.recordAt, size, size);
+        std::memcpy(lead, out->records.data() + o.recordAt, sizeof lead);
+      } else {
+        r.runs(lead, size, sizeof lead);
+      }
       o.recordSize = static_cast<std::uint32_t>(size);
       used += size;
-      r.runs(out->records.data() + o.recordAt, size);
       o.childAt = static_cast<std::uint32_t>(out->children.size());
       o.childCount = static_cast<std::uint32_t>(places);
       for (std::size_t j = 0; j < places && r.ok; ++j) {
@@ -725,7 +737,7 @@ std::uint32_t Image::page(std::size_t i, PageContents* out) {
         out->inverses.push_back(v);
       }
       std::uint16_t recordKind = 0;
-      if (r.ok) std::memcpy(&recordKind, out->records.data() + o.recordAt, sizeof recordKind);
+      if (r.ok) std::memcpy(&recordKind, lead, sizeof recordKind);
       if (recordKind != o.kind) r.ok = false;
       out->objects.push_back(o);
     }
@@ -886,15 +898,7 @@ class ImageSource final : public LazySource {
 
   std::uint32_t page(std::uint64_t p, PageContents* out) override {
     out->clear();
-    if (const auto d = derived_.find(p); d != derived_.end()) {
-      try {
-        *out = d->second;
-      } catch (const std::bad_alloc&) {
-        out->clear();
-        return RES_NO_MEMORY;
-      }
-      return 0;
-    }
+    if (derivedKinds_.count(p)) return derivedPage(p, out);
     const std::ptrdiff_t at = image_->findPage(p);
     if (at < 0) return 0;
     if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), out)) return e;
@@ -903,9 +907,9 @@ class ImageSource final : public LazySource {
 
   bool pagesOfKind(std::uint16_t kind, std::vector<std::uint64_t>* out) const override {
     image_->pagesOfKind(kind, out);
-    if (derived_.empty()) return true;
+    if (derivedKinds_.empty()) return true;
     // The pages the cover changed hold the kinds their derived objects have.
-    out->erase(std::remove_if(out->begin(), out->end(), [&](std::uint64_t p) { return derived_.count(p) > 0; }),
+    out->erase(std::remove_if(out->begin(), out->end(), [&](std::uint64_t p) { return derivedKinds_.count(p) > 0; }),
                out->end());
     for (const auto& [p, kinds] : derivedKinds_)
       if (std::binary_search(kinds.begin(), kinds.end(), kind)) out->push_back(p);
@@ -1013,8 +1017,10 @@ class ImageSource final : public LazySource {
 
   // Puts the cover's object, place and inverse rows over the image: reads the
   // pages of the objects they name and of those whose places or lists they
-  // change, and derives those pages whole. *fit false when the rows do not
-  // fit the image as an eager load takes them (that load then decides).
+  // change, and derives those objects (the pages they lie on are put
+  // together from the image's page and them when asked for, page()). *fit
+  // false when the rows do not fit the image as an eager load takes them
+  // (that load then decides).
   std::uint32_t derive(bool* fit) {
     *fit = false;
     objects_ = image_->header().objects;
@@ -1023,10 +1029,9 @@ class ImageSource final : public LazySource {
     const bool fits = deriveRows();
     if (error_) return error_;
     if (!fits) return 0;
-    buildPages();
-    if (error_) return error_;
+    countPages();
     std::map<std::uint64_t, PageContents>().swap(seen_);
-    std::map<std::uint64_t, Object>().swap(objectsOf_);
+    base_ = PageContents();
     std::map<Row, std::vector<std::uint64_t>>().swap(leaving_);
     std::map<Row, std::vector<std::uint64_t>>().swap(joining_);
     *fit = true;
@@ -1038,8 +1043,7 @@ class ImageSource final : public LazySource {
   struct Object {
     bool alive = false, inImage = false;
     std::uint16_t kind = 0;
-    std::uint64_t owner = 0;
-    std::vector<std::uint8_t> record;
+    std::uint64_t owner = 0;  // its record: the cover's when it holds one, else the image's
     std::vector<PartChild> places;
     std::vector<PartHead> heads;
     std::vector<PartInverse> inverses;
@@ -1047,7 +1051,10 @@ class ImageSource final : public LazySource {
   using Row = std::pair<std::uint16_t, std::uint64_t>;
 
   // The image's object id (null: none, or its page could not be read:
-  // error_ holds why), its page's contents in *in.
+  // error_ holds why), its page's contents in *in: its objects with their
+  // places, heads and inverse directions, not its records (which take most
+  // of a page's memory, and fresh memory costs a fault per page): the page's
+  // shape read through one buffer, base_, and kept at its size.
   const PartObject* imageObject(std::uint64_t id, const PageContents** in) {
     if (id == 0) return nullptr;
     const std::uint64_t p = id >> kLazyPageBits;
@@ -1055,11 +1062,21 @@ class ImageSource final : public LazySource {
     if (it == seen_.end()) {
       PageContents c;
       const std::ptrdiff_t at = image_->findPage(p);
-      if (at >= 0)
-        if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), &c)) {
+      if (at >= 0) {
+        if (std::uint32_t e = image_->pageShape(static_cast<std::size_t>(at), &base_)) {
           if (!error_) error_ = e;
-          c.clear();
+        } else {
+          try {
+            c.objects = base_.objects;
+            c.children = base_.children;
+            c.heads = base_.heads;
+            c.inverses = base_.inverses;
+          } catch (const std::bad_alloc&) {
+            if (!error_) error_ = RES_NO_MEMORY;
+            c.clear();
+          }
         }
+      }
       it = seen_.emplace(p, std::move(c)).first;
     }
     const PageContents& c = it->second;
@@ -1106,7 +1123,6 @@ class ImageSource final : public LazySource {
     if (o) {
       x.kind = o->kind;
       x.owner = o->owner;
-      x.record.assign(c->records.begin() + o->recordAt, c->records.begin() + o->recordAt + o->recordSize);
       x.places.assign(c->children.begin() + o->childAt, c->children.begin() + o->childAt + o->childCount);
       x.heads.assign(c->heads.begin() + o->headAt, c->heads.begin() + o->headAt + o->headCount);
       x.inverses.assign(c->inverses.begin() + o->inverseAt, c->inverses.begin() + o->inverseAt + o->inverseCount);
@@ -1115,7 +1131,6 @@ class ImageSource final : public LazySource {
     if (made != cover_.records.end()) {
       x.kind = made->second.kind;
       x.owner = made->second.owner;
-      x.record = made->second.record;
       x.alive = true;
     }
     if (cover_.gone.count(id)) x.alive = false;
@@ -1145,12 +1160,12 @@ class ImageSource final : public LazySource {
   // put over the image's pages as they are read (a page the other rows
   // change aside), their pages read here one at a time to tell, none kept.
   std::uint32_t rewritesOfImage() {
-    PageContents contents;
+    PageContents& contents = base_;
     for (auto it = cover_.records.begin(); it != cover_.records.end();) {
       const std::uint64_t p = it->first >> kLazyPageBits;
       const std::ptrdiff_t at = image_->findPage(p);
       if (at >= 0)
-        if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), &contents)) return e;
+        if (std::uint32_t e = image_->pageShape(static_cast<std::size_t>(at), &contents)) return e;
       for (; it != cover_.records.end() && it->first >> kLazyPageBits == p; ++it) {
         if (at < 0) continue;
         auto o = std::lower_bound(contents.objects.begin(), contents.objects.end(), it->first,
@@ -1430,70 +1445,90 @@ class ImageSource final : public LazySource {
     return any;
   }
 
-  // The pages the derived objects lie on, whole: the image's objects there
-  // with the derived ones in their places.
-  void buildPages() {
+  // What the derived objects make of the pages they lie on, told at open
+  // without putting those pages together: the kinds each holds, the live
+  // objects and the end of the pages.
+  void countPages() {
     std::int64_t delta = 0;
     for (auto it = objectsOf_.begin(); it != objectsOf_.end();) {
       const std::uint64_t p = it->first >> kLazyPageBits;
-      const PageContents& base = seen_[p];
-      PageContents& out = derived_[p];
-      // Room for the image's page and a few more (the arrays grow no more than that, mostly).
-      out.objects.reserve(base.objects.size() + 16);
-      out.children.reserve(base.children.size() + 16);
-      out.heads.reserve(base.heads.size() + 16);
-      out.inverses.reserve(base.inverses.size() + 16);
-      out.records.reserve(base.records.size() + 4096);
+      const std::vector<PartObject>& base = seen_[p].objects;
       std::vector<std::uint16_t>& kinds = derivedKinds_[p];
-      auto add = [&](std::uint64_t id, std::uint16_t kind, std::uint64_t owner, const std::uint8_t* record,
-                     std::size_t size, const PartChild* places, std::size_t nPlaces, const PartHead* hs,
-                     std::size_t nHeads, const PartInverse* invs, std::size_t nInverses) {
-        PartObject o;
-        o.id = id;
-        o.kind = kind;
-        o.owner = owner;
-        o.recordAt = static_cast<std::uint32_t>(out.records.size());
-        o.recordSize = static_cast<std::uint32_t>(size);
-        out.records.insert(out.records.end(), record, record + size);
-        o.childAt = static_cast<std::uint32_t>(out.children.size());
-        o.childCount = static_cast<std::uint32_t>(nPlaces);
-        out.children.insert(out.children.end(), places, places + nPlaces);
-        o.headAt = static_cast<std::uint32_t>(out.heads.size());
-        o.headCount = static_cast<std::uint32_t>(nHeads);
-        out.heads.insert(out.heads.end(), hs, hs + nHeads);
-        o.inverseAt = static_cast<std::uint32_t>(out.inverses.size());
-        o.inverseCount = static_cast<std::uint32_t>(nInverses);
-        out.inverses.insert(out.inverses.end(), invs, invs + nInverses);
-        out.objects.push_back(o);
-        kinds.push_back(kind);
-      };
-      auto b = base.objects.begin();
+      auto b = base.begin();
       for (; it != objectsOf_.end() && it->first >> kLazyPageBits == p; ++it) {
-        for (; b != base.objects.end() && b->id < it->first; ++b)
-          add(b->id, b->kind, b->owner, base.records.data() + b->recordAt, b->recordSize,
-              base.children.data() + b->childAt, b->childCount, base.heads.data() + b->headAt, b->headCount,
-              base.inverses.data() + b->inverseAt, b->inverseCount);
-        if (b != base.objects.end() && b->id == it->first) ++b;
+        for (; b != base.end() && b->id < it->first; ++b) kinds.push_back(b->kind);
+        if (b != base.end() && b->id == it->first) ++b;
         const Object& x = it->second;
         delta += static_cast<std::int64_t>(x.alive) - static_cast<std::int64_t>(x.inImage);
-        if (x.alive)
-          add(it->first, x.kind, x.owner, x.record.data(), x.record.size(), x.places.data(), x.places.size(),
-              x.heads.data(), x.heads.size(), x.inverses.data(), x.inverses.size());
+        if (x.alive) kinds.push_back(x.kind);
       }
-      for (; b != base.objects.end(); ++b)
-        add(b->id, b->kind, b->owner, base.records.data() + b->recordAt, b->recordSize,
-            base.children.data() + b->childAt, b->childCount, base.heads.data() + b->headAt, b->headCount,
-            base.inverses.data() + b->inverseAt, b->inverseCount);
-      // The rewritten records of the page's other objects (read at open).
-      if (putRewrites(p, &out)) {
-        error_ = TMS_DB_DAMAGED;
-        return;
-      }
+      for (; b != base.end(); ++b) kinds.push_back(b->kind);
+      if (!kinds.empty()) pageEnd_ = std::max(pageEnd_, p + 1);
       std::sort(kinds.begin(), kinds.end());
       kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
-      if (!out.objects.empty()) pageEnd_ = std::max(pageEnd_, p + 1);
+      kinds.shrink_to_fit();
     }
     objects_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(objects_) + delta);
+  }
+
+  // A page the derived objects lie on, whole: the image's page read into
+  // out (the reader's room, which serves every page it builds) and the
+  // derived objects put over it there. A derived object's places, heads and
+  // inverse directions, and a record the cover gives it, go after the
+  // page's own; a record it keeps from the image stays where it lies.
+  std::uint32_t derivedPage(std::uint64_t p, PageContents* out) {
+    const std::ptrdiff_t at = image_->findPage(p);
+    if (at >= 0)
+      if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), out)) return e;
+    std::vector<PartObject>& merged = merged_;
+    merged.clear();
+    try {
+      merged.reserve(out->objects.size() + 16);
+      auto b = out->objects.begin();
+      const auto end = objectsOf_.lower_bound((p + 1) << kLazyPageBits);
+      for (auto it = objectsOf_.lower_bound(p << kLazyPageBits); it != end; ++it) {
+        for (; b != out->objects.end() && b->id < it->first; ++b) merged.push_back(*b);
+        const bool inImage = b != out->objects.end() && b->id == it->first;
+        const PartObject was = inImage ? *b++ : PartObject{};
+        const Object& x = it->second;
+        if (!x.alive) continue;
+        PartObject o;
+        o.id = it->first;
+        o.kind = x.kind;
+        o.owner = x.owner;
+        // Its record: the cover's, else the image's (which then holds it:
+        // it did when the page was read at open).
+        if (const auto made = cover_.records.find(it->first); made != cover_.records.end()) {
+          const std::vector<std::uint8_t>& r = made->second.record;
+          o.recordAt = static_cast<std::uint32_t>(out->records.size());
+          o.recordSize = static_cast<std::uint32_t>(r.size());
+          out->records.insert(out->records.end(), r.begin(), r.end());
+        } else if (inImage) {
+          o.recordAt = was.recordAt;
+          o.recordSize = was.recordSize;
+        } else {
+          out->clear();
+          return TMS_DB_DAMAGED;
+        }
+        o.childAt = static_cast<std::uint32_t>(out->children.size());
+        o.childCount = static_cast<std::uint32_t>(x.places.size());
+        out->children.insert(out->children.end(), x.places.begin(), x.places.end());
+        o.headAt = static_cast<std::uint32_t>(out->heads.size());
+        o.headCount = static_cast<std::uint32_t>(x.heads.size());
+        out->heads.insert(out->heads.end(), x.heads.begin(), x.heads.end());
+        o.inverseAt = static_cast<std::uint32_t>(out->inverses.size());
+        o.inverseCount = static_cast<std::uint32_t>(x.inverses.size());
+        out->inverses.insert(out->inverses.end(), x.inverses.begin(), x.inverses.end());
+        merged.push_back(o);
+      }
+      merged.insert(merged.end(), b, out->objects.end());
+    } catch (const std::bad_alloc&) {
+      out->clear();
+      return RES_NO_MEMORY;
+    }
+    out->objects.swap(merged);
+    // The rewritten records of the page's other objects.
+    return putRewrites(p, out);
   }
 
  public:
@@ -1502,16 +1537,20 @@ class ImageSource final : public LazySource {
   Cover cover_;
   std::set<std::pair<std::uint16_t, std::uint64_t>> emptied_;
   std::set<std::uint64_t> addedOwners_, lostOwners_;
-  // The pages the cover changes, derived whole at open, with their kinds
-  // (ascending); the live objects and the end of the pages with it.
-  std::map<std::uint64_t, PageContents> derived_;
+  // The objects as the cover leaves them (derived at open), and the pages
+  // they lie on with the kinds each holds then (ascending); the live objects
+  // and the end of the pages with them.
+  std::map<std::uint64_t, Object> objectsOf_;
   std::map<std::uint64_t, std::vector<std::uint16_t>> derivedKinds_;
   std::uint64_t objects_ = 0, pageEnd_ = 0;
-  // While deriving: the image's pages read, the objects as the cover leaves
-  // them, the children the cover moves out of and into each list (link
-  // kind, parent), and the first failed read.
+  // The buffer the image's pages are read through at open (their shapes),
+  // and the objects of a page put together with derived ones.
+  PageContents base_;
+  std::vector<PartObject> merged_;
+  // While deriving: the image's pages read (without their records), the
+  // children the cover moves out of and into each list (link kind, parent),
+  // and the first failed read.
   std::map<std::uint64_t, PageContents> seen_;
-  std::map<std::uint64_t, Object> objectsOf_;
   std::map<Row, std::vector<std::uint64_t>> leaving_, joining_;
   std::uint32_t error_ = 0;
   // The cover's records of objects the image holds with the same kind.

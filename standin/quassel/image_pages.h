@@ -129,6 +129,11 @@ class Image {
   // Reads and decodes part i of its directory, checked: 0, TMS_DB_DAMAGED,
   // or the error id of a failed read; out empty after a failure.
   std::uint32_t page(std::size_t i, PageContents* out);
+  // The same part read and checked as page() does, its objects with their
+  // places, heads and inverse directions handed out but not their records
+  // (out->records empty, each object's recordAt 0): for a reader that needs
+  // only the shape of a page, without the memory its records take.
+  std::uint32_t pageShape(std::size_t i, PageContents* out);
   std::uint32_t keyList(std::size_t i, KeyListContents* out);
   // The entries of list i handed to f one by one as they are decoded (f
   // answers 0 or an error id that ends the walk), the list read through a
@@ -149,6 +154,8 @@ class Image {
 
  private:
   Image() = default;
+  // page() and pageShape(): records, whether the records are kept.
+  std::uint32_t decode(std::size_t i, PageContents* out, bool records);
   // The bytes of a part (n of them at offset at): null when it lies outside
   // the parts (*e TMS_DB_DAMAGED) or its read failed (*e the error id).
   const unsigned char* part(std::uint64_t at, std::uint64_t n, std::uint32_t* e);
@@ -198,10 +205,11 @@ struct Cover {
 
 // The source over an image with the log's rows over it. The objects the
 // cover's rows name, their old and new neighbours and parents are read here
-// and their pages derived at once (places with their prev pointers, the
-// heads of the lists they leave or join, inverse directions, the kinds of
-// each page), so that the source hands out what an eager load of the same
-// rows builds; the key lists whose entries it may remove all of are read to
+// (the shape of their pages, not the records) and derived at once (places
+// with their prev pointers, the heads of the lists they leave or join,
+// inverse directions, the kinds of each page); a page they lie on is put
+// together from the image's page and them each time it is asked for, so
+// that the source hands out what an eager load of the same rows builds; the key lists whose entries it may remove all of are read to
 // tell whether they stay. Null in *out when the cover does not fit the image
 // as an eager load would take it (a row naming an object neither holds, a
 // list that is not one chain from its parent, an inverse direction without

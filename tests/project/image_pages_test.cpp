@@ -131,33 +131,38 @@ std::pair<std::uint32_t, std::string> handedOf(q::LazySource& source, std::uint6
   return {e, to.text};
 }
 
+// The objects of page p as a source handed them, into out.
+void pageLines(const q::PageContents& page, std::uint64_t p, bool ordered, Snapshot* out) {
+  for (const q::PartObject& o : page.objects) {
+    EXPECT_EQ(o.id >> q::kLazyPageBits, p);
+    std::ostringstream s;
+    s << o.kind << ' ' << o.owner << ' ' << hexOf(page.records.data() + o.recordAt, o.recordSize) << " |";
+    std::vector<std::string> places, heads, inverses;
+    for (std::uint32_t k = 0; k < o.childCount; ++k) {
+      const q::PartChild& c = page.children[o.childAt + k];
+      places.push_back(" c" + std::to_string(c.link) + ':' + std::to_string(c.parent) + ',' +
+                       std::to_string(c.prev) + ',' + std::to_string(c.next));
+    }
+    for (std::uint32_t k = 0; k < o.headCount; ++k) {
+      const q::PartHead& h = page.heads[o.headAt + k];
+      heads.push_back(" h" + std::to_string(h.link) + ':' + std::to_string(h.first) + ',' + std::to_string(h.last) +
+                      ',' + std::to_string(h.count));
+    }
+    for (std::uint32_t k = 0; k < o.inverseCount; ++k) {
+      const q::PartInverse& v = page.inverses[o.inverseAt + k];
+      inverses.push_back(" i" + std::to_string(v.kind) + ':' + std::to_string(v.other));
+    }
+    out->objects[o.id] = lineOf(s.str(), places, heads, inverses, ordered);
+  }
+}
+
 // The same from a source, every page and list it hands out.
 Snapshot snapshotOf(q::LazySource& source, bool ordered = true) {
   Snapshot out;
   q::PageContents page;
   for (std::uint64_t p = 0; p < source.pageEnd(); ++p) {
     EXPECT_EQ(source.page(p, &page), 0u) << "page " << p;
-    for (const q::PartObject& o : page.objects) {
-      EXPECT_EQ(o.id >> q::kLazyPageBits, p);
-      std::ostringstream s;
-      s << o.kind << ' ' << o.owner << ' ' << hexOf(page.records.data() + o.recordAt, o.recordSize) << " |";
-      std::vector<std::string> places, heads, inverses;
-      for (std::uint32_t k = 0; k < o.childCount; ++k) {
-        const q::PartChild& c = page.children[o.childAt + k];
-        places.push_back(" c" + std::to_string(c.link) + ':' + std::to_string(c.parent) + ',' +
-                         std::to_string(c.prev) + ',' + std::to_string(c.next));
-      }
-      for (std::uint32_t k = 0; k < o.headCount; ++k) {
-        const q::PartHead& h = page.heads[o.headAt + k];
-        heads.push_back(" h" + std::to_string(h.link) + ':' + std::to_string(h.first) + ',' + std::to_string(h.last) +
-                        ',' + std::to_string(h.count));
-      }
-      for (std::uint32_t k = 0; k < o.inverseCount; ++k) {
-        const q::PartInverse& v = page.inverses[o.inverseAt + k];
-        inverses.push_back(" i" + std::to_string(v.kind) + ':' + std::to_string(v.other));
-      }
-      out.objects[o.id] = lineOf(s.str(), places, heads, inverses, ordered);
-    }
+    pageLines(page, p, ordered, &out);
   }
   EXPECT_EQ(out.objects.size(), source.objectCount());
   q::KeyListContents list;
@@ -280,6 +285,26 @@ class ImagePages : public tvtest::ProjectFilesFixture {
     }
     static_cast<unsigned char*>(record)[at] = value;
     return gl_TransactionCommit(t);
+  }
+
+  // The image's bytes b written with the checksums made right: the part's
+  // (partSize bytes at partAt, its sum at sumAt), the header's, and meta's.
+  void writeSealed(std::string b, std::size_t partAt, std::size_t partSize, std::size_t sumAt) {
+    const std::uint64_t partSum =
+        q::image_pages::sumOf(reinterpret_cast<const unsigned char*>(b.data() + partAt), partSize);
+    std::memcpy(b.data() + sumAt, &partSum, 8);
+    b = resealed(b);
+    writeFile(image(), b);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, "talvex-unix"), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE meta SET value = ?1 WHERE name = 'image_sum'", -1, &s, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_blob(s, 1, b.data() + b.size() - 8, 8, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
   }
 
   // The folder's files, kept and put back.
@@ -892,6 +917,163 @@ TEST_F(ImagePages, AFolderOfTheFirstImageVersionCompactsToPagesAndAKillLosesNoth
                                  restore(base);
                                },
                                80});
+}
+
+// The pages a log's rows change, on copies of one folder.
+// A session that deletes, moves, makes objects and writes records on the
+// pages of the first items leaves its rows in the log; the source hands out
+// the pages those rows change put together from the image and the rows each
+// time one is asked for: read in any order, twice in a row, into one room
+// that held another page before, each is what the writer's store held.
+// A page the log's rows name is read at open to derive them (its objects'
+// shape, not their records): it is checked there as when it is built, and a
+// part that checks but does not decode is refused by the open with
+// TMS_DB_DAMAGED, writing nothing; one that decodes keeps the open lazy and
+// hands out the page the writer's store held.
+TEST_F(ImagePages, APageTheLogChangesIsCheckedWhenReadAndHandedOutAlikeEachTime) {
+  open();
+  ASSERT_NO_FATAL_FAILURE(build());
+  close();
+  const auto base = files();
+  {
+    const Parsed image = parse(base.at(".image"));
+    ASSERT_GE(image.pages.size(), 3u);
+    const std::uint64_t low = image.pages[1].page << q::kLazyPageBits;  // items only, from low up
+    open();
+    {
+      tvtest::Tx tx;
+      std::uint64_t parent = 0;
+      ASSERT_EQ(id(tms_ObjectDelete(tx.h(), low + 3)), 0u);
+      ASSERT_EQ(id(tms_PcLinkDelete(tx.h(), kItemLink, low + 9, &parent)), 0u);
+      ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), kItemLink, low + 9, 0, counter_, 0)), 0u);
+      ASSERT_EQ(id(tms_ObjectOwnerSet(tx.h(), low + 30, low + 31)), 0u);
+      tx.commit();
+    }
+    ASSERT_EQ(id(commitRecord(low + 9, 0x51)), 0u);      // an object the rows moved
+    ASSERT_EQ(id(commitRecord(low + 20, 0x52)), 0u);     // another of the same page
+    ASSERT_EQ(id(commitRecord((image.pages[2].page << q::kLazyPageBits) + 7, 0x53)), 0u);  // a page left alone
+    ASSERT_EQ(id(commitItem(counter_, kItems + 1)), 0u);
+    const Snapshot after = snapshotOf(*q::currentStore, false);
+    close();
+    ASSERT_EQ(openLazily(), 0u);
+    ASSERT_NE(source_, nullptr) << "the open stays lazy";
+    const std::uint64_t end = source_->pageEnd();
+    ASSERT_GE(end, 3u);
+    q::PageContents room;
+    Snapshot backwards, twice;
+    for (std::uint64_t p = end; p-- > 0;) {
+      ASSERT_EQ(source_->page(p, &room), 0u) << "page " << p;
+      pageLines(room, p, false, &backwards);
+    }
+    for (std::uint64_t p = 0; p < end; ++p) {
+      Snapshot first;
+      ASSERT_EQ(source_->page(p, &room), 0u) << "page " << p;
+      pageLines(room, p, false, &first);
+      ASSERT_EQ(source_->page(p, &room), 0u) << "page " << p;
+      pageLines(room, p, false, &twice);
+      for (const auto& [oid, line] : first.objects) EXPECT_EQ(twice.objects[oid], line) << "object " << oid;
+    }
+    EXPECT_EQ(backwards.objects, after.objects);
+    EXPECT_EQ(twice.objects, after.objects);
+    EXPECT_EQ(after.objects.size(), source_->objectCount());
+    source_.reset();
+    store_.reset();
+  }
+
+  restore(base);
+  const std::string good = base.at(".image");
+  const Parsed p = parse(good);
+  ASSERT_GE(p.pages.size(), 3u);
+  const std::size_t page = 1;  // items only, ids from page << 10 up
+  const auto& pe = p.pages[page];
+  const std::uint64_t low = std::uint64_t{pe.page} << q::kLazyPageBits;
+  const std::size_t pageEntryAt = p.header.dirAt + page * sizeof(q::image_pages::PageEntry);
+  auto put64 = [](std::string& b, std::size_t at, std::uint64_t v) { std::memcpy(b.data() + at, &v, 8); };
+  auto put32 = [](std::string& b, std::size_t at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
+  auto get32 = [](const std::string& b, std::size_t at) {
+    std::uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+  };
+
+  struct Session {
+    const char* what;
+    std::function<std::uint64_t()> run;
+    bool deletes;  // the object low + 5
+  };
+  const Session sessions[] = {
+      {"an object of the page deleted",
+       [&] {
+         TvTransaction t = 0;
+         std::uint64_t r = gl_TransactionBegin(&t, TV_OWN_TRANSACTION);
+         if (id(r)) return r;
+         r = tms_ObjectDelete(t, low + 5);
+         if (id(r)) {
+           gl_TransactionAbort(t);
+           return r;
+         }
+         return gl_TransactionCommit(t);
+       },
+       true},
+      {"a record of the page written", [&] { return commitRecord(low + 5, 0x61); }, false},
+  };
+  struct Edit {
+    const char* what;
+    std::function<void(std::string&)> edit;
+    bool damage = true;
+  };
+  const Edit edits[] = {
+      {"ids not ascending", [&](std::string& b) { put64(b, pe.offset + 12, low + 1023); }},
+      {"more objects counted than the part holds",
+       [&](std::string& b) {
+         put32(b, pe.offset + 8, get32(b, pe.offset + 8) + 1);
+         put32(b, pageEntryAt + 20, get32(b, pageEntryAt + 20) + 1);
+       }},
+      {"the page's records counted larger than they decode",
+       [&](std::string& b) { put32(b, pageEntryAt + 32, get32(b, pageEntryAt + 32) + 1); }},
+      {"the page's records counted smaller than they decode",
+       [&](std::string& b) { put32(b, pageEntryAt + 32, get32(b, pageEntryAt + 32) - 1); }},
+      {"the page's records not counted (more than the count holds)",
+       [&](std::string& b) { put32(b, pageEntryAt + 32, 0xFFFFFFFFu); }, false},
+  };
+  for (const Session& session : sessions) {
+    SCOPED_TRACE(session.what);
+    restore(base);
+    open();
+    ASSERT_EQ(id(session.run()), 0u);
+    const Snapshot after = snapshotOf(*q::currentStore, false);
+    close();
+    const auto logged = files();
+    ASSERT_EQ(logged.at(".image"), good) << "the session's rows stay in the log";
+    for (const Edit& e : edits) {
+      SCOPED_TRACE(e.what);
+      restore(logged);
+      std::string b = good;
+      e.edit(b);
+      ASSERT_NO_FATAL_FAILURE(writeSealed(b, pe.offset, pe.size, pageEntryAt + 24));
+      const auto kept = files();
+      if (e.damage) {
+        EXPECT_EQ(openLazily(), TMS_DB_DAMAGED);
+        EXPECT_EQ(source_, nullptr);
+        store_.reset();
+        EXPECT_EQ(files(), kept);
+      } else {
+        ASSERT_EQ(openLazily(), 0u);
+        ASSERT_NE(source_, nullptr) << "the open stays lazy";
+        q::PageContents room;
+        ASSERT_EQ(source_->page(pe.page, &room), 0u);
+        Snapshot got;
+        pageLines(room, pe.page, false, &got);
+        for (const auto& [oid, line] : got.objects) EXPECT_EQ(after.objects.at(oid), line) << "object " << oid;
+        EXPECT_EQ(got.objects.count(low + 5), session.deletes ? 0u : 1u);
+      }
+      source_.reset();
+      store_.reset();
+    }
+  }
+  restore(base);
+  open();
+  EXPECT_EQ(items(counter_).size(), kItems);
 }
 
 }  // namespace

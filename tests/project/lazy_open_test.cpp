@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <quassel/image_pages.h>
@@ -392,7 +393,10 @@ TEST_F(LazyOpen, ADamagedOrCraftedKindDirectoryIsRefusedByTheReadThatNeedsIt) {
   const std::size_t projects = p.kindIndex(OK_PROJECT), charts = p.kindIndex(OK_CHART);
   ASSERT_LT(projects, p.kinds.size());
   ASSERT_LT(charts, p.kinds.size());
-  ASSERT_NE(p.header.pageEnd % 64, 0u) << "a bit past the last page";
+  // A page past the last can be named only where the last page's word of
+  // bits has one to spare (ids come from a counter every test of the process
+  // shares, so where the last page falls depends on what ran before).
+  const bool bitPastLast = p.header.pageEnd % 64 != 0;
   const std::uint64_t itemPage = (counter_ >> q::kLazyPageBits) + 1;
 
   struct Case {
@@ -421,6 +425,7 @@ TEST_F(LazyOpen, ADamagedOrCraftedKindDirectoryIsRefusedByTheReadThatNeedsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (!bitPastLast && std::string_view(c.what) == "charts on a page past the last") continue;
     restore(base);
     std::string b = good;
     c.craft(b);

@@ -69,6 +69,7 @@
 //   folder figures.)
 //   talvex_whole_bench --profile tasks|types|resources N [REPEATS]: that walk
 //   alone on a program of N blocks, for a profiler (profiledWalk).
+#include <dlfcn.h>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -93,6 +94,7 @@
 #include <morrin/generation/y5.h>
 #include <morrin/params/para_info.h>
 #include <quassel.h>
+#include <sarnet.h>
 #include <talvex/talvex.h>
 
 #include "quassel/control.h"
@@ -2041,6 +2043,15 @@ int profile(const std::string& which, std::size_t n, std::size_t repeats) {
 
 }  // namespace
 
+// Whether the library's event log is on: its module lies beside the library,
+// and then every call formats and sends its trace lines, a cost the figures
+// then include.
+bool eventLogOn() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&gl_ErrorIdGet), &info) || !info.dli_fname) return false;
+  return std::filesystem::exists(std::filesystem::path(info.dli_fname).parent_path() / SARNET_MODULE_FILE);
+}
+
 int main(int argc, char** argv) {
   if (argc == 6 && std::strcmp(argv[1], "--child") == 0)
     return child(argv[2], argv[3], argv[4], static_cast<std::size_t>(std::strtoull(argv[5], nullptr, 10)));
@@ -2059,8 +2070,10 @@ int main(int argc, char** argv) {
   std::printf("every ratio: SQLite's cost divided by ours (above 1: ours is cheaper)\n"
               "kept between calls by both sides: a block's type (SQLite: a map of type rows by id, filled on first\n"
               "use) and, for a path, the CPU (SQLite: a map of CPU ids by name); SQLite runs each walk in a read\n"
-              "transaction with kept prepared statements and a covering index; values drawn with seed %llu\n",
-              static_cast<unsigned long long>(runSeed()));
+              "transaction with kept prepared statements and a covering index; values drawn with seed %llu;\n"
+              "the library's event log is %s\n",
+              static_cast<unsigned long long>(runSeed()),
+              eventLogOn() ? "on (its module lies beside the library: every call sends its trace lines)" : "off");
   const auto a = Clock::now();
   // The memory rows measure the heap's growth, so the look-ups run first, in
   // a process of their own: neither side reuses memory an earlier part freed.

@@ -112,13 +112,7 @@ class StoreFieldLazy : public Fixture {
   // A new empty store, current, given the rows as its source (lazy), or
   // loaded whole from them first.
   TestSource& fresh(bool lazy) {
-    EXPECT_EQ(id(tms_DatabaseConnect(("field-lazy-" + std::to_string(++databases_)).c_str())), 0u);
-    auto source = std::make_unique<TestSource>(*rows_);
-    TestSource& at = *source;
-    EXPECT_EQ(current().loadLazily(std::move(source)), 0u);
-    if (!lazy) {
-      EXPECT_EQ(current().loadAll(), 0u);
-    }
+    TestSource& at = tvtest::freshStore("field-lazy", std::make_unique<TestSource>(*rows_), lazy);
     made_.clear();
     return at;
   }

@@ -92,16 +92,10 @@ class StoreLazyList : public Fixture {
   // A new empty store, current, given the rows as its source (lazy), or
   // loaded whole from them first.
   FailingSource& fresh(bool lazy) {
-    EXPECT_EQ(id(tms_DatabaseConnect(("lazy-list-" + std::to_string(++databases_)).c_str())), 0u);
     auto source = std::make_unique<FailingSource>(*rows_);
     source->error = 0;
     source->handed = ~std::size_t{0};
-    FailingSource& at = *source;
-    EXPECT_EQ(current().loadLazily(std::move(source)), 0u);
-    if (!lazy) {
-      EXPECT_EQ(current().loadAll(), 0u);
-    }
-    return at;
+    return tvtest::freshStore("lazy-list", std::move(source), lazy);
   }
 
   // The big list as a walk reads it: each entry's text, object and data.

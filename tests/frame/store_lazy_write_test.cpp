@@ -232,14 +232,7 @@ class StoreLazyWrite : public Fixture {
   // A new empty store, current, given the rows as its source (lazy), or
   // loaded whole from them first (the store an eager load gives).
   TestSource& fresh(bool lazy) {
-    EXPECT_EQ(id(tms_DatabaseConnect(("lazy-write-" + std::to_string(++databases_)).c_str())), 0u);
-    auto source = std::make_unique<TestSource>(*rows_);
-    TestSource& at = *source;
-    EXPECT_EQ(current().loadLazily(std::move(source)), 0u);
-    if (!lazy) {
-      EXPECT_EQ(current().loadAll(), 0u);
-    }
-    return at;
+    return tvtest::freshStore("lazy-write", std::make_unique<TestSource>(*rows_), lazy);
   }
 
   // What the exports read of the plant (none of it builds everything).

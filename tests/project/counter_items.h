@@ -6,6 +6,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +43,22 @@ inline std::map<std::string, std::string> folderFiles(const std::string& file) {
 inline void folderFilesRestore(const std::string& file, const std::map<std::string, std::string>& kept) {
   for (const char* name : {"", "-wal", "-shm", ".image", ".image.new"}) std::filesystem::remove(file + name);
   for (const auto& [name, bytes] : kept) tvtest::writeFile(file + name, bytes);
+}
+
+// Names in meta the checksum an image's bytes end with, as a compaction
+// does for the image it writes (the stamp stays): a crafted image then
+// stands as the folder's image.
+inline void nameImageSum(const std::string& file, const std::string& image) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, "talvex-unix"), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE meta SET value = ?1 WHERE name = 'image_sum'", -1, &s, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_blob(s, 1, image.data() + image.size() - 8, 8, SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+  EXPECT_EQ(sqlite3_changes(db), 1);
+  sqlite3_finalize(s);
+  sqlite3_close(db);
 }
 
 inline constexpr std::uint16_t kItemKind = 0x7F01;  // bare objects of these tests

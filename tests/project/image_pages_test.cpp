@@ -295,16 +295,7 @@ class ImagePages : public tvtest::ProjectFilesFixture {
     std::memcpy(b.data() + sumAt, &partSum, 8);
     b = resealed(b);
     writeFile(image(), b);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, "talvex-unix"), SQLITE_OK);
-    sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE meta SET value = ?1 WHERE name = 'image_sum'", -1, &s, nullptr),
-              SQLITE_OK);
-    sqlite3_bind_blob(s, 1, b.data() + b.size() - 8, 8, SQLITE_TRANSIENT);
-    EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
-    EXPECT_EQ(sqlite3_changes(db), 1);
-    sqlite3_finalize(s);
-    sqlite3_close(db);
+    tvproject::nameImageSum(file_, b);
   }
 
   // The folder's files, kept and put back.
@@ -728,23 +719,8 @@ TEST_F(ImagePages, APartThatChecksButDoesNotDecodeIsDamage) {
     std::string b = good;
     c.edit(b);
     // The part's checksum in the directory, the header's, and meta's.
-    const std::size_t at = c.inPage ? pe.offset : le.offset, size = c.inPage ? pe.size : le.size;
-    const std::uint64_t partSum = q::image_pages::sumOf(reinterpret_cast<const unsigned char*>(b.data() + at), size);
-    put64(b, c.inPage ? pageEntryAt + 24 : listEntryAt + 32, partSum);
-    b = resealed(b);
-    writeFile(image(), b);
-    {
-      sqlite3* db = nullptr;
-      ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, "talvex-unix"), SQLITE_OK);
-      sqlite3_stmt* s = nullptr;
-      ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE meta SET value = ?1 WHERE name = 'image_sum'", -1, &s, nullptr),
-                SQLITE_OK);
-      sqlite3_bind_blob(s, 1, b.data() + b.size() - 8, 8, SQLITE_TRANSIENT);
-      EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
-      EXPECT_EQ(sqlite3_changes(db), 1);
-      sqlite3_finalize(s);
-      sqlite3_close(db);
-    }
+    ASSERT_NO_FATAL_FAILURE(c.inPage ? writeSealed(b, pe.offset, pe.size, pageEntryAt + 24)
+                                     : writeSealed(b, le.offset, le.size, listEntryAt + 32));
     const auto kept = files();
     ASSERT_EQ(openLazily(), 0u);
     ASSERT_NE(source_, nullptr);
@@ -839,22 +815,8 @@ TEST_F(ImagePages, AnEntryOutOfOrderIsFoundWhereverTheBufferIsRefilled) {
     char before[16];
     std::snprintf(before, sizeof before, "ITEM_%05u_", n - 2);  // before its predecessor's n - 1
     b.replace(at, std::strlen(before), before);
-    const std::uint64_t partSum = q::image_pages::sumOf(reinterpret_cast<const unsigned char*>(b.data() + le.offset), le.size);
-    std::memcpy(b.data() + listEntryAt + 32, &partSum, 8);
-    b = resealed(b);
     restore(base);
-    writeFile(image(), b);
-    {
-      sqlite3* db = nullptr;
-      ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, "talvex-unix"), SQLITE_OK);
-      sqlite3_stmt* s = nullptr;
-      ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE meta SET value = ?1 WHERE name = 'image_sum'", -1, &s, nullptr),
-                SQLITE_OK);
-      sqlite3_bind_blob(s, 1, b.data() + b.size() - 8, 8, SQLITE_TRANSIENT);
-      EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
-      sqlite3_finalize(s);
-      sqlite3_close(db);
-    }
+    ASSERT_NO_FATAL_FAILURE(writeSealed(b, le.offset, le.size, listEntryAt + 32));
     ASSERT_EQ(openLazily(), 0u);
     ASSERT_NE(source_, nullptr);
     q::KeyListContents entries;

@@ -215,18 +215,7 @@ class LazyOpen : public tvtest::ProjectFilesFixture {
   std::map<std::string, std::string> files() const { return tvproject::folderFiles(file_); }
   void restore(const std::map<std::string, std::string>& kept) { tvproject::folderFilesRestore(file_, kept); }
   // Meta's checksum of the image set to the one the image's bytes end with.
-  void nameImage(const std::string& b) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, "talvex-unix"), SQLITE_OK);
-    sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE meta SET value = ?1 WHERE name = 'image_sum'", -1, &s, nullptr),
-              SQLITE_OK);
-    sqlite3_bind_blob(s, 1, b.data() + b.size() - 8, 8, SQLITE_TRANSIENT);
-    EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
-    EXPECT_EQ(sqlite3_changes(db), 1);
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-  }
+  void nameImage(const std::string& b) { tvproject::nameImageSum(file_, b); }
 
   // The plant built, its answers and dump taken, closed: the close compacts
   // to an image of pages.

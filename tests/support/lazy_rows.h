@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <utility>
+
+#include <gtest/gtest.h>
 
 #include <quassel.h>
 #include <quassel/lazy_source.h>
@@ -112,5 +116,21 @@ class TestSource : public LazySource {
     for (const auto& [k, l] : rows.lists) f(k.second, k.first);
   }
 };
+
+// Connects a new empty store of its own (named name and a number), current
+// from then on, hands it source and, unless lazy, loads it whole from it:
+// the store an eager load of the same rows gives. Answers the source.
+template <typename Source>
+Source& freshStore(const std::string& name, std::unique_ptr<Source> source, bool lazy) {
+  static int stores = 0;
+  EXPECT_EQ(rms_ErrorIdGet(tms_DatabaseConnect((name + "-" + std::to_string(++stores)).c_str())), 0u);
+  Source& at = *source;
+  talvex::quassel::Store& s = talvex::quassel::store();
+  EXPECT_EQ(s.loadLazily(std::move(source)), 0u);
+  if (!lazy) {
+    EXPECT_EQ(s.loadAll(), 0u);
+  }
+  return at;
+}
 
 }  // namespace tvtest

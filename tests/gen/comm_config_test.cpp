@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <talvex/gen.h>
 #include <talvex/gen_comm.h>
+#include <talvex/gen_population.h>
 #include <talvex/gl_ikinfo.h>
 #include <talvex/gl_resources.h>
 #include <talvex/gl_runseq.h>
@@ -18,11 +20,14 @@
 
 #include <morrin/blocks/blocks.h>
 #include <morrin/core/control.h>
+#include <morrin/runtime/ik_comm.h>
 #include <morrin/params/values.h>
 
 #include "support/charts.h"
 #include "support/fixture.h"
 #include "support/projects.h"
+
+#include "quassel/control.h"
 
 namespace comm_config_test {
 namespace {
@@ -38,6 +43,36 @@ int slotOf(std::uint64_t task) {
   std::uint16_t ob = 0;
   std::memcpy(&ob, reinterpret_cast<const std::uint8_t*>(&m) + 16, 2);
   return static_cast<int>(ob) - 30;
+}
+
+// The OB a task is mapped onto (its mapping's +8).
+std::uint64_t obOf(std::uint64_t task) {
+  SrvMappingResults m{};
+  tvtest::Tx tx(TM_READ);
+  EXPECT_EQ(read(srv_MappingResultsGet(tx.h(), task, &m, 0)).id, 0u);
+  std::uint64_t ob = 0;
+  std::memcpy(&ob, reinterpret_cast<const std::uint8_t*>(&m) + 8, 8);
+  return ob;
+}
+
+// The communication behaviour of an OB once the server determined it for the
+// OB's CPU: whether the master DB's header lists it and whether it is the
+// CPU's communication OB.
+struct Behaviour {
+  std::uint32_t listed = 0, commOb = 0;
+};
+Behaviour behaviourOf(std::uint64_t cpu, std::uint64_t ob) {
+  EXPECT_EQ(read(gen_Y5ObsIKBehaviorDetermine(cpu, kOwn)).id, RES_OK);
+  OutY5IkTaskAttr attr{};
+  EXPECT_EQ(read(gen_Y5IkTaskAttrGet(ob, &attr, kOwn)).id, RES_OK);
+  return {attr.listed, attr.values[2]};
+}
+
+// What a full DB walk of a CPU delivers.
+std::vector<OutY5DbInfo> g_walked;
+std::int32_t onDb(std::uint16_t, const OutY5DbInfo* db) {
+  g_walked.push_back(*db);
+  return 0;
 }
 
 // What the IK information walk reports for a CPU.
@@ -380,6 +415,168 @@ TEST_F(CommConfig, ARefusedOrFailedConnectionLeavesNoConfiguration) {
   }
   ASSERT_EQ(connectIk(in, out).id, RES_OK);
   EXPECT_EQ(infoOf(a).records, 1);
+}
+
+TEST_F(CommConfig, AFullGenerationWalksEveryDbTheCommunicationMakes) {
+  // The DBs and objects a generation counts and walks before and after the
+  // connection: the communication adds its master, send, receive and status
+  // DBs, each delivered by the walk and counted once.
+  auto walk = [](std::uint64_t cpu) {
+    g_walked.clear();
+    const tvtest::Word w = read(gen_Y5DbsTravers(cpu, 1, 1, onDb, kOwn));
+    EXPECT_EQ(w.id, RES_OK) << std::hex << w.id << " at " << std::dec << w.location;
+    return g_walked;
+  };
+  auto count = [](std::uint64_t cpu) {
+    std::int32_t n = -1;
+    EXPECT_EQ(read(gen_Y5ObjectsCount(cpu, 1, &n, kOwn)).id, RES_OK);
+    return n;
+  };
+  const std::size_t dbsBefore = walk(a).size();
+  const std::int32_t countBefore = count(a);
+  ASSERT_EQ(connectIk(in, out).id, RES_OK);
+  const std::vector<OutY5DbInfo> dbs = walk(a);
+  EXPECT_EQ(count(a) - countBefore, static_cast<std::int32_t>(dbs.size() - dbsBefore));
+
+  const Master ma = masterOf(a);
+  ASSERT_EQ(ma.blocks.size(), 1u);
+  struct Want {
+    const char* what;
+    std::uint64_t id;
+    std::int32_t kind;
+  } wants[] = {
+      {"master DB", ma.id, SRV_Y5_MASTER_DB_KIND},
+      {"send DB", ma.ids[0].ids[1], SRV_Y5_IK_SEND_DB_KIND},
+      {"receive DB", ma.ids[0].ids[0], SRV_Y5_IK_RECEIVE_DB_KIND},
+      {"status DB", ma.ids[0].db, SRV_Y5_IK_STATUS_DB_KIND},
+  };
+  for (const Want& want : wants) {
+    int seen = 0;
+    for (const OutY5DbInfo& d : dbs)
+      if (d.dbId == want.id) {
+        ++seen;
+        EXPECT_EQ(d.dbKind, want.kind) << want.what;
+        EXPECT_EQ(d.configObjectId, 0u) << want.what;
+      }
+    EXPECT_EQ(seen, 1) << want.what;
+  }
+  EXPECT_EQ(dbs.size() - dbsBefore, 4u) << "the four communication DBs of CPU A";
+  EXPECT_EQ(walk(b).size() - dbsBefore, 4u) << "and of CPU B";
+}
+
+TEST_F(CommConfig, TheOBsOfCommunicatingTasksAreMarkedAsTheCommunicationChanges) {
+  const std::uint64_t fastOb = obOf(fastA), slowOb = obOf(slowA), obB = obOf(taskB);
+  ASSERT_TRUE(fastOb && slowOb && obB);
+  auto marks = [&](std::uint64_t cpu, std::uint64_t ob) {
+    const Behaviour got = behaviourOf(cpu, ob);
+    return std::make_pair(got.listed, got.commOb);
+  };
+  using Marks = std::pair<std::uint32_t, std::uint32_t>;
+  ASSERT_EQ(connectIk(in, out).id, RES_OK);
+  EXPECT_EQ(marks(a, fastOb), Marks(1, 1)) << "S1's task communicates: its OB is listed and the communication OB";
+  EXPECT_EQ(marks(a, slowOb), Marks(0, 0));
+  EXPECT_EQ(marks(b, obB), Marks(1, 1));
+
+  // The pair of communication OBs of the configuration: real ids, numbers and
+  // intervals on both sides.
+  GenIkObInfoVector pairs;
+  std::uint16_t count = 0;
+  ASSERT_EQ(read(gen_Y5IKSendRcvOBInfoGet(a, &count, &pairs, kOwn)).id, RES_OK);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(pairs.At(0).sendOb, fastOb);
+  EXPECT_EQ(pairs.At(0).sendObNumber, slotOf(fastA) + 30);
+  EXPECT_EQ(pairs.At(0).sendInterval, 100u);
+  EXPECT_EQ(pairs.At(0).receiveOb, obB);
+  EXPECT_EQ(pairs.At(0).receiveObNumber, slotOf(taskB) + 30);
+  EXPECT_EQ(pairs.At(0).receiveInterval, 500u);
+
+  // A second block of CPU A sends from the slow task: both OBs are listed,
+  // the lower-numbered stays the communication OB; the master DB's header
+  // lists the slow OB (the fast one runs under 200 ms).
+  const std::uint64_t type = tvtest::makeBlockType(a, "MORE_T", {}, {{"OUT", SRV_DT_REAL}});
+  const std::uint64_t more = tvtest::makeBlock(tvtest::makeChart(a, "CM"), type, "M1");
+  attach(more, slowA);
+  ASSERT_EQ(connectIk(in2, tvtest::paraOf(more, "OUT")).id, RES_OK);
+  EXPECT_EQ(marks(a, fastOb), Marks(1, 1));
+  EXPECT_EQ(marks(a, slowOb), Marks(1, 0));
+  OutY5IkMasterDbHeader header{};
+  ASSERT_EQ(read(gen_Y5IkMasterDbHeaderGet(masterOf(a).id, &header, kOwn)).id, RES_OK);
+  EXPECT_EQ(header.obNumbers[0], slotOf(slowA) + 30);
+  EXPECT_EQ(header.obNumbers[1], 0);
+
+  // S1 moves to the slow task: the fast OB loses both marks, the slow one
+  // becomes the communication OB.
+  const std::uint64_t ids[1] = {sender};
+  const RunSeqObjectList list = {ids, 1};
+  ASSERT_EQ(read(gl_RunSeqElemsMove(&list, fastA, slowA, 0, kOwn)).id, RES_OK);
+  EXPECT_EQ(marks(a, fastOb), Marks(0, 0));
+  EXPECT_EQ(marks(a, slowOb), Marks(1, 1));
+
+  // Removed in a transaction that is aborted: the marks come back with it.
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(disconnect(in, tx.h()).id, RES_OK);
+    ASSERT_EQ(disconnect(in2, tx.h()).id, RES_OK);
+    tx.abort();
+  }
+  EXPECT_EQ(marks(a, slowOb), Marks(1, 1));
+  // The last connections removed: no OB of either CPU keeps a mark.
+  ASSERT_EQ(disconnect(in).id, RES_OK);
+  ASSERT_EQ(disconnect(in2).id, RES_OK);
+  EXPECT_EQ(marks(a, slowOb), Marks(0, 0));
+  EXPECT_EQ(marks(b, obB), Marks(0, 0));
+}
+
+TEST_F(CommConfig, AFailureWhileTheCommunicationIsWrittenFailsTheConnectionWhole) {
+  // Every write of the store the connection makes, failed in turn: the call
+  // fails and leaves the store as it was, until one succeeds whole with the
+  // OB marks among what it wrote.
+  const std::string before = quassel_ctl_Dump();
+  int n = 1;
+  for (;; ++n) {
+    ASSERT_LT(n, 400) << "the connection never succeeded";
+    quassel_ctl_FailCall("tms_ObjectWrite", n, RES_NO_MEMORY);
+    const tvtest::Word w = connectIk(in, out);
+    quassel_ctl_Reset();
+    if (w.id == RES_OK) break;
+    EXPECT_EQ(w.id, RES_NO_MEMORY) << "write " << n << " failed";
+    if (quassel_ctl_Dump() != before) {
+      ADD_FAILURE() << "write " << n << " failed and left a change";
+      break;
+    }
+  }
+  EXPECT_GT(n, 1);
+  EXPECT_EQ(behaviourOf(a, obOf(fastA)).commOb, 1u);
+}
+
+TEST_F(CommConfig, ANewCpuOffersItsWholeCommunicationCapacity) {
+  const std::uint64_t project = tvtest::makeProject(tvtest::uniqueName("P").c_str());
+  const std::uint64_t c = tvtest::makeCpu(project, "AS_NEW", CF_Y5);
+  std::int32_t percent = -1;
+  ASSERT_EQ(read(gld_Y5IKCommunicationPercentGet(c, &percent, kOwn)).id, RES_OK);
+  EXPECT_EQ(percent, 100);
+
+  // Connected to a new CPU that kept its share: the count answers without
+  // exceeding the capacity.
+  const std::uint64_t d = tvtest::makeCpu(project, "AS_NEW2", CF_Y5);
+  ASSERT_EQ(read(jix_ErrorRepair(c, kOwn)).id, RES_OK);
+  ASSERT_EQ(read(jix_ErrorRepair(d, kOwn)).id, RES_OK);
+  const std::uint64_t tc = tvtest::makeBlockType(c, "SEND_T", {}, {{"OUT", SRV_DT_INT}});
+  const std::uint64_t td = tvtest::makeBlockType(d, "RECV_T", {{"IN", SRV_DT_INT}}, {});
+  const std::uint64_t sc = tvtest::makeBlock(tvtest::makeChart(c, "CC"), tc, "S1");
+  const std::uint64_t rd = tvtest::makeBlock(tvtest::makeChart(d, "CD"), td, "R1");
+  TvObjectId taskC = 0, taskD = 0;
+  ASSERT_EQ(read(gl_AsTaskIdGet(c, "TIMED_500MS", &taskC, kOwn)).id, RES_OK);
+  ASSERT_EQ(read(gl_AsTaskIdGet(d, "TIMED_500MS", &taskD, kOwn)).id, RES_OK);
+  attach(sc, taskC);
+  attach(rd, taskD);
+  ASSERT_EQ(connectIk(tvtest::paraOf(rd, "IN"), tvtest::paraOf(sc, "OUT")).id, RES_OK);
+  std::int32_t configurations = 0, objects = 0, ends = 0, unpartnered = 0, load = 0, capacity = 0;
+  const tvtest::Word w = read(
+      gld_Y5IKConnectionsInformationGet(c, &configurations, &objects, &ends, &unpartnered, &load, &capacity, kOwn));
+  EXPECT_EQ(w.id, RES_OK) << std::hex << w.id << " at " << std::dec << w.location;
+  EXPECT_EQ(configurations, 1);
+  EXPECT_GT(capacity, load);
 }
 
 }  // namespace

@@ -300,7 +300,7 @@ TEST_F(CommConsistency, PairsOfCommunicationObs) {
 }
 
 TEST_F(CommConsistency, TheServerMarksAndUpdatesTheCommunicationDbs) {
-  const std::uint64_t master = tvtest::makeY5Db(a.program, 1, 3);
+  const std::uint64_t master = tvtest::makeY5Db(a.program, 1, SRV_Y5_MASTER_DB_KIND);
   const std::uint64_t send = tvtest::makeY5Db(a.program, 20, 5);
   const std::uint64_t receive = tvtest::makeY5Db(a.program, 21, 6);
   const std::uint64_t status = tvtest::makeY5Db(a.program, 22, 11);

@@ -432,7 +432,7 @@ TEST_F(Comm, SingleFactsOfADb) {
   EXPECT_EQ(w.location, 22);
   EXPECT_EQ(cpu, 77u) << "nothing written";
 
-  const std::uint64_t master = tvtest::makeY5Db(program, 3, 3, program);
+  const std::uint64_t master = tvtest::makeY5Db(program, 3, SRV_Y5_MASTER_DB_KIND, program);
   OutY5IkAlarmIdbParas p;
   std::memset(&p, 0x5A, sizeof p);
   ASSERT_EQ(read(gen_Y5IkAlarmIDBParasGet(db, &p, kOwn)).id, RES_OK);

@@ -64,8 +64,8 @@ TEST_F(PopulationB, TheMasterDbIsTheLowestDbOfTheMasterKindFromAnyObjectOfTheCpu
   EXPECT_EQ(id, 0u);
 
   tvtest::makeY5Db(y5.program, 2);  // another kind
-  tvtest::makeY5Db(y5.program, 9, 3);
-  const std::uint64_t master = tvtest::makeY5Db(y5.program, 6, 3);
+  tvtest::makeY5Db(y5.program, 9, SRV_Y5_MASTER_DB_KIND);
+  const std::uint64_t master = tvtest::makeY5Db(y5.program, 6, SRV_Y5_MASTER_DB_KIND);
   struct Case {
     const char* what;
     std::uint64_t object;

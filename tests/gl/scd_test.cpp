@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "morrin/core/control.h"
+#include "morrin/runtime/ik_comm.h"
 #include "records/y5_db.h"
 #include "support/charts.h"
 #include "support/y5.h"
@@ -56,8 +57,8 @@ TEST_F(Y5Program, MasterDbIsTheProgramsLowestDbOfTheMasterKindForEveryObjectOfTh
   EXPECT_EQ(id, 0u);
 
   db(4, 0);  // an instance DB is no master
-  db(9, 3);
-  const std::uint64_t master = db(7, 3);
+  db(9, SRV_Y5_MASTER_DB_KIND);
+  const std::uint64_t master = db(7, SRV_Y5_MASTER_DB_KIND);
   for (std::uint64_t object : {chart, plant.cpu, b1, program, tvtest::paraOf(b1, "SP")}) {
     SCOPED_TRACE(object);
     number = 0;

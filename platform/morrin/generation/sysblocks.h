@@ -9,6 +9,8 @@
 
 #include <talvex/gl_records.h>
 
+#include "../runtime/ik_comm.h"  // SRV_Y5_MASTER_DB_KIND
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -98,8 +100,8 @@ uint64_t srv_OmaCPUInfoGet(uint16_t t, const OD* od, int32_t* flagA, int32_t* fl
                            int32_t form);
 // The product-line check: srv_CheckForOstra (dest_props.h).
 
-// The master DB of the inter-controller communication: srv_Y5MasterDbGet (y5.h).
-#define SRV_Y5_MASTER_DB_KIND 3
+// The master DB of the inter-controller communication: srv_Y5MasterDbGet (y5.h);
+// its DB kind SRV_Y5_MASTER_DB_KIND (runtime/ik_comm.h).
 
 // ---- System blocks made and removed by name ------------------------------------------
 //

@@ -92,7 +92,7 @@ uint64_t srv_AlterationFlagsReset(uint16_t t, int32_t filter);
 // ---- Master DB and chart alteration flags ---------------------------------------
 
 // The master DB of the program an object belongs to: the program's DB of DB
-// kind 3 with the lowest number. number gets its number, id (may be null) its
+// kind SRV_Y5_MASTER_DB_KIND (runtime/ik_comm.h) with the lowest number. number gets its number, id (may be null) its
 // id; both 0 when the program has none. object: a CPU, a chart body or any
 // object of a CPU. Answers 0; 0x50046 when the object belongs to no program;
 // TMS_BAD_ARGUMENT a null number.

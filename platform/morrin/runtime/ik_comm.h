@@ -18,6 +18,14 @@ extern "C" {
 // The bytes of a MappingResults an IK object keeps: mapped, kind and the
 // entries 0 to 13 (entry k: u64 id at +8+16k, u16 number at +16+16k).
 #define SRV_IK_MAPPING_SIZE 232
+// The DB kinds (Y5DbRecord +77) of the communication DBs the server makes: a
+// program's master DB, each configuration's send DB, receive DB and status
+// DB. All lie in 4 to 15, the kinds the generator's DB walks take as
+// communication DBs.
+#define SRV_Y5_MASTER_DB_KIND 4
+#define SRV_Y5_IK_SEND_DB_KIND 5
+#define SRV_Y5_IK_RECEIVE_DB_KIND 6
+#define SRV_Y5_IK_STATUS_DB_KIND 11
 // Directions of a communication object (IkObjectRecord +254).
 #define SRV_IK_SENDS 1
 #define SRV_IK_RECEIVES 2
@@ -79,7 +87,7 @@ uint64_t srv_Y5IKIsConnectable(uint16_t t, uint64_t para);
 // Marks the communication DBs of the program an object belongs to to be
 // generated: their load state becomes 3 (srv_StatesSet, core/load_states.h),
 // so that the next generation and load takes them. master 1 takes the master
-// DBs (DB kind 3), transfer 1 the send and receive DBs (DB kinds 5 to 10 and
+// DBs (SRV_Y5_MASTER_DB_KIND), transfer 1 the send and receive DBs (DB kinds 5 to 10 and
 // 12 to 15); 0 leaves them. Answers 0; RES_INVALID_VALUE for a value other
 // than 0 and 1; the failures of finding the program.
 uint64_t srv_Y5IKMasterDbAndSendDbAndReceiveDbSetToBeGenerated(uint16_t t, uint64_t object, int32_t master,

@@ -68,6 +68,9 @@ std::uint64_t createObject(std::uint16_t t, std::uint16_t kind, std::size_t size
   return tms_ObjectWrite(t, *id, record);
 }
 
+// The share of the CPU's communication capacity a new program starts with.
+constexpr std::uint8_t kCommPercentDefault = 100;
+
 struct TaskPlan {
   const char* name;
   std::uint16_t sampleTime;
@@ -181,6 +184,8 @@ uint64_t srv_CpuWithReplicationCreate(uint16_t t, uint64_t project, int32_t a, c
   rec::cpu::family.set(p, in[SRV_CPU_CREATE_FAMILY]);
   TRY(createObject(t, OK_PROGRAM, rec::program::kSize, c, &prog, &p));
   rec::program::name.set(p, name.c_str());
+  // A new program may use the whole communication capacity of its CPU.
+  rec::program::commPercent.set(p, kCommPercentDefault);
   TRY(createObject(t, OK_PROPERTY, rec::property::kSize, c, &property, &p));
   TRY(tms_InverseLinkSet(t, ILK_REPLICATION, c, prog));
   TRY(tms_InverseLinkSet(t, ILK_PROPERTY, c, property));

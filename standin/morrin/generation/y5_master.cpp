@@ -21,7 +21,7 @@ enum : std::int32_t {
   F_DEPENDS,
 };
 
-constexpr std::uint8_t kMasterDbKind = 3;
+constexpr std::uint8_t kMasterDbKind = SRV_Y5_MASTER_DB_KIND;
 
 // The blocks of a chart body and of its nested charts, depth first.
 std::uint32_t blocksOfBody(std::uint16_t t, std::uint64_t body, std::vector<std::uint64_t>* blocks) {

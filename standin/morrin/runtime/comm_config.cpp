@@ -10,8 +10,15 @@
 // that runs a block with connection ends: a communication object
 // (OK_IK_OBJECT, child over LK_IK_OBJECT, run by the task over LK_IK_BLOCK)
 // holding the ends (LK_IK_CONNECTION). Per program with configurations: a
-// master DB (kind 3) naming the program, whose configurations and tasks the
-// master readers walk.
+// master DB (kind 4, SRV_Y5_MASTER_DB_KIND) naming the program, whose
+// configurations and tasks the master readers walk. Every DB made here is of a
+// kind 4 to 15, the communication DBs the generator's DB walks take.
+//
+// OB marks: the OB of every task that runs a communication object takes part
+// in the master DB's header (Y5ObRecord +75); of those OBs, the one with the
+// lowest number among the cyclic-interrupt OBs 30 to 38 is the program's
+// communication OB (+76). Every other OB of the program carries neither mark.
+// They follow each change of the program's communication objects.
 //
 // Layout: the ends of a configuration take their places in its send DB
 // (sending ends) or receive DB (receiving ends) one after the other, objects in
@@ -41,6 +48,7 @@
 #include "records/ik_connection.h"
 #include "records/ik_object.h"
 #include "records/y5_db.h"
+#include "records/y5_ob.h"
 #include "morrin/runtime/runseq_store.h"
 
 namespace talvex::morrin {
@@ -50,7 +58,12 @@ namespace ikc = rec::ik_config;
 namespace iko = rec::ik_object;
 namespace ike = rec::ik_connection;
 
-constexpr std::uint8_t kMasterDb = 3, kSendDb = 5, kReceiveDb = 6, kStatusDb = 11;
+constexpr std::uint8_t kMasterDb = SRV_Y5_MASTER_DB_KIND, kSendDb = SRV_Y5_IK_SEND_DB_KIND,
+                        kReceiveDb = SRV_Y5_IK_RECEIVE_DB_KIND, kStatusDb = SRV_Y5_IK_STATUS_DB_KIND;
+static_assert(kMasterDb >= 4 && kSendDb >= 4 && kReceiveDb >= 4 && kStatusDb >= 4 && kMasterDb <= 15 &&
+              kSendDb <= 15 && kReceiveDb <= 15 && kStatusDb <= 15);
+// The OBs of cyclic interrupts, one of which is a program's communication OB.
+constexpr std::uint16_t kFirstCyclicOb = 30, kLastCyclicOb = 38;
 // Communication DBs take the first free numbers from here on.
 constexpr std::uint16_t kFirstCommDb = 900;
 
@@ -135,10 +148,11 @@ std::uint32_t configNumberMax(std::uint16_t t, std::uint64_t program, std::uint1
   return 0;
 }
 
-// What a follow changed: the objects that lost an end and the
-// configurations whose objects or ends changed.
+// What a follow changed: the objects that lost an end, the configurations
+// whose objects or ends changed and the programs whose communication objects
+// changed.
 struct Touched {
-  std::set<std::uint64_t> emptied, configs;
+  std::set<std::uint64_t> emptied, configs, programs;
 };
 
 // Makes the pair of configurations of two programs, with a connection number
@@ -158,6 +172,8 @@ std::uint32_t pairMake(std::uint16_t t, std::uint64_t program, std::uint64_t oth
     ikc::number1.set(w, static_cast<std::uint16_t>(most + 1));
     touched->configs.insert(c);
   }
+  touched->programs.insert(program);
+  touched->programs.insert(other);
   *config = mine;
   return 0;
 }
@@ -209,6 +225,7 @@ std::uint32_t place(std::uint16_t t, std::uint64_t program, std::uint64_t end, T
   }
   if (std::uint32_t e = eid(tms_PcLinkInsert(t, LK_IK_CONNECTION, end, 0, object, 0))) return e;
   touched->configs.insert(config);
+  touched->programs.insert(program);
   return 0;
 }
 
@@ -274,9 +291,12 @@ std::uint32_t tidy(std::uint16_t t, Touched* touched) {
     std::vector<std::uint64_t> ends;
     if (std::uint32_t e = endsOf(t, o, &ends)) return e;
     if (!ends.empty()) continue;
-    std::uint64_t config = 0;
+    std::uint64_t config = 0, owner = 0;
     if (std::uint32_t e = parentGet(t, LK_IK_OBJECT, o, &config)) return e;
+    if (config)
+      if (std::uint32_t e = parentGet(t, LK_IK_CONFIG, config, &owner)) return e;
     if (std::uint32_t e = eid(tms_ObjectDelete(t, o))) return e;
+    if (owner) touched->programs.insert(owner);
     if (kindOf(config) != OK_IK_CONFIG) continue;
     bool holds = false, partnerHolds = false;
     if (std::uint32_t e = holdsObject(t, config, &holds)) return e;
@@ -483,6 +503,57 @@ std::uint32_t layOut(std::uint16_t t, const Touched& touched) {
   return 0;
 }
 
+// Sets the OB marks of a program after its communication objects changed:
+// +75 on the OB of each task that runs a communication object, +76 on the
+// lowest-numbered of those OBs in 30 to 38, both cleared on every other OB.
+std::uint32_t obMarksFollow(std::uint16_t t, std::uint64_t program) {
+  struct Ob {
+    std::uint64_t id;
+    bool communicates;
+    std::uint16_t number;
+  };
+  std::vector<Ob> obs;
+  std::uint8_t cursor[8] = {};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::uint64_t ob = 0;
+    std::uint32_t e = eid(tms_ObjectsGet(t, mode, program, OK_Y5_OB, cursor, &ob));
+    if (e == RES_NO_ITEM) break;
+    if (e) return e;
+    std::uint64_t task = 0;
+    if (std::uint32_t f = parentGet(t, LK_RESOURCE_OWNER, ob, &task)) return f;
+    bool communicates = false;
+    if (task && kindOf(task) == OK_AS_TASK) {
+      std::uint32_t f = eid(tms_PcLinkChildCheck(t, LK_IK_BLOCK, task));
+      if (f && f != TMS_LINK_NONE) return f;
+      communicates = f == 0;
+    }
+    const void* r = nullptr;
+    if (std::uint32_t f = readRec(t, ob, OK_Y5_OB, rec::y5_ob::kSize, &r)) return f;
+    obs.push_back({ob, communicates, rec::y5_ob::number.get(r)});
+  }
+  std::uint64_t commOb = 0;
+  std::uint16_t lowest = 0;
+  for (const Ob& ob : obs)
+    if (ob.communicates && ob.number >= kFirstCyclicOb && ob.number <= kLastCyclicOb && (!commOb || ob.number < lowest)) {
+      commOb = ob.id;
+      lowest = ob.number;
+    }
+  for (const Ob& ob : obs)
+    if (std::uint32_t e = recordFollow(t, ob.id, OK_Y5_OB, rec::y5_ob::kSize, [&](std::uint8_t* w) {
+          rec::y5_ob::inMasterDbHeader.set(w, ob.communicates ? 1 : 0);
+          rec::y5_ob::commOb.set(w, ob.id == commOb ? 1 : 0);
+        }))
+      return e;
+  return 0;
+}
+
+std::uint32_t marksFollow(std::uint16_t t, const Touched& touched) {
+  for (std::uint64_t program : touched.programs)
+    if (kindOf(program) == OK_PROGRAM)
+      if (std::uint32_t e = obMarksFollow(t, program)) return e;
+  return 0;
+}
+
 std::uint32_t follow(std::uint16_t t, const std::set<std::uint64_t>& programs, Touched* touched) {
   for (std::uint64_t program : programs) {
     std::uint8_t cursor[8] = {};
@@ -498,7 +569,8 @@ std::uint32_t follow(std::uint16_t t, const std::set<std::uint64_t>& programs, T
       if (std::uint32_t e = place(t, program, end, touched)) return e;
   }
   if (std::uint32_t e = tidy(t, touched)) return e;
-  return layOut(t, *touched);
+  if (std::uint32_t e = layOut(t, *touched)) return e;
+  return marksFollow(t, *touched);
 }
 
 }  // namespace
@@ -528,10 +600,12 @@ std::uint32_t commConfigEndLeave(std::uint16_t t, std::uint64_t end) {
   Touched touched;
   touched.emptied.insert(holder);
   if (config) touched.configs.insert(config);
+  if (program) touched.programs.insert(program);
   const std::uint64_t before = g_leaving;
   g_leaving = end;
   std::uint32_t e = tidy(t, &touched);
   if (!e) e = layOut(t, touched);
+  if (!e) e = marksFollow(t, touched);
   g_leaving = before;
   return e;
 }

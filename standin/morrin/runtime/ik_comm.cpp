@@ -268,7 +268,8 @@ uint64_t srv_Y5IKMasterDbAndSendDbAndReceiveDbSetToBeGenerated(uint16_t t, uint6
     return answer(RES_INVALID_VALUE, F_IK_TO_BE_GENERATED, 2);
   std::vector<std::uint64_t> dbs;
   auto take = [&](std::uint8_t kind) {
-    return (master && kind == 3) || (transfer && kind >= 5 && kind <= 15 && kind != 11);
+    return (master && kind == SRV_Y5_MASTER_DB_KIND) ||
+           (transfer && kind >= 5 && kind <= 15 && kind != SRV_Y5_IK_STATUS_DB_KIND);
   };
   if (std::uint32_t e = programDbs(t, object, take, &dbs)) return answer(e, F_IK_TO_BE_GENERATED, 3);
   Nested n(t);
@@ -282,7 +283,7 @@ uint64_t srv_Y5IKMasterDbAndSendDbAndReceiveDbSetToBeGenerated(uint16_t t, uint6
 uint64_t srv_Y5IKStatusBlocksUpdate(uint16_t t, uint64_t object) {
   MORRIN_INJECT("srv_Y5IKStatusBlocksUpdate", F_IK_STATUS_UPDATE);
   std::vector<std::uint64_t> dbs;
-  if (std::uint32_t e = programDbs(t, object, [](std::uint8_t kind) { return kind == 11; }, &dbs))
+  if (std::uint32_t e = programDbs(t, object, [](std::uint8_t kind) { return kind == SRV_Y5_IK_STATUS_DB_KIND; }, &dbs))
     return answer(e, F_IK_STATUS_UPDATE, 2);
   std::uint8_t now[6] = {};
   if (std::uint32_t e = eid(tms_TimeStampGet(now))) return answer(e, F_IK_STATUS_UPDATE, 3);

@@ -3,13 +3,15 @@
 # client sees it, with no environment variable pointing at it: the tree is
 # moved elsewhere first, then the example, a result-word check and a program
 # built through the installed platform headers (installed_platform_program.cpp)
-# and a program that connects two Y5 CPUs and walks their communication
-# configuration (installed_comm_program.cpp) are built once through the CMake
-# package and once through talvex.pc (talvex-platform.pc for the platform
-# program), and run; the example once more through the talvex.pc of the tree
-# where it was installed, named by a relative path, and run from another
-# folder. Every client asks for C++14 so that the standard the headers need
-# must come from the package. Every installed library carries a versioned SONAME.
+# and a program that connects Y5 CPUs, generates them and walks their
+# communication configuration (installed_comm_program.cpp, which makes the
+# compiled DBs through the installed platform headers) are built once through
+# the CMake package and once through talvex.pc (talvex-platform.pc for the two
+# programs that use the platform headers), and run; the example once more
+# through the talvex.pc of the tree where it was installed, named by a relative
+# path, and run from another folder. Every client asks for C++14 so that the
+# standard the headers need must come from the package. Every installed
+# library carries a versioned SONAME.
 set -euo pipefail
 unset PKG_CONFIG_PATH LD_LIBRARY_PATH CMAKE_PREFIX_PATH Talvex_DIR CPATH LIBRARY_PATH
 tests=$(cd "$(dirname "$0")" && pwd)
@@ -64,7 +66,7 @@ add_executable(comm $tests/installed_comm_program.cpp)
 target_link_libraries(example PRIVATE Talvex::talvex)
 target_link_libraries(check PRIVATE Talvex::talvex)
 target_link_libraries(platform PRIVATE Talvex::talvex Talvex::talvex_morrin Talvex::talvex_quassel)
-target_link_libraries(comm PRIVATE Talvex::talvex)
+target_link_libraries(comm PRIVATE Talvex::talvex Talvex::talvex_morrin Talvex::talvex_quassel)
 CM
 cmake -S "$work" -B "$work/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/build" >/dev/null
@@ -79,9 +81,9 @@ pc="$libdir/pkgconfig/talvex.pc"
 flags=$(pkg-config --define-prefix --cflags --libs "$pc")
 g++ -std=c++14 "$src/client.cpp" -o "$work/example-pc" $flags
 g++ -std=c++14 "$tests/installed_client_check.cpp" -o "$work/check-pc" $flags
-g++ -std=c++14 "$tests/installed_comm_program.cpp" -o "$work/comm-pc" $flags
-g++ -std=c++14 "$tests/installed_platform_program.cpp" -o "$work/platform-pc" \
-  $(pkg-config --define-prefix --cflags --libs "$libdir/pkgconfig/talvex-platform.pc")
+platformFlags=$(pkg-config --define-prefix --cflags --libs "$libdir/pkgconfig/talvex-platform.pc")
+g++ -std=c++14 "$tests/installed_comm_program.cpp" -o "$work/comm-pc" $platformFlags
+g++ -std=c++14 "$tests/installed_platform_program.cpp" -o "$work/platform-pc" $platformFlags
 run_example "$work/example-pc"
 "$work/check-pc"
 "$work/platform-pc" >/dev/null

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include <talvex/platform/server.h>
 #include <talvex/talvex.h>
 
 namespace {
@@ -239,7 +240,8 @@ int32_t fullRun(uint16_t t, intptr_t) {
     for (int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
       const uint64_t w = gen_Y5DbElemsGet(mode, db.dbId, &element, 0, t);
       if (rms_ErrorIdGet(w) == RES_NO_ITEM) break;
-      if (!ok(w, "gen_Y5DbElemsGet of DB" + std::to_string(db.dbNumber) + of)) break;
+      if (rms_ErrorIdGet(w) != RES_LAST_ITEM && !ok(w, "gen_Y5DbElemsGet of DB" + std::to_string(db.dbNumber) + of))
+        break;
       ++r.elements;
       if (rms_ErrorIdGet(w) == RES_LAST_ITEM) break;
     }
@@ -386,8 +388,22 @@ void expectRefusal(uint64_t r, uint32_t id, uint32_t location, const std::string
 
 // What a difference run hands over.
 std::string g_delivered;
-int32_t deliveredDb(uint16_t, const OutY5DbInfo* db) {
+// Each delivered DB with the elements the difference mode hands over:
+// "DB<number>" for a DB without any, else "DB<number>:<name>=<state>,...".
+int32_t deliveredDb(uint16_t t, const OutY5DbInfo* db) {
   g_delivered += (g_delivered.empty() ? "" : " ") + ("DB" + std::to_string(db->dbNumber));
+  OutY5DbElem element;
+  std::string elements;
+  for (int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    const uint64_t w = gen_Y5DbElemsGet(mode, db->dbId, &element, 1, t);
+    if (rms_ErrorIdGet(w) == RES_NO_ITEM) break;
+    if (rms_ErrorIdGet(w) != RES_LAST_ITEM && !ok(w, "gen_Y5DbElemsGet in difference mode of DB" +
+                                                         std::to_string(db->dbNumber)))
+      break;
+    elements += (elements.empty() ? ":" : ",") + std::string(element.name) + "=" + std::to_string(element.state);
+    if (rms_ErrorIdGet(w) == RES_LAST_ITEM) break;
+  }
+  g_delivered += elements;
   return 0;
 }
 int32_t deliveredRunObject(uint16_t, const OutRunSeqElement*) { return 0; }
@@ -397,6 +413,17 @@ int32_t differenceRun(uint16_t t, intptr_t) {
      "gen_Y5DifferenceRunningSeqCodeGenerator");
   ok(gen_Y5DifferenceDbCodeGenerator(g_diffCpu, 1, 1, deliveredDb, t), "gen_Y5DifferenceDbCodeGenerator");
   return 0;
+}
+// The DBs of what a difference run handed over, without their elements.
+std::string dbsOf(const std::string& delivered) {
+  std::string out;
+  bool skip = false;
+  for (char ch : delivered) {
+    if (ch == ':') skip = true;
+    if (ch == ' ') skip = false;
+    if (!skip) out += ch;
+  }
+  return out;
 }
 std::string differences(uint64_t cpu, const std::string& what) {
   g_delivered.clear();
@@ -416,7 +443,8 @@ void threeCpus() {
     ok(gl_CpuCreate(project, 0, names[i], &info, &cpus[i], kOwn), std::string("gl_CpuCreate ") + names[i]);
     ok(jix_ErrorRepair(cpus[i], kOwn), std::string("jix_ErrorRepair ") + names[i]);
     int32_t percent = -1;
-    ok(gld_Y5IKCommunicationPercentGet(cpus[i], &percent, kOwn), std::string("gld_Y5IKCommunicationPercentGet ") + names[i]);
+    ok(gld_Y5IKCommunicationPercentGet(cpus[i], &percent, kOwn),
+       std::string("gld_Y5IKCommunicationPercentGet ") + names[i]);
     expectEq(percent, 100, std::string("communication share of the new CPU ") + names[i]);
   }
   const uint64_t a = cpus[0], b = cpus[1], c = cpus[2];
@@ -424,7 +452,8 @@ void threeCpus() {
                                   {{"IN", TEK_INPUT, EDT_REAL, "0.0"},
                                    {"OUT", TEK_OUTPUT, EDT_REAL, "0.0"},
                                    {"OUT2", TEK_OUTPUT, EDT_INT, "0"}});
-  const uint64_t typeB = makeType(b, "RB_T", 101, {{"IN1", TEK_INPUT, EDT_REAL, "0.0"}, {"IN2", TEK_INPUT, EDT_INT, "0"}});
+  const uint64_t typeB =
+      makeType(b, "RB_T", 101, {{"IN1", TEK_INPUT, EDT_REAL, "0.0"}, {"IN2", TEK_INPUT, EDT_INT, "0"}});
   const uint64_t typeC = makeType(c, "SC_T", 102, {{"OUT", TEK_OUTPUT, EDT_REAL, "0.0"}});
   const uint64_t chartA = makeChart(a, "CA"), chartB = makeChart(b, "CB");
   const uint64_t s1 = makeBlock(chartA, typeA, "S1"), s2 = makeBlock(chartA, typeA, "S2");
@@ -453,31 +482,65 @@ void threeCpus() {
       !connect(para(s1, "IN"), para(x1, "OUT"), "X1.OUT to S1.IN"))
     return;
 
+  // The compiled program as the Y5 compiler leaves it (through the server):
+  // an instance DB for each block of AS_A and AS_B, an element per parameter.
+  struct Compiled {
+    uint64_t cpu, block;
+    uint16_t number;
+    std::vector<const char*> paras;
+    uint64_t db;
+  } compiled[] = {{a, s1, 10, {"IN", "OUT", "OUT2"}, 0},
+                  {a, s2, 11, {"IN", "OUT", "OUT2"}, 0},
+                  {b, r1, 20, {"IN1", "IN2"}, 0},
+                  {b, r2, 21, {"IN1", "IN2"}, 0}};
+  {
+    TvTransaction t = 0;
+    if (!ok(gl_TransactionBegin(&t, kOwn), "gl_TransactionBegin of the compiled DBs")) return;
+    for (Compiled& k : compiled) {
+      uint64_t program = 0;
+      ok(srv_ReplicationIdGet(t, k.cpu, &program), "srv_ReplicationIdGet");
+      ok(srv_Y5DbCreate(t, program, k.number, 0, k.block, &k.db), "srv_Y5DbCreate DB" + std::to_string(k.number));
+      uint16_t offset = 0;
+      for (const char* name : k.paras) {
+        uint64_t element = 0;
+        ok(srv_Y5DbElementCreate(t, k.db, para(k.block, name), offset, &element),
+           "srv_Y5DbElementCreate DB" + std::to_string(k.number) + " " + name);
+        offset = static_cast<uint16_t>(offset + 4);
+      }
+    }
+    if (!ok(gl_TransactionCommit(t), "gl_TransactionCommit of the compiled DBs")) return;
+  }
+
   // A full generation of each CPU: the walks agree with the count; the
   // communication DBs are delivered with their kinds (master 4, then per
   // configuration status 11, send 5, receive 6, as their numbers come).
   struct Generated {
     uint64_t cpu;
     const char* name;
-    int configurations;
-  } generated[] = {{a, "AS_A", 2}, {b, "AS_B", 1}, {c, "AS_C", 1}};
+    int configurations, instanceDbs, elements;
+  } generated[] = {{a, "AS_A", 2, 2, 6}, {b, "AS_B", 1, 2, 4}, {c, "AS_C", 1, 0, 0}};
   for (const Generated& g : generated) {
     const Run r = generate(g.cpu, g.name);
     const std::string of = std::string(" of ") + g.name;
     expectEq(r.counted, r.runObjects + static_cast<int>(r.dbs.size()), "gen_Y5ObjectsCount against the walks" + of);
-    expectEq<int>(static_cast<int>(r.dbs.size()), 1 + 3 * g.configurations, "DBs of the full run" + of);
-    int master = 0, send = 0, receive = 0, status = 0;
+    expectEq<int>(static_cast<int>(r.dbs.size()), g.instanceDbs + 1 + 3 * g.configurations, "DBs of the full run" + of);
+    int instance = 0, master = 0, send = 0, receive = 0, status = 0;
     for (const OutY5DbInfo& db : r.dbs) {
+      instance += db.dbKind == 0;
       master += db.dbKind == 4;
       send += db.dbKind == 5;
       receive += db.dbKind == 6;
       status += db.dbKind == 11;
     }
-    if (master != 1 || send != g.configurations || receive != g.configurations || status != g.configurations)
+    if (instance != g.instanceDbs || master != 1 || send != g.configurations || receive != g.configurations ||
+        status != g.configurations)
       fail("DB kinds of the full run" + of + ": " + kindsOf(r));
-    expectEq(r.elements, 0, "elements of the communication DBs" + of);
+    expectEq(r.elements, g.elements, "elements of the instance DBs (none in a communication DB)" + of);
     expectEq(r.sfcs, 0, "SFC charts" + of);
   }
+
+  // The instance DBs loaded: their elements' states start afresh.
+  for (const Compiled& k : compiled) ok(gen_Y5BlockLoad(k.db, kOwn), "gen_Y5BlockLoad DB" + std::to_string(k.number));
 
   // The master DBs and the configurations they describe.
   const Master ma = masterOf(a, " of AS_A"), mb = masterOf(b, " of AS_B"), mc = masterOf(c, " of AS_C");
@@ -512,9 +575,27 @@ void threeCpus() {
   const uint64_t rr2 = gen_Y5IkRcvDbBlocksGet(ba.receiveDb, MODE_NEXT, &count, &received, kOwn);
   expectEq<uint32_t>(rms_ErrorIdGet(rr2), 165, "gen_Y5IkRcvDbBlocksGet of AS_B: R2's object, the last");
   if (count == 1) expectEq<int>(received.At(0).obNumber, 35, "OB of R2's receive block");
+  // The send blocks: per sending object its ends, each with the place of its
+  // source in the source's instance DB (S1.OUT at byte 4 and S1.OUT2 at byte 8
+  // of DB10, S2.OUT at byte 4 of DB11).
   GenIkSendBlockVector sent;
-  expectRefusal(gen_Y5IkSendDbBlocksGet(ab.sendDb, MODE_FIRST, &count, &sent, kOwn), RES_INVALID_VALUE, 75,
-                "gen_Y5IkSendDbBlocksGet: S1's outputs have no place in a DB yet");
+  const uint64_t sr = gen_Y5IkSendDbBlocksGet(ab.sendDb, MODE_FIRST, &count, &sent, kOwn);
+  expectEq<uint32_t>(rms_ErrorIdGet(sr), 0, "gen_Y5IkSendDbBlocksGet of AS_A: S1's object, more follow");
+  expectEq<int>(count, 2, "send blocks of S1's object");
+  if (count == 2)
+    for (uint16_t i = 0; i < 2; ++i) {
+      const OutY5IkSendBlock& k = sent.At(i);
+      expectEq<int>(k.obNumber, 31, "OB of S1's send blocks");
+      expectEq<int>(k.dbNumber, 10, "DB of S1's send blocks");
+      expectEq<int>(k.byteOffset, i ? 8 : 4, "place of S1's send block " + std::to_string(i));
+      expectEq<int>(k.length, i ? 2 : 4, "length of S1's send block " + std::to_string(i));
+    }
+  const uint64_t sr2 = gen_Y5IkSendDbBlocksGet(ab.sendDb, MODE_NEXT, &count, &sent, kOwn);
+  expectEq<uint32_t>(rms_ErrorIdGet(sr2), 165, "gen_Y5IkSendDbBlocksGet of AS_A: S2's object, the last");
+  if (count == 1) {
+    expectEq<int>(sent.At(0).obNumber, 32, "OB of S2's send block");
+    expectEq<int>(sent.At(0).dbNumber, 11, "DB of S2's send block");
+  }
   uint64_t object = 0;
   uint32_t direction = 0;
   ok(gen_Y5SendOrRecvObjectIdGet(ba.receiveDb, &object, &direction, kOwn), "gen_Y5SendOrRecvObjectIdGet");
@@ -586,19 +667,21 @@ void threeCpus() {
        "gld_Y5IKConnectionsInformationGet of CPU " + hex(cpu));
   }
 
-  // A value changes: the difference run of AS_A goes through.
+  // A value changes: the difference run of AS_A hands over S2's DB.
   {
     char value[GL_PARA_VALUE_SIZE] = "1.5";
     ok(gl_ParaValueSet(para(s2, "IN"), value, 0, kOwn), "gl_ParaValueSet S2.IN");
-    differences(a, "after S2.IN changed");
+    expectText(dbsOf(differences(a, "after S2.IN changed")), "DB11", "AS_A's difference run after S2.IN changed");
   }
   // A connection goes: R1 keeps one end.
   const InConnectOp op{0, 1};
   ok(jix_ParaConnectDelete(para(r1, "IN2"), 0, &op, kOwn), "jix_ParaConnectDelete R1.IN2");
-  expectText(sendHeader(ab.sendDb, "after the removal"), "- 0+4 4+4 - - - - - -", "AS_A's send header after the removal");
+  expectText(sendHeader(ab.sendDb, "after the removal"), "- 0+4 4+4 - - - - - -",
+             "AS_A's send header after the removal");
   expectText(receiveHeader(ba.receiveDb, "after the removal"), "- - 0+4 - - 4+4 - - -",
              "AS_B's receive header after the removal");
-  differences(a, "after the removal");
+  expectText(dbsOf(differences(a, "after the removal")), "DB10", "AS_A's difference run after the removal");
+  expectText(dbsOf(differences(b, "after the removal")), "DB20", "AS_B's difference run after the removal");
   // S1 moves to TIMED_1S: its ends join S2's object in OB32; OB31 no longer
   // communicates with AS_B, but still receives from AS_C.
   const uint64_t s1List[1] = {s1};
@@ -609,7 +692,7 @@ void threeCpus() {
              "AS_A's receive header from AS_C after the move");
   expectText(masterHeader(a, ma.id, "of AS_A after the move"), "", "AS_A's master header after the move");
   expectText(obPairs(b, "of AS_B after the move"), "32/1000>32/1000", "communication OBs after the move");
-  differences(a, "after the move");
+  expectText(dbsOf(differences(a, "after the move")), "", "AS_A's difference run after the move: no DB changed");
   // R2 leaves CYC_B for TIMED_1S and CYC_B is deleted.
   const uint64_t r2List[1] = {r2};
   const RunSeqObjectList moveR2 = {r2List, 1};
@@ -622,7 +705,7 @@ void threeCpus() {
   if (!ib.list.empty()) expectText(endsText(ib.list[0]), "- - r2 - - - - - -", "AS_B's ends after CYC_B went");
   // The program lost a task: its master DB, whose header lists the program's
   // tasks, is generated anew.
-  expectText(differences(b, "after the task went"), "DB" + std::to_string(mb.number),
+  expectText(dbsOf(differences(b, "after the task went")), "DB" + std::to_string(mb.number),
              "difference run of AS_B after CYC_B went");
   for (const Generated& g : generated) {
     const Run r = generate(g.cpu, g.name);

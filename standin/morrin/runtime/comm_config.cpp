@@ -534,7 +534,8 @@ std::uint32_t obMarksFollow(std::uint16_t t, std::uint64_t program) {
   std::uint64_t commOb = 0;
   std::uint16_t lowest = 0;
   for (const Ob& ob : obs)
-    if (ob.communicates && ob.number >= kFirstCyclicOb && ob.number <= kLastCyclicOb && (!commOb || ob.number < lowest)) {
+    if (ob.communicates && ob.number >= kFirstCyclicOb && ob.number <= kLastCyclicOb &&
+        (!commOb || ob.number < lowest)) {
       commOb = ob.id;
       lowest = ob.number;
     }

@@ -13,10 +13,12 @@ namespace talvex::morrin {
 // partner's program (made in pairs when missing); an end whose block runs in
 // no task yet, or whose partner is gone, stays where it is. An object that
 // lost its last end goes, a pair of configurations goes when neither holds an
-// object any more, and a program's master DB (DB kind 3, made for its
-// configurations) with its last configuration. The configurations that
+// object any more, and a program's master DB (SRV_Y5_MASTER_DB_KIND, made for
+// its configurations) with its last configuration. The configurations that
 // changed then get their DBs, directions, flags, numbers and mappings laid
-// out afresh; a record is written only where it changes. Answers 0 or the
+// out afresh, and the OBs of the programs whose communication objects changed
+// their marks (Y5ObRecord +75 and +76); a record is written only where it
+// changes. Answers 0 or the
 // failure of the store or server call that failed; 0 for an object of no
 // program.
 std::uint32_t commConfigFollow(std::uint16_t t, std::uint64_t object, std::uint64_t other = 0);

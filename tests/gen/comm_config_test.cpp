@@ -17,6 +17,7 @@
 #include <talvex/gl_y5upkeep.h>
 #include <talvex/jix_pins.h>
 #include <talvex/jix_tools.h>
+#include <talvex/tsk.h>
 
 #include <morrin/blocks/blocks.h>
 #include <morrin/core/control.h>
@@ -525,6 +526,31 @@ TEST_F(CommConfig, TheOBsOfCommunicatingTasksAreMarkedAsTheCommunicationChanges)
   ASSERT_EQ(disconnect(in2).id, RES_OK);
   EXPECT_EQ(marks(a, slowOb), Marks(0, 0));
   EXPECT_EQ(marks(b, obB), Marks(0, 0));
+}
+
+TEST_F(CommConfig, ACyclicInterruptTaskAUserMakesCommunicatesAtItsSampleTime) {
+  // R1 runs in a task made for it on OB35: that OB is CPU B's communication
+  // OB, with the task's sample time as its interval.
+  Y5TaskCreateRecord record;
+  std::memset(&record, 0, sizeof record);
+  std::strcpy(record.name, "CYC_35");
+  record.obNumber = 35;
+  record.priority = 1;
+  record.sampleTime = 2000;
+  TvObjectId cyclic = 0;
+  ASSERT_EQ(read(tsk_Y5TaskCreate(b, &record, &cyclic, kOwn)).id, RES_OK);
+  const std::uint64_t ids[1] = {receiver};
+  const RunSeqObjectList list = {ids, 1};
+  ASSERT_EQ(read(gl_RunSeqElemsMove(&list, taskB, cyclic, 0, kOwn)).id, RES_OK);
+  ASSERT_EQ(connectIk(in, out).id, RES_OK);
+  GenIkObInfoVector pairs;
+  std::uint16_t count = 0;
+  const tvtest::Word w = read(gen_Y5IKSendRcvOBInfoGet(a, &count, &pairs, kOwn));
+  ASSERT_EQ(w.id, RES_OK) << std::hex << w.id << " at " << std::dec << w.location;
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(pairs.At(0).receiveOb, obOf(cyclic));
+  EXPECT_EQ(pairs.At(0).receiveObNumber, 35);
+  EXPECT_EQ(pairs.At(0).receiveInterval, 2000u);
 }
 
 TEST_F(CommConfig, AFailureWhileTheCommunicationIsWrittenFailsTheConnectionWhole) {

@@ -95,6 +95,7 @@ uint64_t srv_AsTaskCreate(uint16_t t, uint64_t program, const void* taskRecord, 
   std::uint16_t v = 0;
   std::memcpy(&v, in + SRV_TASK_RECORD_SAMPLE, 2);
   rec::as_task::sampleTime.set(p, v);
+  const std::uint16_t sampleTime = v;
   std::memcpy(&v, in + SRV_TASK_RECORD_PRIORITY, 2);
   rec::as_task::priority.set(p, v);
   // At the end of the program's tasks (0: append).
@@ -113,6 +114,9 @@ uint64_t srv_AsTaskCreate(uint16_t t, uint64_t program, const void* taskRecord, 
       return fail(e, F_AS_TASK_CREATE);
     if (std::uint32_t e = eid(tms_ObjectWrite(n.t(), mapping, &m))) return fail(e, F_AS_TASK_CREATE);
     rec::y5_ob::number.set(m, obNumber);
+    // A cyclic-interrupt OB (30 to 38) runs timed at the task's sample time,
+    // as those of a new program's timed tasks do.
+    if (obNumber >= 30 && obNumber <= 38) rec::y5_ob::interval.set(m, sampleTime);
   } else if (q2) {
     std::int32_t type = 0;
     std::memcpy(&type, attrs, 4);

@@ -94,13 +94,12 @@ std::uint64_t configOf(Call& c, std::uint64_t db, std::uint64_t* config, std::ui
   return 0;
 }
 
-// The OB number of the task that runs a communication object: 0 when the
-// task is not mapped.
+// The OB number of the task that runs a communication object; left as it is
+// when the task is not mapped (the caller carries the number over).
 struct TaskAt {
   std::uint16_t noParent, parent, notTask, mapping;
 };
 std::uint64_t obNumberOf(Call& c, std::uint64_t object, std::uint16_t* number, const TaskAt& at) {
-  *number = 0;
   std::uint64_t task = 0;
   std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_IK_BLOCK, object, &task);
   if (errorId(r) == TMS_NO_PARENT) return c.fail(RES_DB_INCONSISTENT, at.noParent);
@@ -149,15 +148,15 @@ std::uint64_t dbHeader(Call& c, std::uint64_t db, bool send, OutY5IkDbHeader* he
   // The entries of the objects: send entries 0 and 1, receive entries 2 and 3.
   const int firstEntry = send ? 0 : 2;
   Walk walk;
+  // The OB number of the last mapped task met: an object whose task is not
+  // mapped keeps the number of the objects before it (0 before any).
+  std::uint16_t ob = 0;
   for (;;) {
     std::uint64_t object = 0;
     std::uint64_t r = walk.next(t, LK_IK_OBJECT, config, send ? srv_SelectIKSender : srv_NoFilter, &object);
     if (errorId(r) == TMS_LINK_NONE) break;  // a configuration without (further) objects
     if (failed(r)) return c.callee(r, 80);
     if (kindOf(object) != OK_IK_OBJECT) return c.fail(RES_INVALID_VALUE, 70);
-    // Each object has the OB of its own task: an object of an unmapped task
-    // has no OB and so no slot.
-    std::uint16_t ob = 0;
     if (std::uint64_t w = obNumberOf(c, object, &ob, {25, 30, 40, 45})) return w;
     Mapping m;
     if (std::uint64_t w = mappingOf(c, object, &m, 60)) return w;
@@ -460,16 +459,20 @@ std::uint64_t partnerCpu(Call& c, std::uint64_t db, std::uint64_t* cpu) {
   if (std::uint64_t r = srv_ResrcIdFromNeighbourIdGet(t, db, &program); failed(r)) return c.callee(r, 11);
   std::uint64_t config = 0;
   if (std::uint64_t r = configOf(c, db, &config, 15)) return r;
-  if (!config) return c.fail(RES_INVALID_VALUE, 21);
-  if (kindOf(config) != OK_IK_CONFIG) return c.fail(RES_INVALID_VALUE, 20);
+  if (config && kindOf(config) != OK_IK_CONFIG) return c.fail(RES_INVALID_VALUE, 20);
   std::uint64_t partner = 0;
+  // A DB of no configuration has no partner link either (35).
   std::uint64_t r = tms_InverseLinkGet(t, ILK_IK_PARTNER, config, &partner);
-  // Without partner there is no CPU to name: stop, nothing written.
-  if (isAnyOf(errorId(r), {TMS_INVERSE_NONE, kNoPartner})) return c.fail(kNoPartner, 22);
-  if (failed(r)) return c.callee(r, 23);
-  std::uint64_t found = 0;
-  if (failed(srv_RelatedCpuIdGet(t, partner, &found))) return c.fail(RES_INVALID_VALUE, 25);
-  *cpu = found;
+  if (errorId(r) == TMS_INVERSE_NONE) return c.fail(RES_INVALID_VALUE, 21);
+  if (errorId(r) == kNoPartner) {
+    // No partner: recorded, and the CPU of no object is asked, whose refusal
+    // decides the answer.
+    c.record(kNoPartner, 22);
+    partner = 0;
+  } else if (failed(r)) {
+    return c.callee(r, 23);
+  }
+  if (failed(srv_RelatedCpuIdGet(t, partner, cpu))) return c.fail(RES_INVALID_VALUE, 25);
   return c.end(RES_OK, 100);
 }
 
@@ -545,10 +548,11 @@ std::uint64_t obPairs(Call& c, std::uint64_t cpu, GenIkObInfoVector* list) {
     std::uint64_t partner = 0;
     r = tms_InverseLinkGet(t, ILK_IK_PARTNER, config, &partner);
     // A configuration without partner, or whose partner is gone, has no pair.
-    if (isAnyOf(errorId(r), {kNoPartner, TMS_INVERSE_NONE})) continue;
+    if (errorId(r) == kNoPartner) continue;
+    if (errorId(r) == TMS_INVERSE_NONE) return c.fail(RES_INVALID_VALUE, 12);
     if (failed(r)) return c.callee(r, 11);
     std::uint64_t a = tms_ObjectAvail(t, partner);
-    if (isAnyOf(errorId(a), {RES_OBJECT_GONE, RES_NOT_FOUND})) continue;
+    if (errorId(a) == RES_OBJECT_GONE) continue;
     if (failed(a)) return c.callee(a, 11);
     std::uint64_t partnerProgram = 0;
     if (std::uint64_t w = srv_ResrcIdFromNeighbourIdGet(t, partner, &partnerProgram); failed(w)) return c.callee(w, 11);

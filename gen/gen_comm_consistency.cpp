@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include <morrin.h>
 #include <morrin/runtime/ik_comm.h>
@@ -61,7 +62,7 @@ std::uint64_t programOf(Call& c, std::uint64_t cpu, std::uint64_t* program,
 
 // Where the steps on one connection end record their failures.
 struct EndAt {
-  std::uint16_t notEnd, read, noSource, source, sink, walk, partner, avail, remove;
+  std::uint16_t notEnd, read, noSource, source, sink, walk, partnerNone, partner, avail, remove;
 };
 
 // The source and sink parameters of an end (0 where its flag is clear).
@@ -90,7 +91,7 @@ std::uint64_t endParameters(Call& c, std::uint64_t end, const EndAt& at, std::ui
 // The parameters of a program's ends that cannot be connected.
 std::uint64_t check(Call& c, std::uint64_t program, GenIkParaIdVector* list) {
   const std::uint16_t t = c.t();
-  const EndAt at{25, 26, 27, 28, 29, 35, 0, 0, 0};
+  const EndAt at{25, 26, 27, 28, 29, 35, 0, 0, 0, 0};
   Walk configs;
   for (;;) {
     std::uint64_t config = 0;
@@ -141,22 +142,17 @@ std::uint64_t repairObject(Call& c, std::uint64_t object, const EndAt& at,
     if (!handled->insert(end).second) continue;
     std::uint64_t source = 0, sink = 0;
     if (std::uint64_t w = endParameters(c, end, at, &source, &sink)) return w;
+    // An end without partner is left alone; one whose partner end still
+    // names an end that went loses its connection.
     std::uint64_t partner = 0;
     r = tms_InverseLinkGet(t, ILK_IK_PARTNER, end, &partner);
     const std::uint32_t e = errorId(r);
     if (e == kNoPartner) continue;
-    bool gone = false;
-    if (e == TMS_INVERSE_NONE) {
-      // The store drops the partner link with the partner end: it is gone.
-      gone = true;
-    } else if (failed(r)) {
-      return c.callee(r, at.partner);
-    } else {
-      std::uint64_t a = tms_ObjectAvail(t, partner);
-      if (isAnyOf(errorId(a), {RES_OBJECT_GONE, RES_NOT_FOUND})) gone = true;
-      else if (failed(a)) return c.callee(a, at.avail);
-    }
-    if (!gone) continue;
+    if (e == TMS_INVERSE_NONE) return c.fail(RES_INVALID_VALUE, at.partnerNone);
+    if (failed(r)) return c.callee(r, at.partner);
+    std::uint64_t a = tms_ObjectAvail(t, partner);
+    if (!failed(a)) continue;
+    if (errorId(a) != RES_OBJECT_GONE) return c.callee(a, at.avail);
     // Only this end's connection goes, never other connections of its
     // parameters.
     if (std::uint64_t w = srv_ConnectDelete(t, end, 0, 0, 0, 0, 0); failed(w)) return c.callee(w, at.remove);
@@ -165,53 +161,75 @@ std::uint64_t repairObject(Call& c, std::uint64_t object, const EndAt& at,
   }
 }
 
+// The children of a parent over a link, each of one kind, listed before any
+// is repaired: a deletion may take a listed one with it (the server lets a
+// communication object go with its last end, and a pair of configurations
+// with their last object), and the repair goes on with those that are left.
+std::uint64_t listed(Call& c, std::uint16_t link, std::uint64_t parent, std::uint16_t kind, std::uint16_t walkAt,
+                     std::uint16_t kindAt, std::vector<std::uint64_t>* out) {
+  out->clear();
+  Walk walk;
+  for (;;) {
+    std::uint64_t child = 0;
+    std::uint64_t r = walk.next(c.t(), link, parent, &child);
+    if (errorId(r) == TMS_LINK_NONE) return 0;
+    if (failed(r)) return c.callee(r, walkAt);
+    if (kindOf(child) != kind) return c.fail(RES_INVALID_VALUE, kindAt);
+    out->push_back(child);
+  }
+}
+
+// Whether a listed object is still there: 0 with the answer, or the failure.
+std::uint64_t present(Call& c, std::uint64_t id, std::uint16_t at, bool* there) {
+  std::uint64_t a = tms_ObjectAvail(c.t(), id);
+  *there = !failed(a);
+  if (*there || errorId(a) == RES_OBJECT_GONE) return 0;
+  return c.callee(a, at);
+}
+
+// The ends of the objects of one configuration.
+std::uint64_t repairConfig(Call& c, std::uint64_t config, const EndAt& at, std::uint16_t objectWalkAt,
+                           std::uint16_t notObjectAt, std::set<std::uint64_t>* handled) {
+  std::vector<std::uint64_t> objects;
+  if (std::uint64_t w = listed(c, LK_IK_OBJECT, config, OK_IK_OBJECT, objectWalkAt, notObjectAt, &objects)) return w;
+  for (std::uint64_t object : objects) {
+    bool there = false;
+    if (std::uint64_t w = present(c, object, objectWalkAt, &there)) return w;
+    if (there)
+      if (std::uint64_t w = repairObject(c, object, at, handled)) return w;
+  }
+  return 0;
+}
+
 std::uint64_t repair(Call& c, std::uint64_t program) {
   const std::uint16_t t = c.t();
   std::set<std::uint64_t> handled;
+  std::vector<std::uint64_t> configs;
   // Pass 1: the controller's own ends.
-  const EndAt own{25, 26, 27, 28, 29, 45, 44, 41, 32};
-  Walk configs;
-  for (;;) {
-    std::uint64_t config = 0;
-    std::uint64_t r = configs.next(t, LK_IK_CONFIG, program, &config);
-    if (errorId(r) == TMS_LINK_NONE) break;
-    if (failed(r)) return c.callee(r, 55);
-    if (kindOf(config) != OK_IK_CONFIG) return c.fail(RES_INVALID_VALUE, 20);
-    Walk objects;
-    for (;;) {
-      std::uint64_t object = 0;
-      r = objects.next(t, LK_IK_OBJECT, config, &object);
-      if (errorId(r) == TMS_LINK_NONE) break;
-      if (failed(r)) return c.callee(r, 50);
-      if (kindOf(object) != OK_IK_OBJECT) return c.fail(RES_INVALID_VALUE, 50);
-      if (std::uint64_t w = repairObject(c, object, own, &handled)) return w;
-    }
+  const EndAt own{25, 26, 27, 28, 29, 45, 42, 44, 41, 32};
+  if (std::uint64_t w = listed(c, LK_IK_CONFIG, program, OK_IK_CONFIG, 55, 20, &configs)) return w;
+  for (std::uint64_t config : configs) {
+    bool there = false;
+    if (std::uint64_t w = present(c, config, 55, &there)) return w;
+    if (there)
+      if (std::uint64_t w = repairConfig(c, config, own, 50, 50, &handled)) return w;
   }
   // Pass 2: the ends of the partner configurations.
-  const EndAt theirs{65, 66, 67, 68, 69, 85, 84, 81, 72};
-  configs = Walk{};
-  for (;;) {
-    std::uint64_t config = 0;
-    std::uint64_t r = configs.next(t, LK_IK_CONFIG, program, &config);
-    if (errorId(r) == TMS_LINK_NONE) break;
-    if (failed(r)) return c.callee(r, 100);
-    if (kindOf(config) != OK_IK_CONFIG) return c.fail(RES_INVALID_VALUE, 60);
+  const EndAt theirs{65, 66, 67, 68, 69, 85, 82, 84, 81, 72};
+  if (std::uint64_t w = listed(c, LK_IK_CONFIG, program, OK_IK_CONFIG, 100, 60, &configs)) return w;
+  for (std::uint64_t config : configs) {
+    bool there = false;
+    if (std::uint64_t w = present(c, config, 100, &there)) return w;
+    if (!there) continue;
     std::uint64_t partner = 0;
-    r = tms_InverseLinkGet(t, ILK_IK_PARTNER, config, &partner);
-    if (isAnyOf(errorId(r), {kNoPartner, TMS_INVERSE_NONE})) {
+    std::uint64_t r = tms_InverseLinkGet(t, ILK_IK_PARTNER, config, &partner);
+    if (errorId(r) == kNoPartner) {
       c.record(kNoPartner, 92);
       continue;
     }
+    if (errorId(r) == TMS_INVERSE_NONE) return c.fail(RES_INVALID_VALUE, 91);
     if (failed(r)) return c.callee(r, 93);
-    Walk objects;
-    for (;;) {
-      std::uint64_t object = 0;
-      r = objects.next(t, LK_IK_OBJECT, partner, &object);
-      if (errorId(r) == TMS_LINK_NONE) break;
-      if (failed(r)) return c.callee(r, 90);
-      if (kindOf(object) != OK_IK_OBJECT) return c.fail(RES_INVALID_VALUE, 90);
-      if (std::uint64_t w = repairObject(c, object, theirs, &handled)) return w;
-    }
+    if (std::uint64_t w = repairConfig(c, partner, theirs, 90, 90, &handled)) return w;
   }
   return 0;
 }
@@ -222,12 +240,18 @@ std::uint64_t flagSet(Call& c, std::uint64_t config) {
   const std::uint16_t t = c.t();
   std::uint64_t partner = 0;
   std::uint64_t r = tms_InverseLinkGet(t, ILK_IK_PARTNER, config, &partner);
-  // Without partner there is nothing to agree with: stop, nothing written.
-  if (isAnyOf(errorId(r), {kNoPartner, TMS_INVERSE_NONE}))
-    return c.fail(kNoPartner, 22);
-  if (failed(r)) return c.callee(r, 23);
-  const void* pr = nullptr;
-  if (std::uint64_t w = recordRead(t, partner, OK_IK_CONFIG, ikc::receiveFlag.end(), &pr)) return c.callee(w, 20);
+  if (errorId(r) == TMS_INVERSE_NONE) return c.fail(RES_INVALID_VALUE, 21);
+  if (errorId(r) == kNoPartner) {
+    // No partner: recorded; the partner's record (of no object) then cannot
+    // be opened for change, which fails the call with nothing changed.
+    c.record(kNoPartner, 22);
+    partner = 0;
+  } else if (failed(r)) {
+    return c.callee(r, 23);
+  } else {
+    const void* pr = nullptr;
+    if (std::uint64_t w = recordRead(t, partner, OK_IK_CONFIG, ikc::receiveFlag.end(), &pr)) return c.callee(w, 20);
+  }
   if (std::uint64_t w = c.guard()) return w;
   void* own = nullptr;
   if (std::uint64_t w = tms_ObjectWrite(c.t(), config, &own); failed(w)) return c.callee(w, 30);

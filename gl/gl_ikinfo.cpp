@@ -70,9 +70,10 @@ std::uint64_t partnerPath(Call& c, std::uint64_t configuration, char* path) {
   std::uint64_t partner = 0;
   std::uint64_t r = tms_InverseLinkGet(c.t(), ILK_IK_PARTNER, configuration, &partner);
   const std::uint32_t e = errorId(r);
-  // The store answers "no inverse link" for a configuration whose partner is
-  // gone as well as for one that never had one: both mean no partner.
-  if (e == TMS_INVERSE_NO_PARTNER || e == TMS_INVERSE_NONE) return 0;
+  // No partner (never one, or the partner configuration went): no path. A
+  // configuration the link does not know is a fault of the store.
+  if (e == TMS_INVERSE_NO_PARTNER) return 0;
+  if (e == TMS_INVERSE_NONE) return c.fail(RES_INVALID_VALUE, 35);
   if (e != 0) return c.callee(r, 45);
   if (!partner) return 0;
   std::uint64_t partnerCpu = 0;
@@ -225,11 +226,12 @@ TALVEX_API TvResult gld_Y5IKTaskConnectionsInformationGet(TvObjectId cpu, uint16
       // An object whose task is mapped to no OB, or to one outside OB30 to
       // OB38, has no entry to go to.
       if (taskNumber < kFirstTask || taskNumber > kLastTask) return c.fail(RES_INVALID_VALUE, 100);
-      // Several IK objects of one task add up in its entry.
+      // A later IK object of the same task replaces what an earlier one put
+      // in its entry.
       IkTaskConnectionEntry& entry = records->At(*index).tasks[taskNumber - kFirstTask];
-      entry.sendingEnds = static_cast<std::uint16_t>(entry.sendingEnds + n.sending);
-      entry.receivingEnds = static_cast<std::uint16_t>(entry.receivingEnds + n.receiving);
-      entry.sizeSum = static_cast<std::uint16_t>(entry.sizeSum + n.sizeSum);
+      entry.sendingEnds = static_cast<std::uint16_t>(n.sending);
+      entry.receivingEnds = static_cast<std::uint16_t>(n.receiving);
+      entry.sizeSum = n.sizeSum;
       if (objectStep == Step::Last) break;
     }
     *index = static_cast<std::uint16_t>(*index + 1);

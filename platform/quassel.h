@@ -4,7 +4,7 @@
 // Answers (error ids of the returned result word):
 //   links:   0 a child, 165 a child and the last, 35 no (more) child
 //            (the ...Mod walks answer 0 for the last child too); 27 no parent
-//   inverse: 35 the object has no inverse link of that kind
+//   inverse: 35 no inverse link of that kind; ILK_IK_PARTNER: 195 no partner
 //   keys:    0 an item, 22 an item and the last, 29 end, 21 not found
 //   objects: 0x10001 the object does not exist (any more)
 //   the store's own refusals use the TMS_ codes of <talvex/results.h>.

@@ -297,10 +297,10 @@
 #define TMS_LINK_NONE                   UINT32_C(35)       /* no (more) child */
 #define TMS_LINK_END_FILTERED           UINT32_C(0x201AB)  /* a filtered walk ended; callers treat it like 35 */
 #define TMS_NO_PARENT                   UINT32_C(27)       /* the child has no parent over that link kind */
-/* Inverse links. The store answers 35 when an object has no inverse link of
- * that kind; 195 only over ILK_IK_PARTNER when the partner is gone. */
+/* Inverse links. 35: the object has no inverse link of that kind; over ILK_IK_PARTNER an
+ * IK end or configuration without partner answers 195 (one whose partner end went names it). */
 #define TMS_INVERSE_NONE                UINT32_C(35)       /* no inverse link of that kind */
-#define TMS_INVERSE_NO_PARTNER          UINT32_C(195)      /* ILK_IK_PARTNER only: the partner is gone */
+#define TMS_INVERSE_NO_PARTNER          UINT32_C(195)      /* ILK_IK_PARTNER only: no partner */
 /* Key lists. */
 #define TMS_KEY_ITEM                    UINT32_C(0)        /* an item delivered */
 #define TMS_KEY_LAST                    UINT32_C(22)       /* an item delivered, and it was the last (...Mod walks answer 0) */

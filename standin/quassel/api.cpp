@@ -46,6 +46,14 @@ using talvex::quassel::alterationDeleting;
 using talvex::quassel::alterationLinked;
 using talvex::quassel::alterationSinkLinked;
 using talvex::quassel::alterationWritten;
+using talvex::quassel::elementStatesCreated;
+using talvex::quassel::elementStatesDeleting;
+using talvex::quassel::elementStatesLinked;
+using talvex::quassel::elementStatesWritten;
+using talvex::quassel::ikPartnerDeleting;
+using talvex::quassel::ikPartnerGone;
+using talvex::quassel::ikPartnerGoneDrop;
+using talvex::quassel::ikPartnerKind;
 using talvex::quassel::keyTextFor;
 using talvex::quassel::binaryKeyKind;
 
@@ -810,7 +818,7 @@ uint64_t tms_ObjectCreate(uint16_t t, uint16_t kind, uint32_t recordSize, uint64
   if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_CREATE);
   const std::size_t at = s.journalMark(t);
   std::uint32_t e = s.create(t, kind, recordSize, owner, id);
-  if (!e && (e = alterationCreated(t, *id))) {
+  if (!e && ((e = alterationCreated(t, *id)) || (e = elementStatesCreated(t, *id)))) {
     s.rollbackTo(t, at);
     *id = 0;
   }
@@ -822,6 +830,8 @@ uint64_t tms_ObjectDelete(uint16_t t, uint64_t id) {
   if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_DELETE);
   const std::size_t at = s.journalMark(t);
   std::uint32_t e = alterationDeleting(t, id);
+  if (!e) e = elementStatesDeleting(t, id);
+  if (!e) e = ikPartnerDeleting(t, id);
   if (!e) e = s.destroy(t, id);
   if (e) s.rollbackTo(t, at);
   return answer(e, F_DELETE);
@@ -880,7 +890,9 @@ uint64_t tms_ObjectWrite(uint16_t t, uint64_t id, void** record) {
   Object* o = store().find(id);
   if (!o) return answer(missing(id), F_WRITE);
   const std::size_t at = store().journalMark(t);
-  if (std::uint32_t e = alterationWritten(t, id)) {
+  std::uint32_t e = alterationWritten(t, id);
+  if (!e) e = elementStatesWritten(t, id);
+  if (e) {
     store().rollbackTo(t, at);
     return answer(e, F_WRITE);
   }
@@ -969,7 +981,8 @@ uint64_t tms_PcLinkInsert(uint16_t t, uint16_t link, uint64_t child, uint64_t af
   if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_LINK_INSERT);
   const std::size_t at = s.journalMark(t);
   std::uint32_t e = s.linkInsert(t, link, child, after, parent);
-  if (!e && (e = alterationLinked(t, link, child, parent, true))) s.rollbackTo(t, at);
+  if (!e && ((e = alterationLinked(t, link, child, parent, true)) || (e = elementStatesLinked(t, link, child, true))))
+    s.rollbackTo(t, at);
   return answer(e, F_LINK_INSERT);
 }
 uint64_t tms_PcLinkDelete(uint16_t t, uint16_t link, uint64_t child, uint64_t* oldParent) {
@@ -980,7 +993,7 @@ uint64_t tms_PcLinkDelete(uint16_t t, uint16_t link, uint64_t child, uint64_t* o
   const std::size_t at = s.journalMark(t);
   std::uint64_t parent = 0;
   std::uint32_t e = s.linkRemove(t, link, child, &parent);
-  if (!e && (e = alterationLinked(t, link, child, parent, false))) {
+  if (!e && ((e = alterationLinked(t, link, child, parent, false)) || (e = elementStatesLinked(t, link, child, false)))) {
     s.rollbackTo(t, at);
     parent = 0;
   }
@@ -1084,7 +1097,11 @@ uint64_t tms_InverseLinkSet(uint16_t t, uint16_t kind, uint64_t a, uint64_t b) {
   if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_INV_SET);
   const std::size_t at = s.journalMark(t);
   std::uint32_t e = s.inverseSet(t, kind, a, b);
-  if (!e && (e = alterationSinkLinked(t, kind, a, b, true))) s.rollbackTo(t, at);
+  if (!e) e = alterationSinkLinked(t, kind, a, b, true);
+  // A new partner replaces the end that went.
+  if (!e && kind == ILK_IK_PARTNER)
+    if (!(e = ikPartnerGoneDrop(t, a))) e = ikPartnerGoneDrop(t, b);
+  if (e) s.rollbackTo(t, at);
   return answer(e, F_INV_SET);
 }
 uint64_t tms_InverseLinkGet(uint16_t t, uint16_t kind, uint64_t id, uint64_t* other) {
@@ -1095,7 +1112,13 @@ uint64_t tms_InverseLinkGet(uint16_t t, uint16_t kind, uint64_t id, uint64_t* ot
   if (*other) return 0;
   // An object that is not there (deleted, or an id never made) has no links:
   // what it was linked to is unknown, not "none".
-  return answer(id && !store().find(id) ? missing(id) : TMS_INVERSE_NONE, F_INV_GET);
+  if (!id) return answer(TMS_INVERSE_NONE, F_INV_GET);
+  const Object* o = store().find(id);
+  if (!o) return answer(missing(id), F_INV_GET);
+  if (kind != ILK_IK_PARTNER || !ikPartnerKind(o->kind)) return answer(TMS_INVERSE_NONE, F_INV_GET);
+  // An end whose partner end went still names it.
+  if ((*other = ikPartnerGone(id))) return 0;
+  return answer(TMS_INVERSE_NO_PARTNER, F_INV_GET);
 }
 uint64_t tms_InverseLinkDelete(uint16_t t, uint16_t kind, uint64_t id) {
   QUASSEL_INJECT("tms_InverseLinkDelete", F_INV_DELETE);
@@ -1103,6 +1126,12 @@ uint64_t tms_InverseLinkDelete(uint16_t t, uint16_t kind, uint64_t id) {
   if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_INV_DELETE);
   const std::size_t at = s.journalMark(t);
   const std::uint64_t other = s.inverse(kind, id);
+  // An end that names a partner end that went forgets it.
+  if (!other && kind == ILK_IK_PARTNER && ikPartnerGone(id)) {
+    const std::uint32_t e = ikPartnerGoneDrop(t, id);
+    if (e) s.rollbackTo(t, at);
+    return answer(e, F_INV_DELETE);
+  }
   std::uint32_t e = s.inverseRemove(t, kind, id);
   if (!e && (e = alterationSinkLinked(t, kind, id, other, false))) s.rollbackTo(t, at);
   return answer(e, F_INV_DELETE);

@@ -1483,6 +1483,22 @@ std::uint32_t alterationLinked(std::uint16_t t, std::uint16_t link, std::uint64_
                                bool made);
 std::uint32_t alterationSinkLinked(std::uint16_t t, std::uint16_t kind, std::uint64_t a, std::uint64_t b, bool made);
 std::uint32_t alterationDeleting(std::uint16_t t, std::uint64_t id);
+// The states of the DB elements a change concerns (element_states.cpp): each
+// answers 0 or the error id of a failed state write; the caller then undoes
+// its change.
+std::uint32_t elementStatesCreated(std::uint16_t t, std::uint64_t id);
+std::uint32_t elementStatesWritten(std::uint16_t t, std::uint64_t id);
+std::uint32_t elementStatesLinked(std::uint16_t t, std::uint16_t link, std::uint64_t child, bool made);
+std::uint32_t elementStatesDeleting(std::uint16_t t, std::uint64_t id);
+// The partner link of inter-controller connections (ik_partners.cpp): the
+// kinds that answer TMS_INVERSE_NO_PARTNER when they have no partner; the
+// partner end a surviving end keeps naming (0: none); the drop of that name;
+// and what deleting an object leaves its partner end (0 or the error id of a
+// failed write, the caller then undoes its change).
+bool ikPartnerKind(std::uint16_t kind);
+std::uint64_t ikPartnerGone(std::uint64_t end);
+std::uint32_t ikPartnerGoneDrop(std::uint16_t t, std::uint64_t end);
+std::uint32_t ikPartnerDeleting(std::uint16_t t, std::uint64_t id);
 
 inline std::string idKey(std::uint64_t id) {
   char text[24];

@@ -40,7 +40,7 @@ std::uint64_t programOf(std::uint64_t id) {
   return 0;
 }
 
-std::uint32_t eid(std::uint64_t r) { return static_cast<std::uint32_t>(r & 0xFFFFFFFFu); }
+std::uint32_t versionsEid(std::uint64_t r) { return static_cast<std::uint32_t>(r & 0xFFFFFFFFu); }
 std::uint64_t refuse(std::uint32_t code) {
   std::uint64_t w = 0;
   return rms_ResultSet(code, 1, kFid, &w);
@@ -66,7 +66,7 @@ uint64_t tms_VersionStringGet(char* text) {
 
 uint64_t tms_DataVersionStringGet(uint16_t t, uint64_t object, char* text) {
   if (!text) return refuse(TMS_BAD_ARGUMENT);
-  if (std::uint64_t r = tms_ObjectAvail(t, object); eid(r)) return r;
+  if (std::uint64_t r = tms_ObjectAvail(t, object); versionsEid(r)) return r;
   // Every object of the working set has the layout this store writes: records
   // of older layouts are brought to it as they are loaded. A program may keep
   // the data version it was made with; the objects below it answer that one.

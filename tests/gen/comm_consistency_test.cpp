@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <talvex/gen_comm.h>
+#include <talvex/iec.h>
 
 #include <morrin/blocks/blocks.h>
 #include <morrin/charts/charts.h>
@@ -41,7 +42,7 @@ class CommConsistency : public tvtest::Fixture {
     const std::uint64_t tb = tvtest::makeBlockType(b.plant.cpu, "RECEIVER_T",
                                                    {{"IN", SRV_DT_INT}, {"IN2", SRV_DT_INT}, {"SIN", SRV_DT_STRING, 10}}, {});
     const std::uint64_t blockA = tvtest::makeBlock(tvtest::makeChart(a.plant.cpu, "CA"), ta, "S1");
-    const std::uint64_t blockB = tvtest::makeBlock(tvtest::makeChart(b.plant.cpu, "CB"), tb, "R1");
+    blockB = tvtest::makeBlock(tvtest::makeChart(b.plant.cpu, "CB"), tb, "R1");
     out = tvtest::paraOf(blockA, "OUT");
     out2 = tvtest::paraOf(blockA, "OUT2");
     localIn = tvtest::paraOf(blockA, "LOCAL_IN");
@@ -98,8 +99,53 @@ class CommConsistency : public tvtest::Fixture {
   }
   tvtest::Y5Plant a, b;
   std::uint64_t out = 0, out2 = 0, localIn = 0, in = 0, in2 = 0, configA = 0, configB = 0, objectA = 0, objectB = 0;
-  std::uint64_t sendEnd = 0, receiveEnd = 0, sendEnd2 = 0, receiveEnd2 = 0;
+  std::uint64_t sendEnd = 0, receiveEnd = 0, sendEnd2 = 0, receiveEnd2 = 0, blockB = 0;
 };
+
+// The partner link's answers: none (195) for a configuration or end without
+// partner, 35 for an object of another kind; an end whose partner end went
+// (its block deleted through an export) still names it, the store calls it
+// gone, and the repair deletes what is left of the connections.
+TEST_F(CommConsistency, ThePartnerLinkNamesAnEndThatWent) {
+  const std::uint64_t lonely = config(a.program);
+  auto partnerOf = [](std::uint64_t id, std::uint64_t* partner) {
+    tvtest::Tx tx(TM_READ);
+    return read(tms_InverseLinkGet(tx.h(), ILK_IK_PARTNER, id, partner)).id;
+  };
+  auto avail = [](std::uint64_t id) {
+    tvtest::Tx tx(TM_READ);
+    return read(tms_ObjectAvail(tx.h(), id)).id;
+  };
+  std::uint64_t partner = 9;
+  EXPECT_EQ(partnerOf(lonely, &partner), TMS_INVERSE_NO_PARTNER);
+  EXPECT_EQ(partner, 0u);
+  EXPECT_EQ(partnerOf(out, &partner), TMS_INVERSE_NONE) << "a parameter is no end";
+  ASSERT_EQ(partnerOf(sendEnd, &partner), 0u);
+  EXPECT_EQ(partner, receiveEnd);
+
+  ASSERT_EQ(read(iec_BlockDelete(blockB, kOwn)).id, RES_OK);
+  for (auto [end, gone] : {std::pair{sendEnd, receiveEnd}, std::pair{sendEnd2, receiveEnd2}}) {
+    ASSERT_EQ(partnerOf(end, &partner), 0u) << "the end that stays names the one that went";
+    EXPECT_EQ(partner, gone);
+    EXPECT_EQ(avail(gone), RES_OBJECT_GONE);
+  }
+  // Pass 2 meets the lonely configuration (195 recorded) and goes on.
+  const tvtest::Word repaired = read(gen_Y5IkConsistencySet(a.plant.cpu, kOwn));
+  ASSERT_EQ(repaired.id, RES_OK) << repaired.location;
+  EXPECT_FALSE(exists(sendEnd));
+  EXPECT_FALSE(exists(sendEnd2));
+
+  // A configuration whose partner configuration went has none.
+  const std::uint64_t mine = config(a.program), theirs = config(b.program);
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_IkPartnerSet(tx.h(), mine, theirs)).id, 0u);
+    ASSERT_EQ(read(tms_ObjectDelete(tx.h(), theirs)).id, 0u);
+    tx.commit();
+  }
+  EXPECT_EQ(partnerOf(mine, &partner), TMS_INVERSE_NO_PARTNER);
+  EXPECT_EQ(read(gen_Y5IkConsistencySet(a.plant.cpu, kOwn)).id, RES_OK);
+}
 
 TEST_F(CommConsistency, AConnectionWhosePartnerEndIsGoneIsDeleted) {
   {
@@ -231,7 +277,8 @@ TEST_F(CommConsistency, PartnerConfigurationsGetOneFreshStamp) {
                                 rb.data() + ikc::receiveStamp.off})
     EXPECT_EQ(std::memcmp(p, stamp, 6), 0) << "the same stamp in all four places";
 
-  // Stamps that agree stay; a configuration without partner: 195, nothing written.
+  // Stamps that agree stay. A configuration without partner (195) goes on
+  // with no partner, whose record cannot be opened: refused, nothing written.
   edit(configA, [](std::uint8_t* w) { ikc::receiveFlag.set(w, 0); });
   const std::vector<std::uint8_t> agreed = tvtest::recordBytes(configA);
   ASSERT_EQ(read(gen_Y5IkConsistensyFlagSet(a.plant.cpu, configA, 0, kOwn)).id, RES_OK);
@@ -241,8 +288,8 @@ TEST_F(CommConsistency, PartnerConfigurationsGetOneFreshStamp) {
   edit(lonely, [&](std::uint8_t* w) { ikc::sendFlag.set(w, 1); });
   const std::vector<std::uint8_t> before = tvtest::recordBytes(lonely);
   tvtest::Word w = read(gen_Y5IkConsistensyFlagSet(a.plant.cpu, lonely, 0, kOwn));
-  EXPECT_EQ(w.id, 195u);
-  EXPECT_EQ(w.location, 22);
+  EXPECT_NE(w.id, 0u);
+  EXPECT_EQ(w.location, 40);
   EXPECT_EQ(tvtest::recordBytes(lonely), before);
   w = read(gen_Y5IkConsistensyFlagSet(a.plant.cpu, a.program, 0, kOwn));
   EXPECT_EQ(w.id, RES_NOT_CPU);

@@ -183,9 +183,17 @@ TEST_F(Comm, SendHeaderSlotsFollowTheObjectsOb) {
     ASSERT_EQ(read(tms_PcLinkDelete(tx.h(), LK_RESOURCE_OWNER, obOf("TIMED_500MS"), &was)).id, 0u);
     tx.commit();
   }
-  w = read(gen_Y5IkSendDbHeaderGet(db, &h, &ids, kOwn));
-  EXPECT_EQ(w.id, RES_DB_INCONSISTENT) << "no OB carried over from the object before";
-  EXPECT_EQ(w.location, 65);
+  // The objects of the task without OB take the OB number of the object
+  // before them (b's OB38) and, later in the walk, overwrite b's slot.
+  std::memset(&h, 0, sizeof h);
+  ASSERT_EQ(read(gen_Y5IkSendDbHeaderGet(db, &h, &ids, kOwn)).id, RES_OK);
+  EXPECT_EQ(h.first[8], 40) << "the OB carried over from the object before";
+  EXPECT_EQ(ids.first[8], 0xD0u);
+  EXPECT_EQ(h.first[0], 10);
+  std::memset(&rh, 0x5A, sizeof rh);
+  ASSERT_EQ(read(gen_Y5IkRcvDbHeaderGet(db, &rh, &rids, kOwn)).id, RES_OK);
+  EXPECT_EQ(rh.first[1], 0x5A5A) << "no object runs in OB31 now";
+  EXPECT_EQ(rh.first[8], 0) << "c's receive entries (none) replace r's, which replaced b's";
 
   // A DB of no configuration: the records stay as they are; another kind.
   std::memset(&h, 0x5A, sizeof h);
@@ -425,12 +433,26 @@ TEST_F(Comm, SingleFactsOfADb) {
   std::uint64_t cpu = 0;
   ASSERT_EQ(read(gen_Y5IkPartnerCpuIdGet(db, &cpu, kOwn)).id, RES_OK);
   EXPECT_EQ(cpu, other.plant.cpu);
-  const std::uint64_t lonely = newConfig(program);
-  cpu = 77;
-  tvtest::Word w = read(gen_Y5IkPartnerCpuIdGet(tvtest::makeY5Db(program, 81, 5, lonely), &cpu, kOwn));
-  EXPECT_EQ(w.id, 195u) << "a configuration without partner";
-  EXPECT_EQ(w.location, 22);
-  EXPECT_EQ(cpu, 77u) << "nothing written";
+  // Without partner (195) the CPU of no object is asked: refused. A DB of no
+  // configuration has no partner link at all (35).
+  struct NoPartner {
+    const char* what;
+    std::uint64_t configObject;
+    std::uint16_t location;
+    std::uint64_t cpu;
+  } noPartner[] = {
+      {"a configuration without partner", newConfig(program), 25, 0},
+      {"no configuration", 0, 21, 77},
+  };
+  tvtest::Word w{};
+  for (const NoPartner& c : noPartner) {
+    SCOPED_TRACE(c.what);
+    cpu = 77;
+    w = read(gen_Y5IkPartnerCpuIdGet(tvtest::makeY5Db(program, number++, 5, c.configObject), &cpu, kOwn));
+    EXPECT_EQ(w.id, RES_INVALID_VALUE);
+    EXPECT_EQ(w.location, c.location);
+    EXPECT_EQ(cpu, c.cpu);
+  }
 
   const std::uint64_t master = tvtest::makeY5Db(program, 3, SRV_Y5_MASTER_DB_KIND, program);
   OutY5IkAlarmIdbParas p;

@@ -263,7 +263,8 @@ TEST_F(CompileScope, ConnectionNumbersAreRefusedWhereAPartnerCannotBeFollowed) {
     std::uint16_t location;
   };
   const Case cases[] = {
-      {"no partner linked", false, false, 0, RES_INVALID_VALUE, 22},
+      {"no partner linked: passed over", false, false, 0, RES_OK, 0},
+      {"a link that is no partner link", true, true, TMS_INVERSE_NONE, RES_INVALID_VALUE, 22},
       {"a partner under no program", true, false, 0, TMS_NO_PARENT, 21},
       {"a failed look-up of the partner", true, true, RES_NO_MEMORY, RES_NO_MEMORY, 23},
       {"a partner that is gone", true, true, TMS_INVERSE_NO_PARTNER, RES_OK, 0},

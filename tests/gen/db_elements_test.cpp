@@ -9,6 +9,7 @@
 
 #include <talvex/gen.h>
 
+#include <morrin/generation/loading.h>
 #include <morrin/params/para_info.h>
 #include <morrin/params/y5_db_para.h>
 #include <morrin/params/y5_para_element.h>
@@ -105,6 +106,12 @@ TEST_F(DbElements, ParameterDbDeliversResourceNameAndValue) {
   std::uint64_t eN = element(db, n, 2);
   std::uint64_t eQ = element(db, q, 4);
   std::uint64_t eFree = element(db, 0, 6);
+  // As a load leaves them (the elements made are new until then); N altered.
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(read(srv_Y5BlocksChangesReset(tx.h(), db)).id, 0u);
+    tx.commit();
+  }
   edit(eN, [](void* w) { de::alteration.set(w, 2); });
 
   Got g = walk(db);

@@ -171,8 +171,9 @@ class IkConnectionInfo : public tvtest::Fixture {
   std::uint64_t slowOut = 0, slowIn = 0, fastOut = 0;
 };
 
-// Two configurations: one with a partner and objects in OB35 (two objects,
-// whose ends add up) and OB31, one without partner and without objects.
+// Two configurations: one with a partner and objects in OB31 (two objects:
+// the later one's ends replace the earlier one's) and OB30, one without
+// partner and without objects.
 TEST_F(IkConnectionInfo, RecordsPerConfigurationWithTheEndsOfEachTask) {
   setModule("4.6", "0", "0", "CPU K71");
   const std::uint64_t partnerConfig = makeConfig(partnerProgram);
@@ -212,9 +213,9 @@ TEST_F(IkConnectionInfo, RecordsPerConfigurationWithTheEndsOfEachTask) {
   EXPECT_EQ(path(first), expectedPath);
   expectTaskNames(first);
   const IkTaskConnectionEntry& ob31 = first.tasks[31 - 30];
-  EXPECT_EQ(ob31.sendingEnds, 3);    // x's two and y's one add up
+  EXPECT_EQ(ob31.sendingEnds, 1);    // y's one replaces x's two
   EXPECT_EQ(ob31.receivingEnds, 1);
-  EXPECT_EQ(ob31.sizeSum, 1500);     // sending ends only
+  EXPECT_EQ(ob31.sizeSum, 500);      // sending ends only
   const IkTaskConnectionEntry& ob30 = first.tasks[30 - 30];
   EXPECT_EQ(ob30.sendingEnds, 1);
   EXPECT_EQ(ob30.receivingEnds, 0);

@@ -376,9 +376,8 @@ uint64_t srv_ObjectTextualRefGet(uint16_t t, uint64_t para, char* work, int32_t 
   if (kindOf(para) == OK_IK_CONNECTION) {
     // The end stands for the parameter at its partner end in the other CPU.
     std::uint64_t partner = 0;
-    std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_IK_PARTNER, para, &partner));
-    if (e == TMS_INVERSE_NONE || (e == 0 && !partner)) return 0;
-    if (e) return fail(e, F_TEXT_REF);
+    if (std::uint32_t e = ikPartnerGet(t, para, &partner)) return fail(e, F_TEXT_REF);
+    if (!partner) return 0;
     const void* r = nullptr;
     if (std::uint32_t f = readRec(t, para, OK_IK_CONNECTION, rec::ik_connection::kSize, &r)) return fail(f, F_TEXT_REF);
     std::uint64_t other = 0;

@@ -321,11 +321,23 @@ std::uint32_t deleteConnection(std::uint16_t t, std::uint64_t connection) {
   return sink ? markWired(t, sink, false) : 0;
 }
 
+std::uint32_t ikPartnerGet(std::uint16_t t, std::uint64_t id, std::uint64_t* partner) {
+  *partner = 0;
+  std::uint64_t named = 0;
+  const std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_IK_PARTNER, id, &named));
+  if (e == TMS_INVERSE_NO_PARTNER || e == TMS_INVERSE_NONE) return 0;
+  if (e) return e;
+  const std::uint32_t a = eid(tms_ObjectAvail(t, named));
+  if (a == RES_OBJECT_GONE) return 0;
+  if (a) return a;
+  *partner = named;
+  return 0;
+}
+
 std::uint32_t disconnect(std::uint16_t t, std::uint64_t connection) {
   if (kindOf(connection) == OK_IK_CONNECTION) {
     std::uint64_t partner = 0;
-    if (std::uint32_t e = noneOr(eid(tms_InverseLinkGet(t, ILK_IK_PARTNER, connection, &partner)), &partner))
-      return e;
+    if (std::uint32_t e = ikPartnerGet(t, connection, &partner)) return e;
     if (partner && kindOf(partner) == OK_IK_CONNECTION)
       if (std::uint32_t e = deleteConnection(t, partner)) return e;
   }
@@ -347,7 +359,7 @@ std::uint32_t connectionSinkGet(std::uint16_t t, std::uint64_t connection, std::
   if (k != OK_IK_CONNECTION) return k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND;
   *type = SRV_CONN_IK;
   std::uint64_t partner = 0;
-  if (std::uint32_t e = noneOr(eid(tms_InverseLinkGet(t, ILK_IK_PARTNER, connection, &partner)), &partner)) return e;
+  if (std::uint32_t e = ikPartnerGet(t, connection, &partner)) return e;
   if (!partner) return 0;
   return noneOr(eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, partner, sink)), sink);
 }
@@ -371,7 +383,7 @@ std::uint32_t connectionSourceGet(std::uint16_t t, std::uint64_t connection, std
   if (k != OK_IK_CONNECTION) return k == OK_NONE ? RES_NOT_FOUND : RES_WRONG_KIND;
   *type = SRV_CONN_IK;
   std::uint64_t partner = 0;
-  if (std::uint32_t e = noneOr(eid(tms_InverseLinkGet(t, ILK_IK_PARTNER, connection, &partner)), &partner)) return e;
+  if (std::uint32_t e = ikPartnerGet(t, connection, &partner)) return e;
   if (partner) return parentGet(t, LK_CONNECTION, partner, source);
   const void* r = nullptr;
   if (std::uint32_t e = readRec(t, connection, OK_IK_CONNECTION, rec::ik_connection::kSize, &r)) return e;

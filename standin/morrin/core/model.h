@@ -206,6 +206,10 @@ std::uint32_t deleteConnection(std::uint16_t t, std::uint64_t connection);
 // sets it when the library loads).
 using IkEndLeave = std::uint32_t (*)(std::uint16_t t, std::uint64_t end);
 void ikEndLeaveSet(IkEndLeave leave);
+// The live partner of an inter-controller connection end or configuration
+// over ILK_IK_PARTNER: 0 with the partner, or 0 with partner 0 when it has
+// none (the store answers 195) or the partner end it names was deleted.
+std::uint32_t ikPartnerGet(std::uint16_t t, std::uint64_t id, std::uint64_t* partner);
 // Disconnects: deletes a connection object, and for an end of an
 // inter-controller connection its partner end with it (a parameter that goes
 // takes only its own end: deleteConnection).

@@ -120,7 +120,7 @@ uint64_t srv_IkPartnerSet(uint16_t t, uint64_t config, uint64_t partner) {
     std::uint64_t other = 0;
     std::uint32_t e = eid(tms_InverseLinkGet(t, ILK_IK_PARTNER, side, &other));
     if (e == 0) return answer(RES_INVALID_VALUE, F_IK_PARTNER_SET, 3);
-    if (!isNone(e)) return answer(e, F_IK_PARTNER_SET, 4);
+    if (e != TMS_INVERSE_NO_PARTNER && !isNone(e)) return answer(e, F_IK_PARTNER_SET, 4);
   }
   if (parentOf(t, LK_IK_CONFIG, config) == parentOf(t, LK_IK_CONFIG, partner))
     return answer(RES_INVALID_VALUE, F_IK_PARTNER_SET, 5);

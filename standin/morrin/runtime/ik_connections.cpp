@@ -97,8 +97,7 @@ std::uint32_t endOf(std::uint16_t t, std::uint64_t id, End* end) {
   if (std::uint32_t e = readRec(t, id, OK_IK_CONNECTION, ik::kSize, &r)) return e;
   end->direction = ik::sending.get(r) ? 1 : 2;
   std::uint64_t partner = 0;
-  if (std::uint32_t e = ikConnectionsNoneOr(eid(tms_InverseLinkGet(t, ILK_IK_PARTNER, id, &partner)), &partner))
-    return e;
+  if (std::uint32_t e = ikPartnerGet(t, id, &partner)) return e;
   if (end->direction == 1) {
     if (std::uint32_t e = parentGet(t, LK_CONNECTION, id, &end->own)) return e;
     if (partner)
@@ -380,8 +379,7 @@ uint64_t srv_ParaParaIkConnectionInfoGetDirty(uint64_t para, int32_t reservedA, 
     }
   for (std::uint64_t end : ikEndsOf(t, para)) {
     std::uint64_t partner = 0;
-    if (eid(tms_InverseLinkGet(t, ILK_IK_PARTNER, end, &partner)) != 0 || kindOf(partner) != OK_IK_CONNECTION)
-      partnerGone = true;
+    if (ikPartnerGet(t, end, &partner) != 0 || kindOf(partner) != OK_IK_CONNECTION) partnerGone = true;
   }
   tms_TransactionCommit(t);
   if (failure) return answer(failure, F_IK_INFO);

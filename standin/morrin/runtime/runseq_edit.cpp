@@ -232,10 +232,7 @@ std::uint32_t ikOfBlock(std::uint16_t t, std::uint64_t block, std::vector<std::u
       std::uint32_t e = k < sent ? connectionSinkGet(t, end, &other, &type) : connectionSourceGet(t, end, &other, &type);
       if (e) return e;
       std::uint64_t partner = 0;
-      if (std::uint32_t f = eid(tms_InverseLinkGet(t, ILK_IK_PARTNER, end, &partner)); f == TMS_INVERSE_NONE)
-        partner = 0;
-      else if (f)
-        return f;
+      if (std::uint32_t f = ikPartnerGet(t, end, &partner)) return f;
       if (!partner || kindOf(other) != OK_PARA) continue;
       std::uint64_t otherCpu = 0;
       if (std::uint32_t f = cpuGet(t, other, &otherCpu)) return f;

@@ -61,14 +61,16 @@ static_assert(offsetof(EnumIterState, elements) == offsetof(SrvEnumIterBlock, da
 static_assert(sizeof(EnumIterState) == sizeof(SrvEnumIterBlock), "the server's view of the block");
 static_assert(offsetof(EnumIterState, walk) == offsetof(SrvEnumIterBlock, tail));
 
-// The enumeration type named by the caller (0 for the empty text).
+// The enumeration type named by the caller (0 for the empty text). The name
+// is looked up whatever its length; type names have at most 16 characters and
+// the server compares only that many, so a longer name names no type even
+// where the server found one by its first 16.
 std::uint64_t typeByName(ApiResultContext& ctx, std::uint16_t h, const char* typeName, std::uint64_t owner) {
   if (!typeName || !typeName[0]) return 0;
-  if (strnlen(typeName, kTypeNameMax + 1) > kTypeNameMax)
-    ctx.ThrowCode(kFile, __LINE__, RES_NAME_TOO_LONG, 10, kActionDecide);
   std::uint64_t type = 0;
   std::uint64_t r = srv_EnumTypeIdGet(h, typeName, owner, &type);
-  if (errorId(r) == SRV_NOT_FOUND) ctx.ThrowCode(kFile, __LINE__, RES_NO_ENUM_TYPE, 10, kActionDecide);
+  if (errorId(r) == SRV_NOT_FOUND || (!failed(r) && strnlen(typeName, kTypeNameMax + 1) > kTypeNameMax))
+    ctx.ThrowCode(kFile, __LINE__, RES_NO_ENUM_TYPE, 10, kActionDecide);
   if (failed(r)) ctx.ThrowResult(kFile, __LINE__, r, 20, kActionDecide);
   return type;
 }

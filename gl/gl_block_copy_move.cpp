@@ -3,9 +3,11 @@
 // veto; and the data-type comparisons of types and variables.
 #include <talvex/gl.h>
 #include <talvex/kinds.h>
+#include <talvex/messages.h>
 #include <talvex/modes.h>
 #include <talvex/results.h>
 
+#include <cstddef>
 #include <cstring>
 #include <unordered_set>
 
@@ -29,6 +31,13 @@
 
 namespace talvex::gl::block_copy_move {
 namespace {
+
+// The message lists the exports hand over are the server's, read by the
+// callers through the installed entry.
+static_assert(sizeof(TvMessage) == sizeof(SrvMessage) && offsetof(TvMessage, object) == offsetof(SrvMessage, object) &&
+                  offsetof(TvMessage, text) == offsetof(SrvMessage, text) &&
+                  sizeof(TvMessage::text) == sizeof(SrvMessage::text),
+              "the installed message list entry is the server's");
 
 constexpr std::int32_t kMove = 0x304B7;
 constexpr std::int32_t kCopy = 0x304BA;

@@ -73,6 +73,16 @@ namespace ep = rec::equip_prop;
 
 bool isLocation(std::int32_t code) { return code >= 9 && code <= 16; }
 
+// The readers clear their outputs at entry, before their transaction begins:
+// a call refused at its begin leaves no earlier answer in them.
+template <typename T>
+void clearAtEntry(T* out) {
+  if (out) *out = T{};
+}
+void clearAtEntry(char* text, std::size_t size) {
+  if (text) std::memset(text, 0, size);
+}
+
 // Begins the call's work; a writer works in a transaction nested in the
 // caller's, so that a failure after a first change leaves it as it was.
 bool start(Call& c, std::uint16_t beginAt = 1) {
@@ -150,10 +160,10 @@ TvResult create(std::int32_t fid, std::uint64_t parent, std::uint64_t* out, Crea
 }
 
 TvResult displayGet(std::int32_t fid, std::uint16_t kind, std::uint64_t object, char* text, std::uint16_t t) {
+  clearAtEntry(text, kName + 1);
   Call c(fid, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!text) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(text, 0, kName + 1);
   if (kindOf(object) != kind) return c.fail(RES_WRONG_KIND, 3);
   char buffer[SRV_EQUIP_NAME_SIZE] = {};
   if (std::uint64_t r = srv_EquipPropTextGet(c.t(), object, buffer); failed(r)) return c.callee(r, 4);
@@ -265,10 +275,10 @@ TALVEX_API TvResult gl_EquipPropsCreate(const OD* plant, TvObjectId* folder, TvT
 // ---- Types of properties, display names ---------------------------------------------
 
 TALVEX_API TvResult gl_EquipPropTypeGet(TvObjectId property, TvObjectId* type, char typeName[GL_EQUIP_NAME_SIZE], TvTransaction t) {
+  clearAtEntry(typeName, kName + 1);  // its name output only
   Call c(kTypeGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!type || !typeName) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(typeName, 0, kName + 1);
   if (kindOf(property) != OK_EQUIP_PROP) return c.fail(RES_WRONG_KIND, 3);
   std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_EQUIP_PROP_TYPE, property, type);
   if (errorId(r) == TMS_NO_PARENT) {
@@ -301,10 +311,10 @@ TALVEX_API TvResult gl_EquipPropDisplayNameSet(TvObjectId property, const char* 
 // ---- Data types and units -------------------------------------------------------------
 
 TALVEX_API TvResult gl_EquipPropTypeDataTypeGet(TvObjectId type, int32_t* code, TvTransaction t) {
+  clearAtEntry(code);
   Call c(kTypeDataTypeGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!code) return c.fail(RES_INVALID_VALUE, 2);
-  *code = 0;
   if (kindOf(type) != OK_EQUIP_PROP_TYPE) return c.fail(RES_NOT_SUPPORTED, 3);
   if (std::uint64_t r = srv_EquipPropDataTypeGet(c.t(), type, code); failed(r)) return c.callee(r, 4);
   return c.ok();
@@ -328,10 +338,10 @@ TALVEX_API TvResult gl_EquipPropTypeDataTypeSet(TvObjectId type, int32_t code, T
 }
 
 TALVEX_API TvResult gl_EquipPropDataTypeGet(TvObjectId object, const char* typeName, int32_t* code, TvTransaction t) {
+  clearAtEntry(code);
   Call c(kPropDataTypeGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!code) return c.fail(RES_INVALID_VALUE, 2);
-  *code = 0;
   std::uint64_t type = object;
   std::uint16_t kind = kindOf(object);
   if (kind == OK_EQUIP_PROP) {
@@ -346,10 +356,10 @@ TALVEX_API TvResult gl_EquipPropDataTypeGet(TvObjectId object, const char* typeN
 }
 
 TALVEX_API TvResult gl_EquipPropTypeMeasurementUnitGet(TvObjectId type, char unit[GL_EQUIP_UNIT_SIZE], TvTransaction t) {
+  clearAtEntry(unit, kUnit + 1);
   Call c(kTypeUnitGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!unit) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(unit, 0, kUnit + 1);
   if (kindOf(type) != OK_EQUIP_PROP_TYPE) return c.fail(RES_NOT_SUPPORTED, 3);
   if (std::uint64_t r = srv_EquipPropMeasurementUnitGet(c.t(), type, unit); failed(r)) return c.callee(r, 4);
   unit[kUnit] = '\0';
@@ -371,10 +381,10 @@ TALVEX_API TvResult gl_EquipPropTypeMeasurementUnitSet(TvObjectId type, const ch
 
 TALVEX_API TvResult gl_EquipPropMeasurementUnitGet(TvObjectId property, const char* typeName, char unit[GL_EQUIP_UNIT_SIZE],
                                                    TvTransaction t) {
+  clearAtEntry(unit, kUnit + 1);
   Call c(kPropUnitGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!typeName || !unit) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(unit, 0, kUnit + 1);
   if (kindOf(property) != OK_EQUIP_PROP) return c.fail(RES_NOT_SUPPORTED, 3);
   char name[kName + 1];
   if (!copyFits(name, typeName)) return c.fail(RES_INVALID_VALUE, 2);
@@ -397,10 +407,10 @@ TALVEX_API TvResult gl_EquipPropToEquipPropTypeAssign_V7_0_12(TvObjectId propert
 // ---- Values -----------------------------------------------------------------------------
 
 TALVEX_API TvResult gl_EquipPropValueGet(TvObjectId property, char value[GL_EQUIP_VALUE_SIZE], TvTransaction t) {
+  clearAtEntry(value, kValue + 1);
   Call c(kValueGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!value) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(value, 0, kValue + 1);
   if (kindOf(property) != OK_EQUIP_PROP) return c.fail(RES_NOT_SUPPORTED, 3);
   std::uint64_t r = srv_EquipPropValueGet(c.t(), property, value);
   if (errorId(r) == kNoValue) {
@@ -419,10 +429,10 @@ TALVEX_API TvResult gl_EquipPropValueGet(TvObjectId property, char value[GL_EQUI
 }
 
 TALVEX_API TvResult gl_EquipPropLocationValueGet(TvObjectId property, char value[GL_EQUIP_VALUE_SIZE], TvTransaction t) {
+  clearAtEntry(value, kValue + 1);
   Call c(kLocationValueGet, t, TM_READ_LIGHT, Via::Store);
   if (!c.begun()) return c.result();
   if (!value) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(value, 0, kValue + 1);
   if (kindOf(property) != OK_EQUIP_PROP) return c.fail(RES_NOT_SUPPORTED, 3);
   if (std::uint64_t r = srv_EquipPropLocationNextValueGet(c.t(), property, value); failed(r)) return c.callee(r, 4);
   value[kValue] = '\0';
@@ -448,18 +458,17 @@ TALVEX_API TvResult gl_EquipPropValueSet(TvObjectId property, const char* value,
 // ---- Look-ups ------------------------------------------------------------------------------
 
 TALVEX_API TvResult gl_EquipPropTypesIdGet(TvObjectId object, TvObjectId* folder, TvTransaction t) {
-  // The output is cleared at entry, before the own transaction begins.
-  if (folder) *folder = 0;
+  clearAtEntry(folder);
   Call c(kTypesIdGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   return declFolderOfObject(c, object, OK_EQUIP_PROP_TYPES_FOLDER, RES_NO_EQUIP_PROP_TYPES_FOLDER, folder);
 }
 
 TALVEX_API TvResult gl_EquipPropTypeIdGet(TvObjectId object, const char* typeName, TvObjectId* type, TvTransaction t) {
+  clearAtEntry(type);
   Call c(kTypeIdGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!typeName || !type) return c.fail(RES_INVALID_VALUE, 2);
-  *type = 0;
   char name[kName + 1];
   if (!copyFits(name, typeName)) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t r = srv_EquipPropTypeIdGet(c.t(), name, object, type);
@@ -472,10 +481,10 @@ TALVEX_API TvResult gl_EquipPropTypeIdGet(TvObjectId object, const char* typeNam
 }
 
 TALVEX_API TvResult gl_EquipPropsIdGet(const OD* plant, TvObjectId* folder, TvTransaction t) {
+  clearAtEntry(folder);
   Call c(kPropsIdGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!plant || !folder) return c.fail(RES_INVALID_VALUE, 2);
-  *folder = 0;
   std::uint64_t r = srv_EquipPropsIdGet(c.t(), plant, folder);
   if (errorId(r) == SRV_NOT_FOUND) {
     *folder = 0;
@@ -486,10 +495,10 @@ TALVEX_API TvResult gl_EquipPropsIdGet(const OD* plant, TvObjectId* folder, TvTr
 }
 
 TALVEX_API TvResult gl_EquipPropIdGet(const OD* plant, const char* typeName, TvObjectId* property, TvTransaction t) {
+  clearAtEntry(property);
   Call c(kPropIdGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!plant || !typeName || !property) return c.fail(RES_INVALID_VALUE, 2);
-  *property = 0;
   char name[kName + 1];
   if (!copyFits(name, typeName)) return c.fail(RES_INVALID_VALUE, 2);
   std::uint64_t folder = 0;
@@ -524,11 +533,11 @@ TALVEX_API TvResult gl_EquipPropIdGet(const OD* plant, const char* typeName, TvO
 
 TALVEX_API TvResult gl_EquipPropTypesGet(int32_t mode, TvObjectId object, TvObjectId* type, char typeName[GL_EQUIP_NAME_SIZE],
                                          TvTransaction t) {
+  clearAtEntry(type);
+  clearAtEntry(typeName, kName + 1);
   Call c(kTypesGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!type || !typeName) return c.fail(RES_INVALID_VALUE, 2);
-  *type = 0;
-  std::memset(typeName, 0, kName + 1);
   if (mode != MODE_FIRST && mode != MODE_NEXT) return c.fail(RES_INVALID_VALUE, 2);
   TypesCursor& s = g_typesCursor;
   if (mode == MODE_FIRST) {
@@ -558,10 +567,10 @@ TALVEX_API TvResult gl_EquipPropTypesGet(int32_t mode, TvObjectId object, TvObje
 
 TALVEX_API TvResult gl_EquipPropTypeInstanceIdsGet(int32_t mode, TvObjectId type, TvObjectId* property,
                                                    TvTransaction t) {
+  clearAtEntry(property);
   Call c(kInstanceIdsGet, t, TM_READ, Via::Server);
   if (!c.begun()) return c.result();
   if (!property) return c.fail(RES_INVALID_VALUE, 2);
-  *property = 0;
   if (type == 0) return c.end(RES_NO_ITEM, 3);
   if (mode == MODE_FIRST && kindOf(type) != OK_EQUIP_PROP_TYPE) return c.fail(RES_WRONG_KIND, 4);
   std::uint64_t r = tms_PcLinkNext(c.t(), mode, LK_EQUIP_PROP_TYPE, type, g_instanceCursor, property);
@@ -575,10 +584,10 @@ TALVEX_API TvResult gl_EquipPropTypeInstanceIdsGet(int32_t mode, TvObjectId type
 
 TALVEX_API TvResult gl_EquipPropertiesGet(int32_t mode, TvObjectId folder, TvObjectId* property, char typeName[GL_EQUIP_NAME_SIZE],
                                           TvTransaction t) {
+  clearAtEntry(typeName, kName + 1);  // its type name output only
   Call c(kPropertiesGet, t, TM_READ, Via::Store);
   if (!c.begun()) return c.result();
   if (!property || !typeName) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(typeName, 0, kName + 1);
   if (kindOf(folder) != OK_EQUIP_PROPS_FOLDER) return c.fail(RES_INVALID_VALUE, 3);
   std::uint64_t r = tms_PcLinkNext(c.t(), mode, LK_EQUIP_PROPS, folder, g_propertiesCursor, property);
   std::uint32_t e = errorId(r);
@@ -595,10 +604,10 @@ TALVEX_API TvResult gl_EquipPropertiesGet(int32_t mode, TvObjectId folder, TvObj
 // ---- Number range and names ---------------------------------------------------------------------
 
 TALVEX_API TvResult gl_EquipPropTypesNumberRangeGet(TvObjectId object, int32_t* range, TvTransaction t) {
+  if (range) range[0] = range[1] = 0;
   Call c(kRangeGet, t, TM_WRITE, Via::Server);
   if (!start(c)) return c.result();
   if (!range) return c.fail(RES_INVALID_VALUE, 2);
-  range[0] = range[1] = 0;
   if (std::uint64_t r = srv_EquipPropTypesNumberRangeGet(c.t(), object, range); failed(r)) return c.callee(r, 3);
   if (range[0] == 0 && range[1] == 0)
     if (std::uint64_t r = srv_EquipPropTypesNumberRangeInit(c.t(), object, range); failed(r)) {
@@ -618,10 +627,10 @@ TALVEX_API TvResult gl_EquipPropTypesNumberRangeSet(TvObjectId object, int32_t f
 }
 
 TALVEX_API TvResult gl_EquipPropNameGet(TvObjectId property, char name[GL_EQUIP_NAME_SIZE], TvTransaction t) {
+  clearAtEntry(name, kName + 1);
   Call c(kNameGet, t, TM_READ, Via::Server, kLateBegin);
   if (!c.begun()) return c.result();
   if (!name) return c.fail(RES_INVALID_VALUE, 2);
-  std::memset(name, 0, kName + 1);
   if (kindOf(property) != OK_EQUIP_PROP) return c.fail(RES_WRONG_KIND, 3);
   if (std::uint64_t r = srv_EquipPropNameGet(c.t(), property, name); failed(r)) return c.callee(r, 4);
   name[kName] = '\0';

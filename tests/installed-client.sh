@@ -54,6 +54,65 @@ for pair in server:talvex_morrin store:talvex_quassel; do
   done
 done
 
+# Every function the installed headers (<talvex/*.h>) declare links and
+# loads, through the CMake package and through talvex.pc: a program takes the
+# address of each. The compiler lists the functions of the headers C reads
+# (gcc -aux-info); the few headers only C++ reads declare theirs in extern "C"
+# lines and blocks, read from the text.
+linkall="$work/linkall"
+mkdir -p "$linkall"
+: >"$linkall/c_headers.c"
+: >"$linkall/names"
+for h in "$prefix"/include/talvex/*.h; do
+  line="#include <talvex/$(basename "$h")>"
+  echo "$line" >>"$linkall/includes.h"
+  if gcc -std=c11 -fsyntax-only -x c -I"$prefix/include" -I"$prefix/include/talvex" - <<<"$line" 2>/dev/null; then
+    echo "$line" >>"$linkall/c_headers.c"
+  else
+    awk '/extern "C" *\{/ {inside = 1; next}
+         inside && /^\}/ {inside = 0}
+         (inside || /extern "C"/) && /\(/ && !/^ *(\/\/|\/\*|\*)/ {
+           sub(/\(.*/, ""); n = split($0, w, /[^A-Za-z0-9_]+/); if (w[n] != "") print w[n] }' "$h" >>"$linkall/names"
+  fi
+done
+gcc -std=c11 -fsyntax-only -I"$prefix/include" -I"$prefix/include/talvex" -aux-info "$linkall/aux" "$linkall/c_headers.c"
+grep -F "$prefix/include/talvex/" "$linkall/aux" | sed -E 's/ \(.*//; s/.*[ *]//' >>"$linkall/names"
+sort -u -o "$linkall/names" "$linkall/names"
+grep -qx host_ProjectLibraryCreate "$linkall/names" ||
+  { echo "installed client: the list of declared functions misses host_ProjectLibraryCreate" >&2; exit 1; }
+{
+  echo '#include <cstdio>'
+  cat "$linkall/includes.h"
+  echo 'using Function = void (*)();'
+  echo 'const Function kFunctions[] = {'
+  sed 's/.*/  reinterpret_cast<Function>(\&&),/' "$linkall/names"
+  echo '};'
+  echo 'int main(int argc, char**) {'
+  echo '  const unsigned count = sizeof kFunctions / sizeof kFunctions[0];'
+  echo '  for (unsigned i = 0; i < count; ++i)'
+  echo '    if (!kFunctions[(i + static_cast<unsigned>(argc) - 1) % count]) return 1;'
+  echo '  std::printf("%u\n", count);'
+  echo '}'
+} >"$linkall/every_function.cpp"
+cat >"$linkall/CMakeLists.txt" <<CM
+cmake_minimum_required(VERSION 3.25)
+project(every_function CXX)
+set(CMAKE_CXX_STANDARD 14)
+find_package(Talvex REQUIRED)
+add_executable(every_function every_function.cpp)
+target_link_libraries(every_function PRIVATE Talvex::talvex)
+CM
+declared=$(wc -l <"$linkall/names")
+cmake -S "$linkall" -B "$linkall/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$linkall/build" >"$linkall/log" 2>&1 ||
+  { cat "$linkall/log" >&2; echo "installed client: a declared function does not link through Talvex::talvex" >&2; exit 1; }
+g++ -std=c++14 "$linkall/every_function.cpp" -o "$linkall/every_function-pc" \
+  $(pkg-config --define-prefix --cflags --libs "$libdir/pkgconfig/talvex.pc") >"$linkall/log" 2>&1 ||
+  { cat "$linkall/log" >&2; echo "installed client: a declared function does not link through talvex.pc" >&2; exit 1; }
+for program in "$linkall/build/every_function" "$linkall/every_function-pc"; do
+  [ "$("$program")" = "$declared" ] || { echo "installed client: $program does not load its $declared functions" >&2; exit 1; }
+done
+
 cat > "$work/CMakeLists.txt" <<CM
 cmake_minimum_required(VERSION 3.25)
 project(client CXX)

@@ -39,6 +39,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <talvex/platform/server.h>
@@ -1016,6 +1017,39 @@ void crossCpu(const Plant& p) {
 
 }  // namespace
 
+// A block moved into a chart that holds one of its name is given a free name,
+// and the move hands over the server's message list telling of it: read as
+// <talvex/messages.h> lays it out, up to its empty entry, and freed with
+// _gl_MemoryDeallocate.
+void messageList(const Plant& p) {
+  const uint64_t as4 = makeCpu(p.project, "AS4", CF_Y5);
+  if (!as4) return;
+  const uint64_t type = makeY5Type(as4, "SCALE", 2, 20);
+  const uint64_t m1 = makeChart(as4, 0, "M1", 1), m2 = makeChart(as4, 0, "M2", 1);
+  const uint64_t moved = makeBlock(m1, type, "MA", 1);
+  makeBlock(m2, type, "MA", 1);
+  if (!ok(gl_ObjectSelect(1, moved, kOwn), "gl_ObjectSelect M1.MA")) return;
+  intptr_t messages = 0;
+  const uint64_t r = jix_BlocksMove(m1, m2, &messages, kOwn);
+  expectEq(rms_ErrorIdGet(r), static_cast<uint32_t>(RES_DONE_WITH_NOTICE), "jix_BlocksMove M1.MA into M2: " + wordText(r));
+  if (!messages) {
+    fail("jix_BlocksMove M1.MA into M2: no message list");
+    return;
+  }
+  char name[GL_OBJECT_NAME_SIZE] = {};
+  ok(gl_ObjectNameGet(moved, name, kOwn), "gl_ObjectNameGet of the moved block");
+  std::vector<std::pair<uint64_t, std::string>> told;
+  for (const TvMessage* m = reinterpret_cast<const TvMessage*>(messages); m->text[0]; ++m)
+    told.emplace_back(m->object, std::string(m->text, strnlen(m->text, sizeof m->text)));
+  const uint64_t freed = _gl_MemoryDeallocate(reinterpret_cast<void*>(messages));
+  expectEq(rms_ErrorIdGet(freed), 0u, "_gl_MemoryDeallocate of the message list");
+  if (told.size() != 1 || told[0].first != moved || told[0].second != std::string("block MA is named ") + name) {
+    std::string got;
+    for (const auto& m : told) got += " [" + hex(m.first) + " " + m.second + "]";
+    fail("jix_BlocksMove's message list: expected [" + hex(moved) + " block MA is named " + name + "], got" + got);
+  }
+}
+
 int main() {
   if (!ok(gl_TaskConnect(""), "gl_TaskConnect")) return 1;
   Plant p;
@@ -1031,6 +1065,7 @@ int main() {
   walkExchange(p);
   controlModule(p);
   crossCpu(p);
+  messageList(p);
   if (g_failures) std::fprintf(stderr, "installed platform program: %d checks failed\n", g_failures);
   return g_failures ? 1 : 0;
 }

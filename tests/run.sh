@@ -14,6 +14,8 @@ cd "$(dirname "$0")/.."
 bash tools/prerequisites.sh tests
 jobs=$(nproc)
 logs=$(mktemp -d)
+scratch=$(mktemp -d)
+trap 'rm -rf "$logs" "$scratch"' EXIT
 
 # Runs two commands at once, each with its output in a log; shows both logs
 # (the whole of a failed one, the end of one that passed) and fails when one
@@ -63,5 +65,15 @@ configure build-test -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAL
 configure build-sweep -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS_DEBUG="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-O1" "$@"
 both build-test "cmake --build build-test -j$jobs" build-sweep "cmake --build build-sweep -j$jobs"
-both sweep "ctest --test-dir build-sweep --output-on-failure -j$jobs -R '^test_sweep/'" \
-  tests "ctest --test-dir build-test --output-on-failure -j$jobs -E '^test_sweep/'"
+# The tests run with a temporary folder of their own (TMPDIR), which they
+# leave as they found it: empty. What a test makes there, it removes, and a
+# process of the library leaves nothing behind.
+status=0
+both sweep "TMPDIR=$scratch ctest --test-dir build-sweep --output-on-failure -j$jobs -R '^test_sweep/'" \
+  tests "TMPDIR=$scratch ctest --test-dir build-test --output-on-failure -j$jobs -E '^test_sweep/'" || status=$?
+if [ -n "$(ls -A "$scratch")" ]; then
+  echo "---- the tests left in their temporary folder:"
+  ls -lA "$scratch"
+  [ "$status" -ne 0 ] || status=1
+fi
+exit "$status"

@@ -7,6 +7,7 @@
 
 #include "export.h"
 #include "gl_records.h"
+#include "messages.h"
 
 /* The size of a block symbol style (gl_BlockSymbolStyleGet), in bytes. The
    caller's buffer must hold that many bytes. */
@@ -36,13 +37,16 @@ typedef struct ObjectListNode {
 } ObjectListNode;
 /* Moves the selected objects of source (a chart; 0: the project level) into
    target (a chart; 0: the project level) under the listeners' veto. messages
-   gets the server's message list (0 when the server gave none). A name taken in
-   the target: RES_DONE_WITH_NOTICE (the server gave the object a free name). */
+   gets the server's message list (<talvex/messages.h>: TvMessage entries up
+   to one with an empty text, freed with _gl_MemoryDeallocate), or 0 when the
+   server gave none. A name taken in the target: RES_DONE_WITH_NOTICE (the
+   server gave the object a free name, and the list tells of it). */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_BlocksMoveV7_1(TvObjectId source, TvObjectId target, intptr_t* messages,
                                                       TvTransaction t);
 /* Copies the listed charts, blocks and text blocks (a chart body stands for its
    chart) into a Jix chart; chartNumber must not pass the target's highest chart
-   number. The copies' position-undefined flags are cleared. */
+   number. The copies' position-undefined flags are cleared. messages: as
+   for gl_BlocksMoveV7_1 (a copy given a free name is told of). */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_BlocksCopy(const ObjectListNode* objects, TvObjectId target,
                                                   uint16_t chartNumber, intptr_t* messages, TvTransaction t);
 /* Whether the data types of two types (parameter types, STRUCT types) or of

@@ -4,6 +4,7 @@
 
 #include "export.h"
 #include "gl_records.h"
+#include "messages.h"
 
 #include <stddef.h>
 
@@ -97,7 +98,8 @@ TALVEX_EXTERN_C TALVEX_API TvResult gld_ChartProtectionModeGet(TvObjectId object
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartProtectionModeSet(TvObjectId object, ChartProtectionMode* mode,
                                                               TvTransaction t);
 /* Replaces a chart by another; messages gets the server's message list
-   (server memory, freed with _gl_MemoryDeallocate) or 0. RES_OK or 130. */
+   (<talvex/messages.h>: TvMessage entries up to one with an empty text, in
+   server memory freed with _gl_MemoryDeallocate) or 0. RES_OK or 130. */
 TALVEX_EXTERN_C TALVEX_API TvResult gl_ChartReplace(TvObjectId chart, TvObjectId* replacement, intptr_t* messages,
                                                     TvTransaction t);
 TALVEX_EXTERN_C TALVEX_API TvResult gl_JixMarginAttributesSet(TvObjectId object, JixMarginAttributes* attributes,

@@ -18,8 +18,10 @@
    Each call works in a transaction of its own begun inside the caller's
    (also for TV_OWN_TRANSACTION) and never ends the caller's: a failure
    leaves nothing changed. *messages is set to 0 and, on success only, gets
-   the server's message list of the run (message 66076: a stored graphic type
-   1 was kept where the description gave 2). The description's lists are
+   the server's message list of the run (<talvex/messages.h>: TvMessage
+   entries up to one with an empty text, freed with _gl_MemoryDeallocate;
+   message 66076: a stored graphic type 1 was kept where the description
+   gave 2). The description's lists are
    bounded and acyclic as for the type writers (IEC_LIST_MAX elements); a
    text field without its terminator is refused with RES_INVALID_VALUE, and
    the description is never written. A description naming no stored type
@@ -31,6 +33,7 @@
 
 #include "export.h"
 #include "iec.h"
+#include "messages.h"
 
 TALVEX_EXTERN_C TALVEX_API TvResult iec_FunctionBlockTypeUpdateV6_0(TvObjectId resource, IecFbTypeDesc* desc,
                                                                     TvObjectId* blockType, intptr_t* messages,

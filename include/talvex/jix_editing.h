@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "export.h"
+#include "messages.h"
 #include "modes.h"
 
 /* The size of the comment buffer of jix_BlockCommSet (in and out): 80
@@ -75,15 +76,19 @@ TALVEX_STATIC_CHECK(offsetof(OutPosUndefObject, logicalPath) + 260 == 916, "OutP
 TALVEX_EXTERN_C TALVEX_API TvResult jix_BlocksDelete(const BlocksDeleteOptions* options, TvObjectId chart,
                                                      int32_t* insertionState, TvTransaction t);
 /* Moves the selected objects from a chart (0: the top level) into another
-   (0: the top level). messages: the server's message list (SrvMessage
-   entries in server memory) or 0. 140: done, a name was taken in the target. */
+   (0: the top level). messages (may be null): the server's message list
+   (<talvex/messages.h>: TvMessage entries up to one with an empty text, in
+   server memory freed with _gl_MemoryDeallocate) or 0. 140: done, a name was
+   taken in the target. */
 TALVEX_EXTERN_C TALVEX_API TvResult jix_BlocksMove(TvObjectId source, TvObjectId target, intptr_t* messages,
                                                    TvTransaction t);
-/* Copies the selected objects (source and target: a chart, a project or 0). */
+/* Copies the selected objects (source and target: a chart, a project or 0).
+   messages: as for jix_BlocksMove (a copy given a free name is told of). */
 TALVEX_EXTERN_C TALVEX_API TvResult jix_BlocksCopy(TvObjectId source, TvObjectId target, intptr_t* messages,
                                                    TvTransaction t);
 /* Puts the listed objects into a target chart (or the top level, copy only)
-   on a chart number, moving or copying them. */
+   on a chart number, moving or copying them. messages: as for
+   jix_BlocksMove. */
 TALVEX_EXTERN_C TALVEX_API TvResult jix_BlocksPaste(int32_t mode, const PasteObjectNode* list, TvObjectId target,
                                                     uint16_t chartNumber, intptr_t* messages, TvTransaction t);
 
@@ -148,7 +153,8 @@ TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockGrafTypeChange(TvObjectId object, c
    shortened, RES_OK when it was as short already. */
 TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockShorten(TvObjectId block, TvTransaction t);
 /* Gives a block another block type; messages: the server's messages about
-   parameters that went (SrvMessage entries in server memory) or 0. */
+   parameters that went (<talvex/messages.h>: TvMessage entries up to one with
+   an empty text, in server memory freed with _gl_MemoryDeallocate) or 0. */
 TALVEX_EXTERN_C TALVEX_API TvResult jix_BlockTypeOfBlockReplace(TvObjectId block, TvObjectId blockType,
                                                                 intptr_t* messages, TvTransaction t);
 /* Moves a block or nested chart into a chart (a chart also to the top level:

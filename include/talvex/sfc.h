@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include "export.h"
+#include "messages.h"
 
 /* ---- Records ---------------------------------------------------------------- */
 
@@ -508,8 +509,9 @@ TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcUpdatingCycleESSet(TvObjectId chart, 
 
 /* Replaces the SFC runtime's system block types ("@SFC_RTS", the SFC
    interpreter and the types it references) of the program of object's CPU.
-   messages gets the server's messages about the replaced types (server
-   memory, freed with _gl_MemoryDeallocate) or 0. 0x1007B (65659) while the
+   messages gets the server's messages about the replaced types
+   (<talvex/messages.h>: TvMessage entries up to one with an empty text, in
+   server memory freed with _gl_MemoryDeallocate) or 0. 0x1007B (65659) while the
    program holds an SFC type (messages untouched); 0x10046 without a type
    "@SFC_RTS" (messages 0). */
 TALVEX_EXTERN_C TALVEX_API TvResult sfc_SfcSystemBlocktypeReplace(TvObjectId object, intptr_t* messages,

@@ -7,6 +7,7 @@
 #include "result_word.h"
 #include "results.h"
 #include "version.h"
+#include "messages.h"
 
 #include "gl.h"
 #include "gl_y5state.h"

@@ -14,6 +14,7 @@
 
 #include "export.h"
 #include "gl_types.h"
+#include "messages.h"
 #include "modes.h"
 
 #include <stddef.h>
@@ -261,9 +262,10 @@ TALVEX_EXTERN_C TALVEX_API TvResult typ_Y5LoadingModeSet(TvObjectId cpu, int32_t
    Bring the stored type named by the header into line with the list and have
    every block of the type follow. Only the family's name is read. type gets
    the type's id; messages (0 on entry) the server's messages about the
-   blocks that followed (SrvMessage entries in server memory, which the
-   caller frees with _gl_MemoryDeallocate) or 0 when there are none, handed
-   over on success only. */
+   blocks that followed (<talvex/messages.h>: TvMessage entries up to one
+   with an empty text, in server memory, which the caller frees with
+   _gl_MemoryDeallocate) or 0 when there are none, handed over on success
+   only. */
 TALVEX_EXTERN_C TALVEX_API TvResult typ_Y5BlockTypeUpdate(TvObjectId cpu, OutFamily family, TypeInterfaceEntry* list,
                                                           TvObjectId* type, intptr_t* messages, TvTransaction t);
 /* The Q2 update: inputs and outputs only (an in/out entry gives

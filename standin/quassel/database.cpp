@@ -4,7 +4,12 @@
 // written back at each commit.
 #include <quassel.h>
 
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -36,21 +41,19 @@ constexpr std::int32_t F_CONNECT = 0xE0702, F_DISCONNECT = 0xE0703, F_FOLDER = 0
 constexpr std::size_t kNameMax = 64;
 constexpr std::size_t kPathMax = 4000;
 
-// The process's temporary folder: made on first use, removed with everything
-// in it when the process ends (the databases it serves live in memory only).
+// The process's temporary folder, talvex-<pid>-XXXXXX in the temporary
+// folder: made when a database's data folder is first needed, removed with
+// everything in it when the process ends (the databases it serves live in
+// memory only). A process that ends without its static destructors (killed,
+// _exit, a forked child that made it) leaves it behind; the next process that
+// makes one removes every such folder whose owner is gone, so they do not
+// pile up. The owner holds a lock on the folder's ".owner" file while it
+// lives (the system drops it whatever way the process ends); a folder without
+// that file is its owner's while the pid in its name lives.
 class ProcessFolder {
  public:
   const std::string& path() {
-    if (path_.empty()) {
-      std::error_code ec;
-      std::string base = std::filesystem::temp_directory_path(ec).string();
-      if (ec || base.empty()) base = "/tmp";
-      std::string pattern = base + "/talvex-XXXXXX";
-      if (mkdtemp(pattern.data())) {
-        path_ = pattern;
-        owner_ = getpid();
-      }
-    }
+    if (path_.empty()) make();
     return path_;
   }
   // Only the process that made the folder removes it: a forked child that
@@ -59,11 +62,71 @@ class ProcessFolder {
     if (path_.empty() || owner_ != getpid()) return;
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+    if (lock_ >= 0) ::close(lock_);
   }
 
  private:
+  static constexpr const char* kPrefix = "talvex-";
+  static constexpr const char* kLockFile = ".owner";
+
+  void make() {
+    std::error_code ec;
+    std::string base = std::filesystem::temp_directory_path(ec).string();
+    if (ec || base.empty()) base = "/tmp";
+    sweep(base);
+    std::string pattern = base + "/" + kPrefix + std::to_string(getpid()) + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) return;
+    const std::string lock = pattern + "/" + kLockFile;
+    lock_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock_ >= 0 && ::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+      ::close(lock_);
+      lock_ = -1;
+    }
+    path_ = pattern;
+    owner_ = getpid();
+  }
+
+  // The pid a name of our pattern carries (talvex-<digits>-<6 characters>),
+  // else 0.
+  static pid_t pidOf(const std::string& name) {
+    const std::size_t prefix = std::strlen(kPrefix);
+    if (name.compare(0, prefix, kPrefix) != 0) return 0;
+    std::size_t i = prefix;
+    long long pid = 0;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < (1LL << 31)) pid = pid * 10 + (name[i++] - '0');
+    if (i == prefix || i >= name.size() || name[i] != '-' || name.size() - i - 1 != 6) return 0;
+    return pid > 0 && pid < (1LL << 31) ? static_cast<pid_t>(pid) : 0;
+  }
+
+  // Removes the folders of our pattern in base whose owner is gone: real
+  // folders (never a symbolic link) of this user, whose lock is free, or
+  // without a lock file, whose pid no process has. Its own lock is held while
+  // a folder is removed, so two processes never remove one together.
+  static void sweep(const std::string& base) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(base, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      const pid_t pid = pidOf(name);
+      if (!pid || pid == getpid()) continue;
+      const std::string folder = it->path().string();
+      struct stat st {};
+      if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+      const int lock = ::open((folder + "/" + kLockFile).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      bool gone = false;
+      if (lock >= 0) gone = ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+      else gone = errno == ENOENT && ::kill(pid, 0) != 0 && errno == ESRCH;
+      if (gone) {
+        std::error_code rec;
+        std::filesystem::remove_all(folder, rec);  // removes links, never what they name
+      }
+      if (lock >= 0) ::close(lock);
+    }
+  }
+
   std::string path_;
   pid_t owner_ = 0;
+  int lock_ = -1;
 };
 ProcessFolder& processFolder() {
   static ProcessFolder f;
@@ -73,7 +136,8 @@ ProcessFolder& processFolder() {
 struct Database {
   std::string name;  // empty: the default or an unnamed database
   bool unnamed = false;
-  std::string folder;
+  std::string folderName;  // its data folder's name in the process folder
+  std::string folder;      // the data folder once made; a project database's own folder
   std::unique_ptr<Store> store = std::make_unique<Store>();
   std::unique_ptr<ProjectFile> file;  // a project folder's database: its file
   ~Database() {
@@ -189,11 +253,10 @@ class Databases {
     return true;
   }
 
+  // A database of the process; its data folder is made when first needed.
   static std::unique_ptr<Database> make(const std::string& folderName) {
     auto db = std::make_unique<Database>();
-    db->folder = processFolder().path() + "/" + folderName;
-    std::error_code ec;
-    std::filesystem::create_directories(db->folder, ec);
+    db->folderName = folderName;
     return db;
   }
 
@@ -209,7 +272,7 @@ class Databases {
     }
     if (!current_->unnamed) return;
     std::error_code ec;
-    std::filesystem::remove_all(current_->folder, ec);
+    if (!current_->folder.empty()) std::filesystem::remove_all(current_->folder, ec);
     setCurrent(default_.get());
     unnamed_.reset();
   }
@@ -242,7 +305,16 @@ Store* currentStore = nullptr;
 
 Store& connectedStore() { return *databases().current().store; }
 
-const std::string& dataFolder() { return databases().current().folder; }
+// The current database's data folder, made on the first call that needs it.
+const std::string& dataFolder() {
+  Database& db = databases().current();
+  if (db.folder.empty()) {
+    db.folder = processFolder().path() + "/" + db.folderName;
+    std::error_code ec;
+    std::filesystem::create_directories(db.folder, ec);
+  }
+  return db.folder;
+}
 
 }  // namespace talvex::quassel
 

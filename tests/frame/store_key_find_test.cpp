@@ -3,6 +3,7 @@
 // redone, the named object deleted) and after the store is loaded anew from a
 // project folder's file.
 #include "support/fixture.h"
+#include "support/temp_folder.h"
 
 #include <stdlib.h>
 
@@ -153,9 +154,9 @@ TEST_F(KeyFind, AKindFirstLookedUpLateFindsWhatItsListsHold) {
 // A project folder's store is loaded anew from its file at each connection:
 // the keys are found as they were committed, and changes after the load too.
 TEST_F(KeyFind, KeysLoadedFromAProjectFolderAreFound) {
-  char pattern[] = "/tmp/talvex-keyfind-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::string folder = std::string(pattern) + "/plant";
+  const std::string base = tvtest::makeTempFolder("talvex-keyfind");
+  ASSERT_FALSE(base.empty());
+  const std::string folder = base + "/plant";
   ASSERT_EQ(id(tms_DatabaseConnect(folder.c_str())), 0u);
   std::uint64_t o = object(OK_CHART, 240), p = object(OK_BLOCK, 64, o), q = object(OK_BLOCK, 64, o);
   {
@@ -180,7 +181,7 @@ TEST_F(KeyFind, KeysLoadedFromAProjectFolderAreFound) {
   }
   ASSERT_EQ(id(tms_DatabaseDisconnect()), 0u);
   std::error_code ec;
-  std::filesystem::remove_all(pattern, ec);
+  std::filesystem::remove_all(base, ec);
 }
 
 // The first entry of a key walk of owner's kind list (0: the list is empty or

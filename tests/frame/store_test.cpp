@@ -1,6 +1,7 @@
 // The object store: transactions and their journal, links, keys, inverse
 // links, representatives and the refusals of bad input.
 #include "support/fixture.h"
+#include "support/temp_folder.h"
 
 #include <quassel/counts.h>
 #include <quassel/deleted.h>
@@ -174,9 +175,9 @@ TEST_F(Store, StoreCallsFollowEveryChangeOfTheConnectedDatabase) {
     ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_PARA, 16, 0, x)), 0u);
     tx.commit();
   };
-  char pattern[] = "/tmp/talvex-store-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::string folder = std::string(pattern) + "/plant";
+  const std::string base = tvtest::makeTempFolder("talvex-store");
+  ASSERT_FALSE(base.empty());
+  const std::string folder = base + "/plant";
 
   std::uint64_t inDefault = 0, inNamed = 0, inUnnamed = 0, inFolder = 0;
   make(&inDefault);
@@ -198,7 +199,7 @@ TEST_F(Store, StoreCallsFollowEveryChangeOfTheConnectedDatabase) {
     EXPECT_EQ(found(inFolder), where == folder);
   }
   std::error_code ec;
-  std::filesystem::remove_all(pattern, ec);
+  std::filesystem::remove_all(base, ec);
 }
 
 // The store's state record, read inline by the server, gives the pair
@@ -227,9 +228,9 @@ TEST_F(Store, TheStateRecordGivesTheConnectedStoreAndItsGeneration) {
     }
     return want;
   };
-  char pattern[] = "/tmp/talvex-state-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::string folder = std::string(pattern) + "/plant";
+  const std::string base = tvtest::makeTempFolder("talvex-state");
+  ASSERT_FALSE(base.empty());
+  const std::string folder = base + "/plant";
   const char* const connects[] = {"StateFollowsA", "", "StateFollowsB", folder.c_str(), nullptr,
                                   "StateFollowsA", nullptr};
   std::vector<const void*> stores{agrees("start").store};
@@ -264,7 +265,7 @@ TEST_F(Store, TheStateRecordGivesTheConnectedStoreAndItsGeneration) {
   EXPECT_EQ(stores[6], stores[1]);   // named A again
   EXPECT_EQ(stores[7], stores[0]);
   std::error_code ec;
-  std::filesystem::remove_all(pattern, ec);
+  std::filesystem::remove_all(base, ec);
 }
 
 // A record given a new size and then written is put back whole by the

@@ -19,6 +19,8 @@
 #include "tolvane_binding.h"
 #include "tolvane_trace.h"
 
+#include "support/temp_folder.h"
+
 namespace tolvane_binding_test {
 namespace {
 
@@ -29,9 +31,8 @@ constexpr const char* kLanguageKey = "Software\\Vendrel\\Tervik\\2.0\\General\\L
 class TolvaneBinding : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/talvex-binding-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = tvtest::makeTempFolder("talvex-binding");
+    ASSERT_FALSE(dir_.empty());
     language(nullptr);
     os_ctl_MessageBoxLogClear();
   }

@@ -17,6 +17,7 @@
 #include "sarnet/control.h"
 #include "support/fixture.h"
 #include "support/y5.h"
+#include "support/temp_folder.h"
 
 namespace runs_test {
 namespace {
@@ -29,9 +30,8 @@ using Lines = std::vector<std::string>;
 struct EventLog {
   std::string dir, file;
   EventLog() {
-    char tmpl[] = "/tmp/talvex-gen-XXXXXX";
-    if (!mkdtemp(tmpl)) return;
-    dir = tmpl;
+    dir = tvtest::makeTempFolder("talvex-gen");
+    if (dir.empty()) return;
     file = dir + "/trace.log";
     std::string settings = dir + "/settings.ini";
     std::ofstream out(settings);

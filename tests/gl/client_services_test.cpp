@@ -4,15 +4,21 @@
 #include "support/client.h"
 #include "support/charts.h"
 #include "support/projects.h"
+#include "support/temp_folder.h"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "records/block_type.h"
 #include "records/para.h"
@@ -384,6 +390,152 @@ TEST_F(ClientServices, SfcLibraryVersionCheck) {
   TvResult r = gl_SfcLibVersionCheck(plain, SRV_VERSION_EQUAL, "0.1", TV_OWN_TRANSACTION);
   EXPECT_EQ(read(r).id, RES_NOT_SFC);
   EXPECT_EQ(read(r).function, 0x3154A);
+}
+
+// ---- The process's folder -----------------------------------------------------------
+// Client processes (folder_child) run with a temporary folder of their own:
+// the process's folder is made only when a data folder is needed, and one
+// whose process ended without removing it goes with the next process that
+// makes one, where nothing but a dead process's folder of that pattern goes.
+
+namespace fs = std::filesystem;
+
+class ProcessFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tmp = tvtest::makeTempFolder("talvex-process-folders");
+    ASSERT_FALSE(tmp.empty());
+  }
+  void TearDown() override {
+    if (waiting > 0) {
+      ::close(waitingInput);
+      ::waitpid(waiting, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove_all(tmp, ec);
+  }
+  // Starts the client with the temporary folder; its pid. keepInput: its
+  // standard input stays open (in waitingInput) until the test closes it.
+  pid_t start(const char* how, bool keepInput = false) {
+    int in[2] = {-1, -1};
+    if (keepInput && ::pipe(in) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (keepInput) {
+        ::dup2(in[0], 0);
+        ::close(in[0]);
+        ::close(in[1]);
+      }
+      ::setenv("TMPDIR", tmp.c_str(), 1);
+      ::execl(TALVEX_FOLDER_CHILD, TALVEX_FOLDER_CHILD, how, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    if (keepInput) {
+      ::close(in[0]);
+      waitingInput = in[1];
+    }
+    return child;
+  }
+  // Runs the client to its end: how it ended (as waitpid reports it).
+  int run(const char* how) {
+    const pid_t child = start(how);
+    int status = -1;
+    if (child > 0) ::waitpid(child, &status, 0);
+    return status;
+  }
+  // The names in the temporary folder.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const fs::directory_entry& e : fs::directory_iterator(tmp)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // The process folders in it (talvex-...), before a test adds its own.
+  std::vector<std::string> processFolders() const {
+    std::vector<std::string> out;
+    for (const std::string& n : names())
+      if (n.rfind("talvex-", 0) == 0) out.push_back(n);
+    return out;
+  }
+
+  std::string tmp;
+  pid_t waiting = -1;
+  int waitingInput = -1;
+};
+
+TEST_F(ProcessFolder, AProcessThatNeedsNoDataFolderMakesNone) {
+  const int status = run("none");
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(names(), std::vector<std::string>{});
+  // One that makes a file in its data folder makes the folder, and removes
+  // it as it ends.
+  const int made = run("exit");
+  ASSERT_TRUE(WIFEXITED(made) && WEXITSTATUS(made) == 0) << made;
+  EXPECT_EQ(names(), std::vector<std::string>{});
+}
+
+TEST_F(ProcessFolder, FoldersOfProcessesThatDiedGoWithTheNextThatMakesOne) {
+  const int quick = run("_exit");
+  ASSERT_TRUE(WIFEXITED(quick) && WEXITSTATUS(quick) == 0) << quick;
+  const std::vector<std::string> first = processFolders();
+  ASSERT_EQ(first.size(), 1u) << "_exit left its folder";
+  // The next process that makes its folder removes the dead one's.
+  const int killed = run("kill");
+  ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << killed;
+  const std::vector<std::string> second = processFolders();
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_NE(second, first) << "the killed process left its own, the first went";
+  // A process that needs no data folder leaves it; the next one that makes
+  // its own removes it, and its own as it ends.
+  ASSERT_EQ(run("none"), 0);
+  EXPECT_EQ(processFolders(), second);
+  const int next = run("exit");
+  ASSERT_TRUE(WIFEXITED(next) && WEXITSTATUS(next) == 0) << next;
+  EXPECT_EQ(names(), std::vector<std::string>{});
+}
+
+TEST_F(ProcessFolder, OnlyDeadProcessesFoldersOfThePatternGo) {
+  // A living client with its folder.
+  waiting = start("wait", true);
+  ASSERT_GT(waiting, 0);
+  for (int i = 0; i < 2000 && processFolders().size() < 1; ++i) ::usleep(5000);
+  const std::vector<std::string> living = processFolders();
+  ASSERT_EQ(living.size(), 1u);
+  // A pid no process has any more: a client that ran and was waited for.
+  const pid_t dead = start("none");
+  ASSERT_GT(dead, 0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  ASSERT_NE(::kill(dead, 0), 0);
+  const std::string deadName = "talvex-" + std::to_string(dead) + "-";
+  // What must stay: a folder of another pattern, a folder of a living pid
+  // without a lock file (pid 1), a symbolic link of the pattern to a folder,
+  // and what a link inside a dead process's folder names.
+  const fs::path victim = fs::path(tmp) / "victim";
+  fs::create_directories(victim);
+  std::ofstream(victim / "kept.txt") << "kept";
+  fs::create_directories(fs::path(tmp) / "talvex-store-abcdef");
+  fs::create_directories(fs::path(tmp) / "talvex-1-abcdef");
+  fs::create_symlink(victim, fs::path(tmp) / (deadName + "linked"));
+  // What must go: a dead pid's folder without a lock file, and what lies in it.
+  const fs::path old = fs::path(tmp) / (deadName + "oldone");
+  fs::create_directories(old / "db");
+  fs::create_directory_symlink(victim, old / "db" / "link");
+  std::ofstream(old / "db" / "file.txt") << "left";
+
+  const int next = run("exit");
+  ASSERT_TRUE(WIFEXITED(next) && WEXITSTATUS(next) == 0) << next;
+  std::vector<std::string> want = {living[0], deadName + "linked", "talvex-1-abcdef", "talvex-store-abcdef", "victim"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(names(), want);
+  EXPECT_TRUE(fs::exists(victim / "kept.txt"));
+  // The living client ends: its folder goes with it.
+  ::close(waitingInput);
+  int status = -1;
+  ASSERT_EQ(::waitpid(waiting, &status, 0), waiting);
+  waiting = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::vector<std::string> after = names();
+  EXPECT_EQ(std::count(after.begin(), after.end(), living[0]), 0);
 }
 
 }  // namespace

@@ -125,6 +125,81 @@ TEST_F(Readers, TypeNameAndServerFailures) {
   EXPECT_EQ(read(gl_EnumElemsGet(MODE_FIRST, b1In1, 0, "", nullptr, &id, TV_OWN_TRANSACTION)).id, RES_INVALID_VALUE);
 }
 
+// Every reader that takes a type name looks it up whatever its length: a
+// name past 16 characters names no type (the types' names have 16 at most),
+// even where a type's name is its first 16, and a failed look-up of it is the
+// server's failure.
+std::uint64_t g_owner = 0;  // the readers' owner: a parameter of the project
+
+TEST_F(Readers, ATypeNameLongerThanATypesNameNamesNoType) {
+  g_owner = b2In1;
+  const std::uint64_t sixteen = makeType("ABCDEFGHIJKLMNOP");
+  makeValue(sixteen, "Low", "3");
+  using Reader = std::uint64_t (*)(const char* typeName);
+  struct Case {
+    const char* reader;
+    std::int32_t function;
+    Reader call;
+  } cases[] = {
+      {"gl_EnumElemsGet", 0x3025a,
+       [](const char* n) {
+         OutEnumElem e{};
+         std::uint64_t id = 0;
+         return gl_EnumElemsGet(MODE_FIRST, g_owner, 0, n, &e, &id, TV_OWN_TRANSACTION);
+       }},
+      {"gld_EnumElemsGetV7_1", 0x3025b,
+       [](const char* n) {
+         OutEnumElem e{};
+         std::uint64_t id = 0;
+         return gld_EnumElemsGetV7_1(MODE_FIRST, g_owner, 0, n, 0, &e, &id, TV_OWN_TRANSACTION);
+       }},
+      {"gl_EnumTextToValueV6_1", 0x3025c,
+       [](const char* n) {
+         std::int32_t v = 0;
+         return gl_EnumTextToValueV6_1(g_owner, 0, n, "Low", &v, TV_OWN_TRANSACTION);
+       }},
+      {"gld_EnumTextToValueV6_1", 0x3025c,
+       [](const char* n) {
+         std::int32_t v = 0;
+         return gld_EnumTextToValueV6_1(g_owner, 0, n, "Low", &v, TV_OWN_TRANSACTION);
+       }},
+      {"gl_EnumTextToValueV7_1", 0x3025d,
+       [](const char* n) {
+         std::int32_t v = 0;
+         return gl_EnumTextToValueV7_1(g_owner, 0, n, 0, "Low", &v, TV_OWN_TRANSACTION);
+       }},
+      {"gl_EnumValueToTextV6_1", 0x3025e,
+       [](const char* n) {
+         char text[17] = {};
+         return gl_EnumValueToTextV6_1(g_owner, 0, n, "3", text, TV_OWN_TRANSACTION);
+       }},
+      {"gld_EnumValueToTextV7_1", 0x3025f,
+       [](const char* n) {
+         char text[17] = {};
+         return gld_EnumValueToTextV7_1(g_owner, 0, n, 0, "3", text, TV_OWN_TRANSACTION);
+       }},
+  };
+  // The owner, a parameter bound to no type, names the project the name is
+  // looked up in.
+  const std::string longName = "ABCDEFGHIJKLMNOPQ", longer = "ABCDEFGHIJKLMNOP" + std::string(40, 'X');
+  for (const Case& c : cases) {
+    auto w = read(c.call("ABCDEFGHIJKLMNOP"));
+    EXPECT_NE(w.id, RES_NO_ENUM_TYPE) << c.reader << ": the 16-character name is found";
+    EXPECT_NE(w.id, RES_NAME_TOO_LONG) << c.reader;
+    for (const std::string& name : {longName, longer, std::string(17, 'Z')}) {
+      w = read(c.call(name.c_str()));
+      EXPECT_EQ(w.id, RES_NO_ENUM_TYPE) << c.reader << " " << name;
+      EXPECT_EQ(w.location, 10) << c.reader << " " << name;
+      EXPECT_EQ(w.function, c.function) << c.reader << " " << name;
+    }
+    morrin_ctl_FailCall("srv_EnumTypeIdGet", 1, 0x10001);
+    w = read(c.call(longer.c_str()));
+    morrin_ctl_Reset();
+    EXPECT_EQ(w.id, 0x10001u) << c.reader << ": the long name is looked up";
+    EXPECT_EQ(w.location, 20) << c.reader;
+  }
+}
+
 TEST_F(Readers, TextsAndValues) {
   std::int32_t value = -1;
   ASSERT_EQ(read(gl_EnumTextToValue(b1In1, "Running", &value, TV_OWN_TRANSACTION)).id, 0u);

@@ -2,6 +2,7 @@
 // folders of plant objects made through the host's object model, properties
 // with their types, values, location marks and names.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -373,6 +374,77 @@ TEST_F(Equipment, NumberRangeIsSetUpOnFirstRead) {
   EXPECT_EQ(range[1], 10);
   std::uint64_t other = tvtest::makeProject("P2");
   EXPECT_EQ(read(gl_EquipPropTypesNumberRangeGet(other, range, kOwn)).id, RES_NO_DECL_POOL);
+}
+
+// The readers clear their outputs before their transaction begins: a call
+// in a caller's handle that names no open transaction is refused at its
+// begin and leaves no earlier answer in its output.
+TEST_F(Equipment, ReadersClearTheirOutputsBeforeTheirTransactionBegins) {
+  constexpr TvTransaction kNotOpen = 60;
+  auto id = [](void* out) { return static_cast<TvObjectId*>(out); };
+  auto text = [](void* out) { return static_cast<char*>(out); };
+  auto code = [](void* out) { return static_cast<std::int32_t*>(out); };
+  struct Case {
+    const char* reader;
+    std::size_t bytes;  // the output the call clears
+    std::function<TvResult(void*)> call;
+    std::uint16_t beginAt;
+  } cases[] = {
+      {"gl_EquipPropTypesIdGet", 8, [&](void* o) { return gl_EquipPropTypesIdGet(project, id(o), kNotOpen); }, 1},
+      {"gl_EquipPropTypeIdGet", 8, [&](void* o) { return gl_EquipPropTypeIdGet(project, "Flow", id(o), kNotOpen); }, 1},
+      {"gl_EquipPropsIdGet", 8, [&](void* o) { return gl_EquipPropsIdGet(&plant, id(o), kNotOpen); }, 1},
+      {"gl_EquipPropIdGet", 8, [&](void* o) { return gl_EquipPropIdGet(&plant, "Flow", id(o), kNotOpen); }, 1},
+      {"gl_EquipPropTypeInstanceIdsGet", 8,
+       [&](void* o) { return gl_EquipPropTypeInstanceIdsGet(MODE_FIRST, flow, id(o), kNotOpen); }, 1},
+      {"gl_EquipPropTypesGet (type)", 8,
+       [&](void* o) {
+         char name[25];
+         return gl_EquipPropTypesGet(MODE_FIRST, project, id(o), name, kNotOpen);
+       },
+       1},
+      {"gl_EquipPropTypesGet (name)", 25,
+       [&](void* o) {
+         TvObjectId type = 0;
+         return gl_EquipPropTypesGet(MODE_FIRST, project, &type, text(o), kNotOpen);
+       },
+       1},
+      {"gl_EquipPropertiesGet", 25,
+       [&](void* o) {
+         TvObjectId property = 0;
+         return gl_EquipPropertiesGet(MODE_FIRST, folder, &property, text(o), kNotOpen);
+       },
+       1},
+      {"gl_EquipPropTypeGet", 25,
+       [&](void* o) {
+         TvObjectId type = 0;
+         return gl_EquipPropTypeGet(p1, &type, text(o), kNotOpen);
+       },
+       1},
+      {"gl_EquipPropTypeDisplayNameGet", 25, [&](void* o) { return gl_EquipPropTypeDisplayNameGet(flow, text(o), kNotOpen); }, 1},
+      {"gl_EquipPropDisplayNameGet", 25,
+       [&](void* o) { return gl_EquipPropDisplayNameGet(p1, "", text(o), kNotOpen); }, 1},
+      {"gl_EquipPropTypeDataTypeGet", 4, [&](void* o) { return gl_EquipPropTypeDataTypeGet(flow, code(o), kNotOpen); }, 1},
+      {"gl_EquipPropDataTypeGet", 4, [&](void* o) { return gl_EquipPropDataTypeGet(p1, "", code(o), kNotOpen); }, 1},
+      {"gl_EquipPropTypeMeasurementUnitGet", 17,
+       [&](void* o) { return gl_EquipPropTypeMeasurementUnitGet(flow, text(o), kNotOpen); }, 1},
+      {"gl_EquipPropMeasurementUnitGet", 17,
+       [&](void* o) { return gl_EquipPropMeasurementUnitGet(p1, "", text(o), kNotOpen); }, 1},
+      {"gl_EquipPropValueGet", 257, [&](void* o) { return gl_EquipPropValueGet(p1, text(o), kNotOpen); }, 1},
+      {"gl_EquipPropLocationValueGet", 257,
+       [&](void* o) { return gl_EquipPropLocationValueGet(p1, text(o), kNotOpen); }, 1},
+      {"gl_EquipPropTypesNumberRangeGet", 8,
+       [&](void* o) { return gl_EquipPropTypesNumberRangeGet(pool, code(o), kNotOpen); }, 1},
+      {"gl_EquipPropNameGet", 25, [&](void* o) { return gl_EquipPropNameGet(p1, text(o), kNotOpen); }, 5},
+  };
+  for (const Case& c : cases) {
+    alignas(8) unsigned char out[258];
+    std::memset(out, 0x5A, sizeof out);
+    const tvtest::Word w = read(c.call(out));
+    EXPECT_EQ(w.id, TMS_BAD_HANDLE) << c.reader;
+    EXPECT_EQ(w.location, c.beginAt) << c.reader;
+    EXPECT_EQ(std::vector<unsigned char>(out, out + c.bytes), std::vector<unsigned char>(c.bytes, 0)) << c.reader;
+    EXPECT_EQ(out[c.bytes], 0x5A) << c.reader << ": no byte past the output";
+  }
 }
 
 TEST_F(Equipment, OverLongNamesAreRefusedWithoutTouchingTheCallersText) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "records/block_type.h"
 #include "support/charts.h"
 #include "support/fixture.h"
+#include "support/temp_folder.h"
 
 namespace helpkeys_icons_test {
 namespace {
@@ -215,7 +217,11 @@ TEST_F(Icons, AnIconFromTheDataFolderIsReadBackAndDeleted) {
 TEST_F(Icons, WrongKindsAndFilesOutsideTheDataFolderChangeNothing) {
   writeFile(dataFolder() + "/valve.ico", "VALVE");
   ASSERT_EQ(read(gl_IconSet(type, "valve.ico", kOwn)).id, 0u);
-  writeFile("/tmp/talvex_outside.ico", "OUTSIDE");
+  // A file beside the data folder's own folder, named by its path.
+  const std::string outsideFolder = tvtest::makeTempFolder("talvex-outside");
+  ASSERT_FALSE(outsideFolder.empty());
+  const std::string outside = outsideFolder + "/talvex_outside.ico";
+  writeFile(outside, "OUTSIDE");
   struct Case {
     const char* what;
     std::uint64_t result;
@@ -223,7 +229,7 @@ TEST_F(Icons, WrongKindsAndFilesOutsideTheDataFolderChangeNothing) {
   } cases[] = {
       {"set on a block", gl_IconSet(block, "valve.ico", kOwn), RES_WRONG_KIND},
       {"delete on a block", gl_IconDelete(block, kOwn), RES_WRONG_KIND},
-      {"outside by path", gl_IconSet(type, "/tmp/talvex_outside.ico", kOwn), RES_INVALID_VALUE},
+      {"outside by path", gl_IconSet(type, outside.c_str(), kOwn), RES_INVALID_VALUE},
       {"outside by climbing", gl_IconSet(type, "../talvex_outside.ico", kOwn), RES_INVALID_VALUE},
       {"a folder", gl_IconSet(type, (dataFolder() + "/").c_str(), kOwn), RES_INVALID_VALUE},
       {"missing file", gl_IconSet(type, "missing.ico", kOwn), 0},
@@ -237,6 +243,8 @@ TEST_F(Icons, WrongKindsAndFilesOutsideTheDataFolderChangeNothing) {
   std::int32_t size = 0, source = 0;
   EXPECT_EQ(read(gl_IconGet(chart, &data, &size, &source, kOwn)).id, RES_WRONG_KIND);
   EXPECT_EQ(data, nullptr);
+  std::error_code ec;
+  std::filesystem::remove_all(outsideFolder, ec);
 }
 
 }  // namespace

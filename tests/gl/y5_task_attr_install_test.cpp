@@ -14,6 +14,7 @@
 
 #include "os/control.h"
 #include "support/tolvane.h"
+#include "support/temp_folder.h"
 
 namespace y5_task_attr_install_test {
 namespace {
@@ -31,9 +32,8 @@ class Y5TaskAttrInstall : public ::testing::Test {
     // The settings this program had: the event-log module reads them at the
     // process's first line, so they are put back after the test.
     if (const char* settings = getenv(OS_SETTINGS_FILE_VARIABLE)) settings_ = settings;
-    char tmpl[] = "/tmp/talvex-tolvane-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = tvtest::makeTempFolder("talvex-tolvane");
+    ASSERT_FALSE(dir_.empty());
     lib_ = dir_ + "/lib";
     search_ = dir_ + "/search";
     fs::create_directories(lib_);

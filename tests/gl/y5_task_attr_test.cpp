@@ -17,6 +17,7 @@
 #include "support/tasks.h"
 #include "support/tolvane.h"
 #include "support/y5.h"
+#include "support/temp_folder.h"
 
 namespace y5_task_attr_test {
 namespace {
@@ -32,9 +33,8 @@ struct EventLog {
   std::string dir, settings, file;
   pid_t owner = 0;
   EventLog() {
-    char tmpl[] = "/tmp/talvex-y5task-XXXXXX";
-    if (!mkdtemp(tmpl)) return;
-    dir = tmpl;
+    dir = tvtest::makeTempFolder("talvex-y5task");
+    if (dir.empty()) return;
     owner = getpid();
     settings = dir + "/settings.ini";
     file = dir + "/trace.log";

@@ -4,6 +4,7 @@
 // element.
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "sarnet/control.h"
 #include "support/iec_sfc_tree.h"
 #include "support/scrambled_log.h"
+#include "support/temp_folder.h"
 
 namespace sfc_read_test {
 namespace {
@@ -116,9 +118,16 @@ TEST_F(IecSfcRead, TopographyOfTheChartAndOfItsSequence) {
 // event log is named by a setting read at the process's first line, so the
 // walk runs in a process of its own that starts with the setting in place.
 TEST_F(IecSfcRead, TopologyReaderTracesWhatItDelivers) {
-  char dir[] = "/tmp/talvex-sfc-trace-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string settings = std::string(dir) + "/settings.ini", log = std::string(dir) + "/trace.log";
+  // The death test's child runs this body again in the process it starts:
+  // it takes the folder its setting names, which the parent made and
+  // removes, rather than make one that nobody would remove.
+  const std::string prefix = tvtest::tempBase() + "/talvex-sfc-trace-";
+  const char* inherited = getenv(OS_SETTINGS_FILE_VARIABLE);
+  const std::string dir = inherited && std::string(inherited).rfind(prefix, 0) == 0
+                              ? std::filesystem::path(inherited).parent_path().string()
+                              : tvtest::makeTempFolder("talvex-sfc-trace");
+  ASSERT_FALSE(dir.empty());
+  const std::string settings = dir + "/settings.ini", log = dir + "/trace.log";
   {
     std::ofstream out(settings);
     out << "[machine\\" << SARNET_SETTINGS_KEY << "]\n" << SARNET_SETTINGS_LOG_FILE << "=" << log << "\n";
@@ -140,9 +149,8 @@ TEST_F(IecSfcRead, TopologyReaderTracesWhatItDelivers) {
   EXPECT_EQ(out, (std::vector<std::string>{"   OUT: topoEle = STEP S1", "   OUT: topoEle = TRANSITION T1",
                                            "   OUT: topoEle = JUMP TO S1", "   OUT: topoEle = TRANSITION T2",
                                            "   OUT: topoEle = STEP S2", "   OUT: topoEle = SEQ_TRIGGER"}));
-  std::remove(settings.c_str());
-  std::remove(log.c_str());
-  rmdir(dir);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);  // the settings, the log and what the log made beside it
 }
 
 TEST_F(IecSfcRead, ElementRecordsCarryWhatWasWritten) {

@@ -1,5 +1,6 @@
 // Project folders on disk for the tests (project_files.h).
 #include "project_files.h"
+#include "temp_folder.h"
 
 #include <stdlib.h>
 
@@ -26,9 +27,8 @@ void writeFile(const std::string& path, const std::string& bytes) {
 
 void ProjectFilesFixture::SetUp() {
   Fixture::SetUp();
-  char pattern[] = "/tmp/talvex-project-test-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  base_ = pattern;
+  base_ = makeTempFolder("talvex-project-test");
+  ASSERT_FALSE(base_.empty());
   folder_ = base_ + "/plant";
   file_ = folder_ + "/charts.db";
 }

@@ -21,6 +21,7 @@
 #include "os/control.h"
 #include "sarnet/control.h"
 #include "support/scrambled_log.h"
+#include "support/temp_folder.h"
 
 namespace trace_test {
 namespace {
@@ -36,9 +37,8 @@ struct HostRun {
 class Trace : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/talvex-trace-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = tvtest::makeTempFolder("talvex-trace");
+    ASSERT_FALSE(dir_.empty());
     log_ = dir_ + "/trace.log";
   }
   void TearDown() override {

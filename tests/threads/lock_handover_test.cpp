@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -323,6 +324,112 @@ TEST_F(LockHandover, AChildOfAForkCallsTheLibraryAndTheParentGoesOn) {
     SCOPED_TRACE(static_cast<int>(how));
     EXPECT_EXIT(std::_Exit(forkCase(how)), ::testing::ExitedWithCode(0), "");
   }
+}
+
+// A fork while another thread holds the lock, inside a long callback. The
+// forking thread (the first thread, or a thread of its own) forks once the
+// holder is inside; the holder stays inside until the forking thread waits
+// for the lock or its fork has returned, then leaves. The child calls the
+// library and exits; the parent goes on with its threads.
+enum class Held {
+  OnTheLean,           // the lock leans to the holder, the only thread that used it
+  ByTheWord,           // the lean was revoked before: the holder holds the word
+  WhileAnotherWaits,   // held by the word while another thread waits on it
+};
+enum class Forker { FirstThread, OwnThread };
+
+struct HeldFork {
+  Held held;
+  Forker forker;
+};
+
+struct Holding {
+  std::atomic<bool> inside{false};
+  std::atomic<pid_t> forkerTid{0};
+  std::atomic<bool> forkReturned{false};
+};
+
+// Forks (the child calls the library and exits) and waits for the child:
+// 0 when it exited with 0.
+int forkAndCheck(Shared& s, Holding& h) {
+  while (!h.inside) std::this_thread::yield();
+  h.forkerTid = static_cast<pid_t>(syscall(SYS_gettid));
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(10);
+    std::_Exit(childCalls(s));
+  }
+  h.forkReturned = true;
+  return pid < 0 ? 7 : childEnd(pid);
+}
+
+int forkWhileHeld(HeldFork c) {
+  Shared s;
+  g_shared = &s;
+  if (c.held == Held::OnTheLean) {
+    // The holder's thread is the library's first: the first thread stays out.
+  } else if (!startAlone(s)) {
+    return 1;
+  }
+  Holding h;
+  auto hold = [&] {
+    if (c.held == Held::OnTheLean && !startAlone(s)) ++s.failures;
+    if (c.held != Held::OnTheLean) round(0);  // this thread revokes the lean
+    TvResult r = gl_DoTransaction(
+        [](TvTransaction t, void* user) -> std::int32_t {
+          auto* hd = static_cast<Holding*>(user);
+          guarded(t, nullptr);
+          hd->inside = true;
+          // Stays inside until the forking thread waits for the lock (or,
+          // where the fork does not wait, has forked), ten seconds at most.
+          for (int i = 0; i < 10000; ++i) {
+            pid_t f = hd->forkerTid;
+            if (hd->forkReturned || (f && waitsOnFutex(f))) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          return 0;
+        },
+        &h, kOwn);
+    if (idOf(r) != 0) ++s.failures;
+  };
+  std::thread holder(hold);
+  std::thread waiter;
+  std::atomic<pid_t> waiterTid{0};
+  if (c.held == Held::WhileAnotherWaits) {
+    while (!h.inside) std::this_thread::yield();
+    waiter = std::thread([&] {
+      waiterTid = static_cast<pid_t>(syscall(SYS_gettid));
+      round(0);
+    });
+    while (!waiterTid || !waitsOnFutex(waiterTid)) std::this_thread::yield();
+  }
+  int e = 0;
+  if (c.forker == Forker::FirstThread) {
+    e = forkAndCheck(s, h);
+  } else {
+    std::thread([&] { e = forkAndCheck(s, h); }).join();
+  }
+  holder.join();
+  if (waiter.joinable()) waiter.join();
+  if (e) return e;
+  long rounds = c.held == Held::OnTheLean ? 1 : 2;  // the holder's callback (and its round)
+  if (c.held == Held::WhileAnotherWaits) ++rounds;
+  std::thread other([] {
+    for (int i = 0; i < 20; ++i) round(i);
+  });
+  for (int i = 0; i < 20; ++i) round(i);
+  other.join();
+  return settled(s, rounds + 40);
+}
+
+TEST_F(LockHandover, AForkWhileAnotherThreadHoldsTheLockWaitsForItAndTheChildCalls) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (Held held : {Held::OnTheLean, Held::ByTheWord, Held::WhileAnotherWaits})
+    for (Forker forker : {Forker::FirstThread, Forker::OwnThread}) {
+      SCOPED_TRACE(::testing::Message() << "held " << static_cast<int>(held) << ", forker " << static_cast<int>(forker));
+      EXPECT_EXIT(std::_Exit(forkWhileHeld({held, forker})), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 }  // namespace

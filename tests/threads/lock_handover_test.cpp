@@ -261,10 +261,13 @@ bool waitsOnFutex(pid_t tid) {
   return in >> number && number == SYS_futex;
 }
 
+std::thread* g_childThread = nullptr;  // a thread the child of a fork starts
+
 enum class Fork {
   ByTheLeaningThreadOutside,  // the lock leans to the forking thread
   ByAnotherThread,            // it leans to a thread that goes on in the parent only
   InsideWhileAnotherWaits,    // the leaning thread forks in a callback while another thread waits to enter
+  InsideByTheWord,            // the lean was revoked; a thread forks in a callback, holding the word
 };
 
 int forkCase(Fork how) {
@@ -277,6 +280,40 @@ int forkCase(Fork how) {
     if (s.failures) return 1;
   } else if (!startAlone(s)) {
     return 1;
+  }
+  if (how == Fork::InsideByTheWord) {
+    std::thread([] { round(0); }).join();  // ends the lean
+    pid_t child = -1;
+    TvResult r = gl_DoTransaction(
+        [](TvTransaction t, void* user) -> std::int32_t {
+          guarded(t, nullptr);
+          pid_t& c = *static_cast<pid_t*>(user);
+          c = fork();
+          if (c == 0) {
+            // Still inside the call in the child: a thread the child starts
+            // waits for the call to return.
+            alarm(10);
+            ++g_shared->inside;
+            g_childThread = new std::thread([] { round(0); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            --g_shared->inside;
+          }
+          return 0;
+        },
+        &child, kOwn);
+    // The child leaves the callback and its call as the parent does, then calls again.
+    if (child == 0) {
+      g_childThread->join();
+      std::_Exit(idOf(r) != 0 ? 6 : s.overlaps || s.failures ? 7 : childCalls(s));
+    }
+    if (idOf(r) != 0) return 2;
+    if (int e = childEnd(child)) return e;
+    std::thread other([] {
+      for (int i = 0; i < 20; ++i) round(i);
+    });
+    for (int i = 0; i < 20; ++i) round(i);
+    other.join();
+    return settled(s, 1 + 1 + 40);
   }
   if (how != Fork::InsideWhileAnotherWaits) {
     pid_t pid = fork();
@@ -320,7 +357,8 @@ int forkCase(Fork how) {
 
 TEST_F(LockHandover, AChildOfAForkCallsTheLibraryAndTheParentGoesOn) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (Fork how : {Fork::ByTheLeaningThreadOutside, Fork::ByAnotherThread, Fork::InsideWhileAnotherWaits}) {
+  for (Fork how : {Fork::ByTheLeaningThreadOutside, Fork::ByAnotherThread, Fork::InsideWhileAnotherWaits,
+                   Fork::InsideByTheWord}) {
     SCOPED_TRACE(static_cast<int>(how));
     EXPECT_EXIT(std::_Exit(forkCase(how)), ::testing::ExitedWithCode(0), "");
   }

@@ -64,7 +64,6 @@ bool barriersAvailable() {
   return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0 &&
          syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
 }
-void afterForkInChild();
 struct SerialLock {
   // Taken by the word.
   std::atomic<int> word{0};
@@ -78,6 +77,7 @@ struct SerialLock {
   std::uint32_t leaningDepth = 0;
   std::atomic<bool> revoked{false};
   int barriers = 0;  // 1: registered, -1: not to be had, 0: not asked yet (under the word)
+  bool forkHandled = false;  // the fork handlers are in place (set before any thread enters)
 
   void lock(const void* me) {
     if (leaning.load(std::memory_order_relaxed) == me) [[likely]] {
@@ -104,16 +104,25 @@ struct SerialLock {
     }
     unlockWord();
   }
-  // In the child of a fork, where only the forking thread (me) goes on. When
-  // it was inside on the lean, a thread that held the word then was revoking
-  // the lean, waiting for it to leave, and never entered: that thread is gone
-  // in the child, so the word is free again.
-  void forked(const void* me) {
-    if (leaning.load(std::memory_order_relaxed) == me && leaningDepth && owner.load(std::memory_order_relaxed) != me) {
-      owner.store(nullptr, std::memory_order_relaxed);
-      depth = 0;
-      word.store(0, std::memory_order_relaxed);
-    }
+  // In the child of a fork, where only the forking thread (me) goes on. The
+  // fork handlers took the lock for it before the fork, so no other thread
+  // held it then; waiters, a revoking thread and the thread the lock leaned
+  // to are gone. The lock starts afresh with the forking thread's own entries
+  // (those of the call it forked in, if any) held by the word; the next free
+  // entry may lean to it again.
+  void forked(const void* me, std::uint32_t held) {
+    leaning.store(nullptr, std::memory_order_relaxed);
+    leaningDepth = 0;
+    inside.store(0, std::memory_order_relaxed);
+    revoked.store(false, std::memory_order_relaxed);
+    owner.store(held ? me : nullptr, std::memory_order_relaxed);
+    depth = held;
+    word.store(held ? 1 : 0, std::memory_order_relaxed);
+  }
+  // The calling thread's entries (0: it does not hold the lock).
+  std::uint32_t entries(const void* me) const {
+    if (leaning.load(std::memory_order_relaxed) == me && leaningDepth) return leaningDepth;
+    return owner.load(std::memory_order_relaxed) == me ? depth : 0;
   }
   // Whether the calling thread holds the lock.
   bool heldBy(const void* me) const {
@@ -144,8 +153,7 @@ struct SerialLock {
     } else if (!lean) {
       if (barriers == 0) barriers = barriersAvailable() ? 1 : -1;
       // Leans to this thread from its next entry on (this one ends by the word).
-      if (barriers > 0 && pthread_atfork(nullptr, nullptr, afterForkInChild) == 0)
-        leaning.store(me, std::memory_order_relaxed);
+      if (barriers > 0 && forkHandled) leaning.store(me, std::memory_order_relaxed);
     }
   }
   // Ends the lean for good (under the word): afterwards the leaning thread
@@ -180,7 +188,25 @@ struct SerialLock {
   }
 };
 constinit SerialLock g_serial;
-void afterForkInChild() { g_serial.forked(threadMark()); }
+
+// A fork copies only the forking thread. So that the child never inherits the
+// lock held by a thread it does not have, the forking thread takes the lock
+// before the fork (waiting, like any call, for a thread inside the library to
+// leave; re-entrant where it forks inside a call or a callback of its own) and
+// both sides give that entry back after it. A thread that holds the lock and
+// waits for the forking thread, which waits for the lock, is a deadlock of the
+// caller's making, as with any call.
+void beforeFork() { g_serial.lock(threadMark()); }
+void afterForkInParent() { g_serial.unlock(threadMark()); }
+void afterForkInChild() {
+  const void* me = threadMark();
+  g_serial.forked(me, g_serial.entries(me) - 1);
+}
+// In place when the library is loaded, before any thread can enter it.
+[[maybe_unused]] const bool g_forkHandlersSet = [] {
+  g_serial.forkHandled = pthread_atfork(beforeFork, afterForkInParent, afterForkInChild) == 0;
+  return g_serial.forkHandled;
+}();
 
 // The store's words of the frame's own codes. The word of a code other than
 // RES_CALLEE_FAILED depends on nothing but the code, the location and the

@@ -4,9 +4,9 @@
 // SARNET_SETTINGS_KEY (see standin/os/control.h for the settings file) names
 // the log file. Each accepted line is appended as "channel<TAB>text\n", a line
 // feed in the text written as \n, a carriage return as \r and a backslash as
-// \\. Without the setting lines are accepted and dropped. The setting is read
-// once, at the first line; a log file that cannot be opened or written refuses
-// the lines.
+// \\. Without the setting (or with an empty one) every line is refused, so each
+// channel falls silent after its first line. The setting is read once, at the
+// first line; a log file that cannot be opened or written refuses the lines.
 #pragma once
 
 #define SARNET_SETTINGS_KEY "Software\\Vendrel\\Tervik\\2.0\\Sarnet"

@@ -1,5 +1,8 @@
 // The event-log library: a loadable module with one function that appends each
-// line, with its channel's name, to the log file a setting names.
+// line, with its channel's name, to the log file a setting names. Without a
+// log file it refuses every line: a channel whose line is refused falls
+// silent for the process, so a client that logs nowhere pays for one line
+// per channel, not for a line per call.
 //
 // All state is plain data: the module is never unloaded, and lines written
 // while the process ends (the closing lines of versioned channels) must still
@@ -21,7 +24,7 @@
 
 namespace {
 
-enum class Sink { Unknown, Drop, File, Broken };
+enum class Sink { Unknown, None, File, Broken };
 
 Sink g_sink = Sink::Unknown;
 int g_fd = -1;
@@ -37,7 +40,7 @@ void openSink() {
   std::uint32_t size = sizeof path;
   std::uint32_t r = os_SettingTextGet(OS_SETTINGS_MACHINE, SARNET_SETTINGS_KEY, SARNET_SETTINGS_LOG_FILE, path, &size);
   if (r == OS_SETTINGS_NOT_FOUND || (r == OS_SETTINGS_OK && path[0] == '\0')) {
-    g_sink = Sink::Drop;
+    g_sink = Sink::None;
     return;
   }
   if (r != OS_SETTINGS_OK) {
@@ -92,7 +95,7 @@ SARNET_EXPORT void eslog_logEventV2(const char* channel, const char* text, void*
     return;
   }
   if (g_sink == Sink::Unknown) openSink();
-  bool ok = g_sink == Sink::Drop || (g_sink == Sink::File && append(channel, text));
+  bool ok = g_sink == Sink::File && append(channel, text);
   if (ok) ++g_accepted;
   *status = ok ? SARNET_STATUS_ACCEPTED : SARNET_STATUS_REFUSED;
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -322,6 +323,94 @@ TEST_F(LazyOpen, TheProjectByItsNameAndThenAChartBuildOnlyThePagesTheyRead) {
   EXPECT_LE(quassel_ctl_LazyPagesBuilt(), 2u) << "of " << p.pages.size();
   EXPECT_NE(quassel_ctl_Lazy(), 0);
   EXPECT_EQ(answers(), answers_);
+  close();
+}
+
+// Charts by their paths, each on a page of its own among the counter's
+// items: after a lazy open, one look-up after the other (a first, a second
+// and a third chart under the same CPU, a nested one, misses) builds only
+// the pages of the charts asked for, never their siblings'; every answer is
+// the one the same look-up gives over the store the folder was written
+// from; after a change (a chart made, one renamed) the look-ups answer the
+// changed store.
+TEST_F(LazyOpen, ChartsByTheirPathsBuildOnlyThePagesOfTheChartsAsked) {
+  constexpr int kCharts = 8;
+  constexpr std::uint32_t kPerPage = (1u << q::kLazyPageBits) + 100;
+  std::vector<std::uint64_t> charts;
+  std::vector<std::string> paths;
+  open();
+  {
+    project_ = tvtest::makeProject("PLANT");
+    cpu_ = tvtest::makeCpu(project_, "AS_1", CF_Y5);
+    counter_ = tvproject::makeCounter();
+    std::uint32_t n = 0;
+    for (int k = 0; k < kCharts; ++k) {
+      charts.push_back(tvtest::makeChart(cpu_, ("C_" + std::to_string(k)).c_str()));
+      TvTransaction t = 0;
+      ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+      for (std::uint32_t i = 0; i < kPerPage; ++i) ASSERT_EQ(id(tvproject::addItem(counter_, ++n, t)), 0u);
+      ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+    }
+    charts.push_back(tvtest::makeChart(cpu_, "NESTED", charts[2]));
+    for (std::uint64_t c : charts) paths.push_back(pathOf(c));
+  }
+  const std::string prefix = paths[0].substr(0, paths[0].rfind('\\') + 1);
+  // Asked in this order: the last chart, the first, a middle one, the nested
+  // one (below C_2), a name no chart has, a chart's name under another
+  // prefix, a CPU's name. C_1, C_4, C_6 and C_7 are not asked for.
+  const std::vector<std::string> asks = {paths[5], paths[0], paths[3], paths[kCharts], prefix + "NO_SUCH",
+                                         paths[kCharts].substr(0, paths[kCharts].rfind('\\') + 1) + "C_3", prefix + "AS_1"};
+  auto look = [&] {
+    std::vector<std::string> out;
+    for (const std::string& path : asks) {
+      std::uint64_t chart = 0;
+      const std::uint32_t e = chartAt(path, &chart);
+      out.push_back(path + " " + std::to_string(e) + "/" + std::to_string(chart));
+    }
+    return out;
+  };
+  const auto eager = look();
+  ASSERT_EQ(eager[0], paths[5] + " 0/" + std::to_string(charts[5]));
+  ASSERT_EQ(eager[1], paths[0] + " 0/" + std::to_string(charts[0]));
+  close();
+  const Parsed p = parse(bytesOf(image()));
+  ASSERT_EQ(p.header.version, ip::kVersion);
+  std::set<std::uint64_t> chartPages;
+  for (int k = 0; k < kCharts; ++k) chartPages.insert(charts[k] >> q::kLazyPageBits);
+  ASSERT_EQ(chartPages.size(), std::size_t{kCharts}) << "each top chart on a page of its own";
+
+  open();
+  ASSERT_NE(quassel_ctl_Lazy(), 0);
+  std::set<std::uint64_t> asked = {charts[5] >> q::kLazyPageBits};
+  const std::uint64_t atOpen = quassel_ctl_LazyPagesBuilt();
+  auto lazy = look();
+  EXPECT_EQ(lazy, eager);
+  for (std::uint64_t c : {charts[0], charts[3], charts[kCharts], charts[2]}) asked.insert(c >> q::kLazyPageBits);
+  // The open's pages and those of the charts asked for and on their paths;
+  // the other charts' pages are not built.
+  EXPECT_LE(quassel_ctl_LazyPagesBuilt(), atOpen + asked.size()) << "of " << p.pages.size();
+  EXPECT_NE(quassel_ctl_Lazy(), 0);
+  // Asked again: nothing more is built.
+  const std::uint64_t afterFirst = quassel_ctl_LazyPagesBuilt();
+  EXPECT_EQ(look(), eager);
+  EXPECT_EQ(quassel_ctl_LazyPagesBuilt(), afterFirst);
+
+  // A chart made and another renamed: the look-ups answer the changed store.
+  const std::uint64_t made = tvtest::makeChart(cpu_, "C_NEW");
+  ASSERT_EQ(id(gl_ChartRename(charts[0], "C_0X", TV_OWN_TRANSACTION)), 0u);
+  std::uint64_t chart = 0;
+  EXPECT_EQ(chartAt(prefix + "C_NEW", &chart), 0u);
+  EXPECT_EQ(chart, made);
+  EXPECT_EQ(chartAt(prefix + "C_0X", &chart), 0u);
+  EXPECT_EQ(chart, charts[0]);
+  EXPECT_NE(chartAt(paths[0], &chart), 0u) << "the old name finds nothing";
+  EXPECT_EQ(chart, 0u);
+  lazy = look();
+  close();
+  open();
+  quassel_ctl_Dump();  // everything built
+  ASSERT_EQ(quassel_ctl_Lazy(), 0);
+  EXPECT_EQ(look(), lazy) << "the same answers over the changed store built whole";
   close();
 }
 

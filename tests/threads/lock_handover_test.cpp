@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -260,10 +261,13 @@ bool waitsOnFutex(pid_t tid) {
   return in >> number && number == SYS_futex;
 }
 
+std::thread* g_childThread = nullptr;  // a thread the child of a fork starts
+
 enum class Fork {
   ByTheLeaningThreadOutside,  // the lock leans to the forking thread
   ByAnotherThread,            // it leans to a thread that goes on in the parent only
   InsideWhileAnotherWaits,    // the leaning thread forks in a callback while another thread waits to enter
+  InsideByTheWord,            // the lean was revoked; a thread forks in a callback, holding the word
 };
 
 int forkCase(Fork how) {
@@ -276,6 +280,40 @@ int forkCase(Fork how) {
     if (s.failures) return 1;
   } else if (!startAlone(s)) {
     return 1;
+  }
+  if (how == Fork::InsideByTheWord) {
+    std::thread([] { round(0); }).join();  // ends the lean
+    pid_t child = -1;
+    TvResult r = gl_DoTransaction(
+        [](TvTransaction t, void* user) -> std::int32_t {
+          guarded(t, nullptr);
+          pid_t& c = *static_cast<pid_t*>(user);
+          c = fork();
+          if (c == 0) {
+            // Still inside the call in the child: a thread the child starts
+            // waits for the call to return.
+            alarm(10);
+            ++g_shared->inside;
+            g_childThread = new std::thread([] { round(0); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            --g_shared->inside;
+          }
+          return 0;
+        },
+        &child, kOwn);
+    // The child leaves the callback and its call as the parent does, then calls again.
+    if (child == 0) {
+      g_childThread->join();
+      std::_Exit(idOf(r) != 0 ? 6 : s.overlaps || s.failures ? 7 : childCalls(s));
+    }
+    if (idOf(r) != 0) return 2;
+    if (int e = childEnd(child)) return e;
+    std::thread other([] {
+      for (int i = 0; i < 20; ++i) round(i);
+    });
+    for (int i = 0; i < 20; ++i) round(i);
+    other.join();
+    return settled(s, 1 + 1 + 40);
   }
   if (how != Fork::InsideWhileAnotherWaits) {
     pid_t pid = fork();
@@ -319,10 +357,117 @@ int forkCase(Fork how) {
 
 TEST_F(LockHandover, AChildOfAForkCallsTheLibraryAndTheParentGoesOn) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (Fork how : {Fork::ByTheLeaningThreadOutside, Fork::ByAnotherThread, Fork::InsideWhileAnotherWaits}) {
+  for (Fork how : {Fork::ByTheLeaningThreadOutside, Fork::ByAnotherThread, Fork::InsideWhileAnotherWaits,
+                   Fork::InsideByTheWord}) {
     SCOPED_TRACE(static_cast<int>(how));
     EXPECT_EXIT(std::_Exit(forkCase(how)), ::testing::ExitedWithCode(0), "");
   }
+}
+
+// A fork while another thread holds the lock, inside a long callback. The
+// forking thread (the first thread, or a thread of its own) forks once the
+// holder is inside; the holder stays inside until the forking thread waits
+// for the lock or its fork has returned, then leaves. The child calls the
+// library and exits; the parent goes on with its threads.
+enum class Held {
+  OnTheLean,           // the lock leans to the holder, the only thread that used it
+  ByTheWord,           // the lean was revoked before: the holder holds the word
+  WhileAnotherWaits,   // held by the word while another thread waits on it
+};
+enum class Forker { FirstThread, OwnThread };
+
+struct HeldFork {
+  Held held;
+  Forker forker;
+};
+
+struct Holding {
+  std::atomic<bool> inside{false};
+  std::atomic<pid_t> forkerTid{0};
+  std::atomic<bool> forkReturned{false};
+};
+
+// Forks (the child calls the library and exits) and waits for the child:
+// 0 when it exited with 0.
+int forkAndCheck(Shared& s, Holding& h) {
+  while (!h.inside) std::this_thread::yield();
+  h.forkerTid = static_cast<pid_t>(syscall(SYS_gettid));
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(10);
+    std::_Exit(childCalls(s));
+  }
+  h.forkReturned = true;
+  return pid < 0 ? 7 : childEnd(pid);
+}
+
+int forkWhileHeld(HeldFork c) {
+  Shared s;
+  g_shared = &s;
+  if (c.held == Held::OnTheLean) {
+    // The holder's thread is the library's first: the first thread stays out.
+  } else if (!startAlone(s)) {
+    return 1;
+  }
+  Holding h;
+  auto hold = [&] {
+    if (c.held == Held::OnTheLean && !startAlone(s)) ++s.failures;
+    if (c.held != Held::OnTheLean) round(0);  // this thread revokes the lean
+    TvResult r = gl_DoTransaction(
+        [](TvTransaction t, void* user) -> std::int32_t {
+          auto* hd = static_cast<Holding*>(user);
+          guarded(t, nullptr);
+          hd->inside = true;
+          // Stays inside until the forking thread waits for the lock (or,
+          // where the fork does not wait, has forked), ten seconds at most.
+          for (int i = 0; i < 10000; ++i) {
+            pid_t f = hd->forkerTid;
+            if (hd->forkReturned || (f && waitsOnFutex(f))) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          return 0;
+        },
+        &h, kOwn);
+    if (idOf(r) != 0) ++s.failures;
+  };
+  std::thread holder(hold);
+  std::thread waiter;
+  std::atomic<pid_t> waiterTid{0};
+  if (c.held == Held::WhileAnotherWaits) {
+    while (!h.inside) std::this_thread::yield();
+    waiter = std::thread([&] {
+      waiterTid = static_cast<pid_t>(syscall(SYS_gettid));
+      round(0);
+    });
+    while (!waiterTid || !waitsOnFutex(waiterTid)) std::this_thread::yield();
+  }
+  int e = 0;
+  if (c.forker == Forker::FirstThread) {
+    e = forkAndCheck(s, h);
+  } else {
+    std::thread([&] { e = forkAndCheck(s, h); }).join();
+  }
+  holder.join();
+  if (waiter.joinable()) waiter.join();
+  if (e) return e;
+  long rounds = c.held == Held::OnTheLean ? 1 : 2;  // the holder's callback (and its round)
+  if (c.held == Held::WhileAnotherWaits) ++rounds;
+  std::thread other([] {
+    for (int i = 0; i < 20; ++i) round(i);
+  });
+  for (int i = 0; i < 20; ++i) round(i);
+  other.join();
+  return settled(s, rounds + 40);
+}
+
+TEST_F(LockHandover, AForkWhileAnotherThreadHoldsTheLockWaitsForItAndTheChildCalls) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (Held held : {Held::OnTheLean, Held::ByTheWord, Held::WhileAnotherWaits})
+    for (Forker forker : {Forker::FirstThread, Forker::OwnThread}) {
+      SCOPED_TRACE(::testing::Message() << "held " << static_cast<int>(held) << ", forker " << static_cast<int>(forker));
+      EXPECT_EXIT(std::_Exit(forkWhileHeld({held, forker})), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 }  // namespace

@@ -356,13 +356,43 @@ TEST_F(Trace, ARefusedOpeningLineDropsTheLineAndTheClosingLine) {
   EXPECT_TRUE(logLines().empty());
 }
 
-TEST_F(Trace, WithoutALogFileLinesAreAcceptedAndDropped) {
+// Without a log file the module refuses each line: a channel falls silent
+// after its first, so the module is offered one line per channel however
+// many calls trace. With a log file every line is offered and written.
+TEST_F(Trace, WithoutALogFileEachChannelFallsSilentAfterItsFirstLine) {
+  struct LogCase {
+    const char* what;
+    bool logFile;
+    const char* out;
+    std::size_t lines;
+  };
+  const LogCase cases[] = {
+      {"no log file", false, "enabled DB_GL_X=0\nenabled DB_GL_OUTPUT=0\nenabled DB_GL=0\noffered 3\n", 0},
+      {"a log file", true, "enabled DB_GL_X=1\nenabled DB_GL_OUTPUT=1\nenabled DB_GL=1\noffered 28\n", 28},
+  };
   std::string probe = install(true);
-  settings("");
-  HostRun run = host(probe, {"load", "scope:a", "enabled:DB_GL_X", "unload"});
-  ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(run.out, "enabled DB_GL_X=1\n");
-  EXPECT_FALSE(fs::exists(log_));
+  for (const LogCase& c : cases) {
+    fs::remove(log_);
+    settings(c.logFile ? log_ : "");
+    // Eight scopes with an output line each (24 lines on two channels; the
+    // scope's output follows its scope's channel), then two lines on a third
+    // channel and two more on the output channel.
+    Lines commands = {"load"};
+    for (int i = 0; i < 8; ++i) commands.push_back("scope-output:s" + std::to_string(i) + ":line " + std::to_string(i));
+    commands.insert(commands.end(), {"output:0:a", "output:0:b", "output:4:c", "output:4:d", "enabled:DB_GL_X", "enabled:DB_GL_OUTPUT",
+                                     "enabled:DB_GL", "offered", "unload"});
+    HostRun run = host(probe, commands);
+    ASSERT_EQ(run.status, 0) << c.what << "\n" << run.out;
+    EXPECT_EQ(run.out, c.out) << c.what;
+    EXPECT_EQ(fs::exists(log_), c.logFile) << c.what;
+    if (!c.logFile) continue;
+    const Lines lines = logLines();
+    ASSERT_EQ(lines.size(), c.lines) << c.what;
+    EXPECT_EQ(lines[0], line("DB_GL_X", "   BEGIN s0"));
+    EXPECT_EQ(lines[22], line("DB_GL_OUTPUT", "   line 7"));
+    EXPECT_EQ(lines[25], line("DB_GL", "   b"));
+    EXPECT_EQ(lines[27], line("DB_GL_OUTPUT", "   d"));
+  }
 }
 
 // ---- bad input -------------------------------------------------------------------------

@@ -226,54 +226,38 @@ struct ParentMemo {
 };
 ParentMemo g_parentMemo;
 
-// Charts by their hierarchy parent and name, with each chart's virtual flag.
-int chartIndex() {
-  static const int index = quassel_idx_FieldIndex(
-      OK_CHART, LK_HIERARCHY, static_cast<std::uint32_t>(rec::chart::name.off),
-      static_cast<std::uint32_t>(rec::chart::name.width), static_cast<std::uint32_t>(rec::chart::kSize), false,
-      static_cast<std::uint32_t>(rec::chart::virtualFlag.off));
-  return index;
-}
-
 // Whether the chart id (found by its key name) lies at prefix. Where the
-// parent at prefix is kept and the chart index files id, and no other chart,
-// under it as name, that answers, and *virtualFlag is the chart's virtual
-// flag from the index; else the chart's parents are walked and *virtualFlag
-// is -1 (to be read from the record). Answers 0 or the walk's failure.
-std::uint32_t chartAt(std::uint16_t t, std::uint64_t id, std::string_view prefix, std::string_view name, bool* is,
+// parent at prefix is kept, the chart's own hierarchy parent answers (one
+// look-up of the chart, nothing of its siblings: a store that builds its
+// parts on first use builds the chart's part alone); else the chart's
+// parents are walked. *virtualFlag is -1 (to be read from the record).
+// Answers 0 or the failure of a read.
+std::uint32_t chartAt(std::uint16_t t, std::uint64_t id, std::string_view prefix, std::string_view, bool* is,
                       int* virtualFlag) {
   *is = false;
   *virtualFlag = -1;
   if (const std::uint64_t parent = g_parentMemo.find(prefix)) {
-    std::uint64_t first = 0;
-    std::size_t count = 0;
-    std::uint8_t flag = 0;
-    // A refused read takes the walk, which answers it as it always did.
-    if (quassel_idx_FieldFind(t, chartIndex(), parent, name.data(), name.size(), &first, &count, &flag) == 0 &&
-        count == 1 && first == id) {
-      *is = true;
-      *virtualFlag = flag;
+    std::uint64_t above = 0;
+    const std::uint32_t e = eid(tms_PcLinkParentGet(t, LK_HIERARCHY, id, &above));
+    if (e && e != TMS_NO_PARENT) {
+      noteFailure(e);
+      return e;
+    }
+    if (!e && above == parent) {
 #ifndef NDEBUG
-      // Debug builds check the index's answer against the walk and the
-      // record; the check's own failed reads (an injected fault) decide nothing.
+      // Debug builds check the answer against the walk; the check's own
+      // failed reads (an injected fault) decide nothing.
       FailureScope checkScope;
       bool walked = false;
-      std::uint64_t above = 0;
-      const void* r = nullptr;
-      if (parentsPathIs(t, id, prefix, &walked, &above) == 0 && !checkScope.failure() &&
-          (!walked || above != parent)) {
-        std::fprintf(stderr, "chart index: %llu under %llu, the walk %d under %llu\n",
+      std::uint64_t first = 0;
+      if (parentsPathIs(t, id, prefix, &walked, &first) == 0 && !checkScope.failure() && (!walked || first != parent)) {
+        std::fprintf(stderr, "kept parent: %llu under %llu, the walk %d under %llu\n",
                      static_cast<unsigned long long>(id), static_cast<unsigned long long>(parent), walked,
-                     static_cast<unsigned long long>(above));
-        std::abort();
-      }
-      if (readRec(t, id, OK_CHART, rec::chart::kSize, &r) == 0 && !checkScope.failure() &&
-          rec::chart::virtualFlag.get(r) != flag) {
-        std::fprintf(stderr, "chart index: flag %d of %llu, the record %d\n", flag,
-                     static_cast<unsigned long long>(id), static_cast<int>(rec::chart::virtualFlag.get(r)));
+                     static_cast<unsigned long long>(first));
         std::abort();
       }
 #endif
+      *is = true;
       return 0;
     }
   }

@@ -5,7 +5,7 @@
 //   trace_host <module> <command>...
 //
 // Commands: load, unload, refuse:N (the event-log module beside the module
-// refuses its Nth line), scope:NAME, scope-output:NAME:TEXT, output:LEVEL:TEXT,
+// refuses its Nth line), offered (the lines it was offered so far), scope:NAME, scope-output:NAME:TEXT, output:LEVEL:TEXT,
 // logf:CHANNEL:TEXT, long:CHANNEL:N, enabled:CHANNEL, frame:MODE:CODE:ACTION[:KIND],
 // check:ID (gl_ObjectIdCheck of the library), messages, tolvane-bind-all (bind
 // every controller access slot), tolvane-supported:NAME (y5off_isSupported),
@@ -76,6 +76,12 @@ int main(int argc, char** argv) {
       auto refuse = sarnet ? reinterpret_cast<void (*)(int)>(dlsym(sarnet, "sarnet_ctl_RefuseLine")) : nullptr;
       if (!refuse) return 6;
       refuse(std::atoi(a[1].c_str()));
+    } else if (cmd == "offered") {
+      std::string dir = g_path.substr(0, g_path.rfind('/') + 1);
+      void* sarnet = dlopen((dir + SARNET_MODULE_FILE).c_str(), RTLD_NOW | RTLD_LOCAL);
+      auto offered = sarnet ? reinterpret_cast<int (*)()>(dlsym(sarnet, "sarnet_ctl_LinesOffered")) : nullptr;
+      if (!offered) return 6;
+      std::printf("offered %d\n", offered());
     } else if (a[0] == "scope") {
       fn<void (*)(const char*)>("probe_Scope")(text(a[1]));
     } else if (a[0] == "scope-output") {

@@ -1850,7 +1850,7 @@ TEST_F(FolderImage, ADamagedPageBehindTheImageHidesNoCommitAndRefusesNothing) {
   ASSERT_EQ(id(commitItem(counter_, 10)), 0u);
   const std::string dump = quassel_ctl_Dump();
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
-  EXPECT_TRUE(imageStands()) << "the close folded the commits and kept the image";
+  EXPECT_TRUE(imageStands()) << "the close left the commits in the log and kept the image";
   EXPECT_EQ(bytesOf(image()), firstImage);
 
   // The tables alone: refused.

@@ -1822,6 +1822,10 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
   // was written with (a fold by any other writer takes the stamp out).
   Stamp foldedStamp{};
   std::int64_t foldedSeq = 0;
+  // The stamp of an image a close wrote (see fold): every object below the
+  // image's next id that the log rewrites is then one the image holds.
+  Stamp closedStamp{};
+  bool closed = false;
   std::uint32_t e = eachRow(db_, "SELECT name, value FROM meta", [&](sqlite3_stmt* s) -> std::uint32_t {
     const char* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     if (!name) return TMS_DB_DAMAGED;
@@ -1837,6 +1841,10 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
                sqlite3_column_bytes(s, 1) == static_cast<int>(sizeof imageSum)) {
       std::memcpy(&imageSum, sqlite3_column_blob(s, 1), sizeof imageSum);
       summed = true;
+    } else if (std::strcmp(name, "image_closed") == 0 && sqlite3_column_type(s, 1) == SQLITE_BLOB &&
+               sqlite3_column_bytes(s, 1) == static_cast<int>(closedStamp.size())) {
+      std::memcpy(closedStamp.data(), sqlite3_column_blob(s, 1), closedStamp.size());
+      closed = true;
     } else if (std::strcmp(name, "folded") == 0 && sqlite3_column_type(s, 1) == SQLITE_BLOB &&
                sqlite3_column_bytes(s, 1) == static_cast<int>(foldedStamp.size() + sizeof foldedSeq)) {
       const auto* b = static_cast<const unsigned char*>(sqlite3_column_blob(s, 1));
@@ -1889,7 +1897,7 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
       std::uint64_t lazyNext = static_cast<std::uint64_t>(nextId);
       if (!cover.records.empty()) lazyNext = std::max(lazyNext, std::prev(cover.records.end())->first + 1);
       const std::size_t bytes = pages->fileBytes();
-      e = image_pages::makeSource(pages, std::move(cover), lazy);
+      e = image_pages::makeSource(pages, std::move(cover), closed && closedStamp == stamp, lazy);
       if (e && e != TMS_DB_DAMAGED) return e;  // a damaged part: the eager load passes the image over
       if (*lazy) {
         imageStands_ = true;
@@ -2050,7 +2058,7 @@ std::uint32_t ProjectFile::appendEntry(const Store& store, const WriteSet& rows,
   return 0;
 }
 
-std::uint32_t ProjectFile::compact(const Store& store) {
+std::uint32_t ProjectFile::compact(const Store& store, bool closing) {
   // The image of the store (which the tables equal once the log is folded)
   // under a new stamp, written and synced under its temporary name; then the
   // log folded with that stamp and the image's checksum put into meta; then
@@ -2064,7 +2072,7 @@ std::uint32_t ProjectFile::compact(const Store& store) {
   if (std::uint32_t e = writeNewImage(folderFd_, store, &image)) return e;
   const Stamp& stamp = image.stamp;
   const std::uint64_t sum = image.sum;
-  if (std::uint32_t e = fold(&stamp, sum)) {
+  if (std::uint32_t e = fold(&stamp, sum, closing)) {
     ::unlinkat(folderFd_, kImageTemp, 0);
     // A page of the tables that does not check, met while the store holds
     // every row: the file is made anew from the store.
@@ -2075,7 +2083,7 @@ std::uint32_t ProjectFile::compact(const Store& store) {
   return 0;
 }
 
-std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std::uint64_t imageSum) {
+std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std::uint64_t imageSum, bool closing) {
   if (!run(st_[kBegin])) {
     exec(db_, "ROLLBACK");
     return TMS_DB_WRITE_FAILED;
@@ -2140,6 +2148,19 @@ std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std:
     sqlite3_bind_text(st_[kMetaSet], 1, "image_sum", -1, SQLITE_STATIC);
     sqlite3_bind_blob(st_[kMetaSet], 2, &imageSum, static_cast<int>(sizeof imageSum), SQLITE_STATIC);
     ok = ok && run(st_[kMetaSet]) && exec(db_, imageTriggers().c_str());
+    // An image written by the close holds every object that the sessions
+    // after it can rewrite below its next id: an object it lacks was deleted
+    // before it, and only an undo in the session that deleted it brings it
+    // back (this one ends here). Meta says so beside the stamp, so that an
+    // open puts the log's records over their pages without reading them
+    // first. A compaction at a commit says nothing: the session may undo past it.
+    if (ok && closing) {
+      sqlite3_bind_text(st_[kMetaSet], 1, "image_closed", -1, SQLITE_STATIC);
+      sqlite3_bind_blob(st_[kMetaSet], 2, stamp->data(), static_cast<int>(stamp->size()), SQLITE_STATIC);
+      ok = run(st_[kMetaSet]);
+    } else if (ok) {
+      ok = exec(db_, "DELETE FROM meta WHERE name = 'image_closed'");
+    }
   }
   ok = ok && run(st_[kLogEmpty]) && exec(db_, "DELETE FROM meta WHERE name = 'folded'");
   if (ok && run(st_[kCommit])) {
@@ -2270,7 +2291,7 @@ void ProjectFile::close() {
   // share of it (never of a store with changes not committed: it would hold
   // rows the log does not).
   if (committed && (!imageStands_ || logBytes_ * kCloseShare > imageBytes_)) {
-    compact(*store_);
+    compact(*store_, true);
     return;
   }
   // Otherwise, while an image stands, the commits stay in the log over it,

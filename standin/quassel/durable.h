@@ -58,10 +58,13 @@ class ProjectFile : public CommitSink {
   // the transaction puts stamp and imageSum into meta as those of the image
   // written for the tables (synced under its temporary name before); without
   // one, no image stands and the log served the tables alone.
-  std::uint32_t fold(const std::array<unsigned char, 16>* stamp, std::uint64_t imageSum);
+  // With closing (a compaction at the close), meta marks the new image as
+  // one no undo can reach past (the open then trusts that the records the
+  // log rewrites below its next id are of objects it holds).
+  std::uint32_t fold(const std::array<unsigned char, 16>* stamp, std::uint64_t imageSum, bool closing = false);
   // A new image of the store, the log folded under it, the image put in
   // place; the file made anew from the store when the fold met a damaged page.
-  std::uint32_t compact(const Store& store);
+  std::uint32_t compact(const Store& store, bool closing = false);
   // On close: the log folded under a new image when it is a sizeable share of
   // the image there is, or no image stands; otherwise the commits left in the
   // log over the image, as a writer that died leaves them (nothing written

@@ -23,13 +23,12 @@
 // the log goes over the image and over the tables alike, however far each
 // holds it.
 //
-// What a close costs follows what changed: while the entries written since
-// the last fold are few (up to 64 KiB, or 1/64 of the image when that is
-// less) it leaves them in the log, as a writer that died leaves its own, and
-// writes nothing but the checkpoint of the WAL; past that it folds them into
-// the tables, in one SQLite transaction that also marks in meta how far the
-// tables hold the log (with the image's stamp, so that the mark counts only
-// while that image stands), and leaves the image and the log as they are.
+// What a close costs follows what changed: while an image stands it leaves
+// the commits in the log, as a writer that died leaves its own, and writes
+// nothing but the checkpoint of the WAL (the open reads the whole log over
+// the image whatever the tables hold; a mark in meta of how far the tables
+// hold the log, which the version before this one wrote at its closes,
+// spares the compaction's fold those entries).
 // Once the log holds more than a share of the image's bytes (at
 // a close), or more than kFoldBytes and the image (at a commit), or when no
 // image stands, the store is compacted: its image under a new random stamp is
@@ -118,16 +117,11 @@ constexpr std::size_t kFoldBytes = 4 << 20;
 // The close folds the log (under a new image) when its entries hold more
 // than a share of the image's bytes (1/kCloseShare), or when no image stands.
 constexpr std::size_t kCloseShare = 4;
-// Below that, the close folds the entries written since the last fold into
-// the tables only once they hold more than kCloseFoldBytes or more than a
-// share of the image (1/kCloseFoldShare), whichever is less; until then they
-// stay in the log, which every open puts over the image anyway (a small
-// store folds at a small share, as cheap as the store is small). So the
-// fold's own cost (its pages, its sync, their checkpoint) is paid once per
-// so many bytes of changes, not at every close, and a close after a small
-// change writes no more than the checkpoint of that change's pages.
-constexpr std::size_t kCloseFoldBytes = 64 * 1024;
-constexpr std::size_t kCloseFoldShare = 64;
+// Below that, the close leaves the log as it is while an image stands: the
+// open reads the whole log over the image anyway, so folding some of it into
+// the tables at a close would write the tables' pages (megabytes for a
+// thousand small commits spread over the store) and spare the open nothing.
+// The tables take the log in at the compaction, with the image it writes.
 // A commit checkpoints the WAL once it holds this many pages (SQLite's
 // default is a thousand). After a checkpoint the next commit writes the WAL
 // from its start again, over pages the file already has: a sync after a write
@@ -1828,6 +1822,10 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
   // was written with (a fold by any other writer takes the stamp out).
   Stamp foldedStamp{};
   std::int64_t foldedSeq = 0;
+  // The stamp of an image a close wrote (see fold): every object below the
+  // image's next id that the log rewrites is then one the image holds.
+  Stamp closedStamp{};
+  bool closed = false;
   std::uint32_t e = eachRow(db_, "SELECT name, value FROM meta", [&](sqlite3_stmt* s) -> std::uint32_t {
     const char* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     if (!name) return TMS_DB_DAMAGED;
@@ -1843,6 +1841,10 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
                sqlite3_column_bytes(s, 1) == static_cast<int>(sizeof imageSum)) {
       std::memcpy(&imageSum, sqlite3_column_blob(s, 1), sizeof imageSum);
       summed = true;
+    } else if (std::strcmp(name, "image_closed") == 0 && sqlite3_column_type(s, 1) == SQLITE_BLOB &&
+               sqlite3_column_bytes(s, 1) == static_cast<int>(closedStamp.size())) {
+      std::memcpy(closedStamp.data(), sqlite3_column_blob(s, 1), closedStamp.size());
+      closed = true;
     } else if (std::strcmp(name, "folded") == 0 && sqlite3_column_type(s, 1) == SQLITE_BLOB &&
                sqlite3_column_bytes(s, 1) == static_cast<int>(foldedStamp.size() + sizeof foldedSeq)) {
       const auto* b = static_cast<const unsigned char*>(sqlite3_column_blob(s, 1));
@@ -1895,7 +1897,7 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
       std::uint64_t lazyNext = static_cast<std::uint64_t>(nextId);
       if (!cover.records.empty()) lazyNext = std::max(lazyNext, std::prev(cover.records.end())->first + 1);
       const std::size_t bytes = pages->fileBytes();
-      e = image_pages::makeSource(pages, std::move(cover), lazy);
+      e = image_pages::makeSource(pages, std::move(cover), closed && closedStamp == stamp, lazy);
       if (e && e != TMS_DB_DAMAGED) return e;  // a damaged part: the eager load passes the image over
       if (*lazy) {
         imageStands_ = true;
@@ -2056,7 +2058,7 @@ std::uint32_t ProjectFile::appendEntry(const Store& store, const WriteSet& rows,
   return 0;
 }
 
-std::uint32_t ProjectFile::compact(const Store& store) {
+std::uint32_t ProjectFile::compact(const Store& store, bool closing) {
   // The image of the store (which the tables equal once the log is folded)
   // under a new stamp, written and synced under its temporary name; then the
   // log folded with that stamp and the image's checksum put into meta; then
@@ -2070,7 +2072,7 @@ std::uint32_t ProjectFile::compact(const Store& store) {
   if (std::uint32_t e = writeNewImage(folderFd_, store, &image)) return e;
   const Stamp& stamp = image.stamp;
   const std::uint64_t sum = image.sum;
-  if (std::uint32_t e = fold(&stamp, sum)) {
+  if (std::uint32_t e = fold(&stamp, sum, closing)) {
     ::unlinkat(folderFd_, kImageTemp, 0);
     // A page of the tables that does not check, met while the store holds
     // every row: the file is made anew from the store.
@@ -2081,15 +2083,14 @@ std::uint32_t ProjectFile::compact(const Store& store) {
   return 0;
 }
 
-std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std::uint64_t imageSum) {
+std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std::uint64_t imageSum, bool closing) {
   if (!run(st_[kBegin])) {
     exec(db_, "ROLLBACK");
     return TMS_DB_WRITE_FAILED;
   }
   // The entries the tables do not hold yet.
   LogRows log;
-  std::int64_t last = foldedSeq_;
-  bool ok = readLog(db_, log, foldedSeq_, &last) == 0;
+  bool ok = readLog(db_, log, foldedSeq_) == 0;
   for (const auto& [id, o] : log.objects) {
     if (!ok) break;
     sqlite3_stmt* s = st_[o ? kObjectSet : kObjectDelete];
@@ -2137,42 +2138,36 @@ std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std:
     ok = run(st_[kMetaSet]);
   }
   // The tables changed, and the triggers took the image's stamp out of meta.
-  // With a new stamp, meta names the image written for the tables now, and
-  // the log is emptied. Otherwise the image there was still stands, with the
-  // log (kept whole) over it: meta names it again, and marks how far the
-  // tables hold the log. Without an image the log serves the tables alone
-  // and is emptied.
-  Stamp keep = stamp_;
-  const Stamp* named = stamp ? stamp : imageStands_ ? &keep : nullptr;
-  const std::uint64_t namedSum = stamp ? imageSum : imageSum_;
-  if (ok && named) {
+  // With a stamp, meta names the image written for the tables now. Either
+  // way the tables hold the whole log, which is emptied (without an image it
+  // served the tables alone).
+  if (ok && stamp) {
     sqlite3_bind_text(st_[kMetaSet], 1, "image", -1, SQLITE_STATIC);
-    sqlite3_bind_blob(st_[kMetaSet], 2, named->data(), static_cast<int>(named->size()), SQLITE_STATIC);
+    sqlite3_bind_blob(st_[kMetaSet], 2, stamp->data(), static_cast<int>(stamp->size()), SQLITE_STATIC);
     ok = run(st_[kMetaSet]);
     sqlite3_bind_text(st_[kMetaSet], 1, "image_sum", -1, SQLITE_STATIC);
-    sqlite3_bind_blob(st_[kMetaSet], 2, &namedSum, static_cast<int>(sizeof namedSum), SQLITE_STATIC);
+    sqlite3_bind_blob(st_[kMetaSet], 2, &imageSum, static_cast<int>(sizeof imageSum), SQLITE_STATIC);
     ok = ok && run(st_[kMetaSet]) && exec(db_, imageTriggers().c_str());
+    // An image written by the close holds every object that the sessions
+    // after it can rewrite below its next id: an object it lacks was deleted
+    // before it, and only an undo in the session that deleted it brings it
+    // back (this one ends here). Meta says so beside the stamp, so that an
+    // open puts the log's records over their pages without reading them
+    // first. A compaction at a commit says nothing: the session may undo past it.
+    if (ok && closing) {
+      sqlite3_bind_text(st_[kMetaSet], 1, "image_closed", -1, SQLITE_STATIC);
+      sqlite3_bind_blob(st_[kMetaSet], 2, stamp->data(), static_cast<int>(stamp->size()), SQLITE_STATIC);
+      ok = run(st_[kMetaSet]);
+    } else if (ok) {
+      ok = exec(db_, "DELETE FROM meta WHERE name = 'image_closed'");
+    }
   }
-  const bool keepLog = ok && !stamp && imageStands_;
-  if (keepLog) {
-    unsigned char mark[16 + sizeof last];
-    std::memcpy(mark, keep.data(), keep.size());
-    std::memcpy(mark + keep.size(), &last, sizeof last);
-    sqlite3_bind_text(st_[kMetaSet], 1, "folded", -1, SQLITE_STATIC);
-    sqlite3_bind_blob(st_[kMetaSet], 2, mark, static_cast<int>(sizeof mark), SQLITE_STATIC);
-    ok = run(st_[kMetaSet]);
-  } else if (ok) {
-    ok = run(st_[kLogEmpty]) && exec(db_, "DELETE FROM meta WHERE name = 'folded'");
-  }
+  ok = ok && run(st_[kLogEmpty]) && exec(db_, "DELETE FROM meta WHERE name = 'folded'");
   if (ok && run(st_[kCommit])) {
     writtenNextId_ = std::max(writtenNextId_, log.nextId);
     unfoldedBytes_ = 0;
-    if (keepLog) {
-      foldedSeq_ = last;
-    } else {
-      logBytes_ = 0;
-      foldedSeq_ = 0;
-    }
+    logBytes_ = 0;
+    foldedSeq_ = 0;
     if (stamp) {
       // Meta names the new image: whole and synced under its temporary name,
       // the next open finds it there until it is renamed.
@@ -2296,18 +2291,18 @@ void ProjectFile::close() {
   // share of it (never of a store with changes not committed: it would hold
   // rows the log does not).
   if (committed && (!imageStands_ || logBytes_ * kCloseShare > imageBytes_)) {
-    compact(*store_);
+    compact(*store_, true);
     return;
   }
-  // Otherwise the commits since the last fold stay in the log, over the
-  // image that stands, while they are few (a later close or the compaction
-  // folds them); once they are more, they go into the tables, and the image
-  // stays with the log over it. Without an image the tables are the base the
-  // log goes over: what the log holds goes into them. A page found damaged
-  // on the way, while the store holds every row, has the file made anew from
-  // the store.
-  if (unfoldedBytes_ == 0) return;
-  if (imageStands_ && unfoldedBytes_ <= std::min(kCloseFoldBytes, imageBytes_ / kCloseFoldShare)) return;
+  // Otherwise, while an image stands, the commits stay in the log over it,
+  // as a writer that died leaves them: the next open puts the log over the
+  // image (it reads all of it whether or not the tables hold some), and the
+  // compaction folds it into the tables with the image it writes. So the
+  // close writes nothing but SQLite's checkpoint of the WAL. Without an
+  // image the tables are the base the log goes over: what the log holds goes
+  // into them. A page found damaged on the way, while the store holds every
+  // row, has the file made anew from the store.
+  if (unfoldedBytes_ == 0 || imageStands_) return;
   if (fold(nullptr, 0) == TMS_DB_DAMAGED && committed) rebuild(*store_);
 }
 

@@ -3,10 +3,10 @@
 // A commit appends one entry to the file's log (all rows it changed, in one
 // blob). Beside the file an image of the tables holds every row in checked
 // pages of objects and key lists, from which an open loads them (or hands
-// them out a part at a time), then puts the log over them. A close folds
-// the commits since the last fold into the tables once they are more than a
-// few, and keeps the image and the log; once the log grows to a share of the image (at a commit or at the
-// close) it is folded under a new image and emptied.
+// them out a part at a time), then puts the log over them. A close leaves
+// the commits in the log over the image; once the log grows to a share of
+// the image (at a commit or at the close) it is folded into the tables under
+// a new image and emptied.
 // The folder is locked (an advisory lock) while its database is open, so that
 // one process at a time writes it.
 #pragma once
@@ -54,19 +54,21 @@ class ProjectFile : public CommitSink {
   // transaction) when given.
   std::uint32_t appendEntry(const Store& store, const WriteSet& rows, const char* newDataVersion);
   // Writes the rows of the log's entries that the tables do not hold yet into
-  // the tables, in one SQLite transaction. With a stamp, the transaction
-  // puts stamp and imageSum into meta as those of the image written for the
-  // tables (synced under its temporary name before) and empties the log;
-  // without one, the image there is stays named, with the whole log kept
-  // over it and marked as held by the tables.
-  std::uint32_t fold(const std::array<unsigned char, 16>* stamp, std::uint64_t imageSum);
+  // the tables and empties the log, in one SQLite transaction. With a stamp,
+  // the transaction puts stamp and imageSum into meta as those of the image
+  // written for the tables (synced under its temporary name before); without
+  // one, no image stands and the log served the tables alone.
+  // With closing (a compaction at the close), meta marks the new image as
+  // one no undo can reach past (the open then trusts that the records the
+  // log rewrites below its next id are of objects it holds).
+  std::uint32_t fold(const std::array<unsigned char, 16>* stamp, std::uint64_t imageSum, bool closing = false);
   // A new image of the store, the log folded under it, the image put in
   // place; the file made anew from the store when the fold met a damaged page.
-  std::uint32_t compact(const Store& store);
+  std::uint32_t compact(const Store& store, bool closing = false);
   // On close: the log folded under a new image when it is a sizeable share of
-  // the image there is, or no image stands; otherwise the commits since the
-  // last fold left in the log while they are few, else folded into the
-  // tables, the image and the log kept.
+  // the image there is, or no image stands; otherwise the commits left in the
+  // log over the image, as a writer that died leaves them (nothing written
+  // but the WAL's checkpoint).
   void close();
   // Makes the file anew from the store when its tables were found damaged:
   // the new image (under its temporary name), the new file, the image put in

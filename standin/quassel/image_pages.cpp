@@ -663,7 +663,12 @@ std::uint32_t Image::partsHold() {
 std::uint32_t Image::page(std::size_t i, PageContents* out) { return decode(i, out, true); }
 std::uint32_t Image::pageShape(std::size_t i, PageContents* out) { return decode(i, out, false); }
 
+namespace {
+std::uint64_t pagesDecoded = 0;  // for the tests' control
+}  // namespace
+
 std::uint32_t Image::decode(std::size_t i, PageContents* out, bool records) {
+  ++pagesDecoded;
   out->clear();
   const PageEntry entry = pageEntry(i);
   std::uint32_t e;
@@ -849,7 +854,8 @@ namespace {
 
 class ImageSource final : public LazySource {
  public:
-  ImageSource(std::unique_ptr<Image> image, Cover cover) : image_(std::move(image)), cover_(std::move(cover)) {}
+  ImageSource(std::unique_ptr<Image> image, Cover cover, bool rewritesHeld)
+      : image_(std::move(image)), cover_(std::move(cover)), rewritesHeld_(rewritesHeld) {}
 
   // What the cover does to the key lists, decided once: lists it empties,
   // owners whose every list it empties, owners of lists only it holds.
@@ -1159,7 +1165,17 @@ class ImageSource final : public LazySource {
   // The cover's records of objects the image holds with the same kind:
   // put over the image's pages as they are read (a page the other rows
   // change aside), their pages read here one at a time to tell, none kept.
+  // When the image holds every object below its next id that the cover
+  // gives a record (rewritesHeld_), no page is read: each such record is
+  // checked against its object when its page is read (putRewrites), so the
+  // open costs the log's rows, not the pages they lie on.
   std::uint32_t rewritesOfImage() {
+    if (rewritesHeld_) {
+      const std::uint64_t imageNext = image_->header().nextId;
+      for (const auto& [id, r] : cover_.records)
+        if (id < imageNext) rewrites_.insert(rewrites_.end(), id);
+      return 0;
+    }
     PageContents& contents = base_;
     for (auto it = cover_.records.begin(); it != cover_.records.end();) {
       const std::uint64_t p = it->first >> kLazyPageBits;
@@ -1555,13 +1571,17 @@ class ImageSource final : public LazySource {
   std::uint32_t error_ = 0;
   // The cover's records of objects the image holds with the same kind.
   std::set<std::uint64_t> rewrites_;
+  // Whether every cover record below the image's next id is of an object
+  // the image holds (told by the caller).
+  bool rewritesHeld_ = false;
 };
 
 }  // namespace
 
-std::uint32_t makeSource(std::unique_ptr<Image>& image, Cover cover, std::unique_ptr<LazySource>* out) {
+std::uint32_t makeSource(std::unique_ptr<Image>& image, Cover cover, bool rewritesHeld,
+                         std::unique_ptr<LazySource>* out) {
   out->reset();
-  auto source = std::make_unique<ImageSource>(std::move(image), std::move(cover));
+  auto source = std::make_unique<ImageSource>(std::move(image), std::move(cover), rewritesHeld);
   bool fit = false;
   std::uint32_t e = source->derive(&fit);
   if (!e && fit) e = source->settle();
@@ -1574,3 +1594,5 @@ std::uint32_t makeSource(std::unique_ptr<Image>& image, Cover cover, std::unique
 }
 
 }  // namespace talvex::quassel::image_pages
+
+extern "C" std::uint64_t quassel_ctl_ImagePagesRead(void) { return talvex::quassel::image_pages::pagesDecoded; }

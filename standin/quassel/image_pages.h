@@ -216,6 +216,15 @@ struct Cover {
 // its other one, a list reordered in too many places to tell without reading
 // it whole): the open then loads everything, which refuses what is damage,
 // and image is left to it. An error id when a read failed (image left too).
-std::uint32_t makeSource(std::unique_ptr<Image>& image, Cover cover, std::unique_ptr<LazySource>* out);
+// With rewritesHeld (the caller knows that every object below the image's
+// next id that the cover gives a record is one the image holds, with that
+// kind), the pages of those records are not read at open: each record is
+// checked against its object when its page is read (a page where it does not
+// fit answers TMS_DB_DAMAGED), so the open costs the cover's rows.
+std::uint32_t makeSource(std::unique_ptr<Image>& image, Cover cover, bool rewritesHeld,
+                         std::unique_ptr<LazySource>* out);
 
 }  // namespace talvex::quassel::image_pages
+
+// Test control: the pages of an image read and decoded so far by this process.
+extern "C" std::uint64_t quassel_ctl_ImagePagesRead(void);

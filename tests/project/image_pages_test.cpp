@@ -887,11 +887,13 @@ TEST_F(ImagePages, AFolderOfTheFirstImageVersionCompactsToPagesAndAKillLosesNoth
 // the pages those rows change put together from the image and the rows each
 // time one is asked for: read in any order, twice in a row, into one room
 // that held another page before, each is what the writer's store held.
-// A page the log's rows name is read at open to derive them (its objects'
-// shape, not their records): it is checked there as when it is built, and a
-// part that checks but does not decode is refused by the open with
-// TMS_DB_DAMAGED, writing nothing; one that decodes keeps the open lazy and
-// hands out the page the writer's store held.
+// A page the log's structural rows name is read at open to derive them (its
+// objects' shape, not their records): it is checked there as when it is
+// built, and a part that checks but does not decode is refused by the open
+// with TMS_DB_DAMAGED, writing nothing. A page whose records alone the log
+// writes anew (under an image a close wrote) is not read at open: such a
+// part answers TMS_DB_DAMAGED when it is read, each time. One that decodes
+// keeps the open lazy and hands out the page the writer's store held.
 TEST_F(ImagePages, APageTheLogChangesIsCheckedWhenReadAndHandedOutAlikeEachTime) {
   open();
   ASSERT_NO_FATAL_FAILURE(build());
@@ -961,7 +963,7 @@ TEST_F(ImagePages, APageTheLogChangesIsCheckedWhenReadAndHandedOutAlikeEachTime)
   struct Session {
     const char* what;
     std::function<std::uint64_t()> run;
-    bool deletes;  // the object low + 5
+    bool deletes;  // the object low + 5 (a structural row: the page is read at open)
   };
   const Session sessions[] = {
       {"an object of the page deleted",
@@ -1014,9 +1016,18 @@ TEST_F(ImagePages, APageTheLogChangesIsCheckedWhenReadAndHandedOutAlikeEachTime)
       e.edit(b);
       ASSERT_NO_FATAL_FAILURE(writeSealed(b, pe.offset, pe.size, pageEntryAt + 24));
       const auto kept = files();
-      if (e.damage) {
+      if (e.damage && session.deletes) {
         EXPECT_EQ(openLazily(), TMS_DB_DAMAGED);
         EXPECT_EQ(source_, nullptr);
+        store_.reset();
+        EXPECT_EQ(files(), kept);
+      } else if (e.damage) {
+        ASSERT_EQ(openLazily(), 0u);
+        ASSERT_NE(source_, nullptr) << "the page is not read at open";
+        q::PageContents room;
+        EXPECT_EQ(source_->page(pe.page, &room), TMS_DB_DAMAGED);
+        EXPECT_EQ(source_->page(pe.page, &room), TMS_DB_DAMAGED) << "and again";
+        EXPECT_TRUE(room.objects.empty());
         store_.reset();
         EXPECT_EQ(files(), kept);
       } else {

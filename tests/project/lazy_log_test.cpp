@@ -18,6 +18,7 @@
 
 #include <morrin/core/memory.h>
 #include <quassel/counts.h>
+#include <quassel/image_pages.h>
 
 #include "counter_items.h"
 #include "summary.h"
@@ -394,6 +395,93 @@ TEST_F(LazyLog, SessionsThatMakeDeleteAndMoveObjectsOpenLazilyAndAnswerAsTheWrit
     EXPECT_EQ(quassel_ctl_Dump(), dump);
     close();
   }
+}
+
+// Records written anew in sessions after a close that compacted (the items'
+// numbers on pages all over the image, an owner changed): the next open reads
+// no more pages of the image than an open of the folder as the close left it
+// (each record goes over its page when the page is built) and answers as the
+// writer did. After a compaction at a commit, an undo in the same session can
+// bring back an object the image lacks, below its next id: the next open
+// answers as the writer did then too, and the object's record is read back.
+TEST_F(LazyLog, RecordsTheLogWritesAnewGoOverTheirPagesWhenTheyAreBuilt) {
+  ASSERT_NO_FATAL_FAILURE(buildAndClose());
+  const std::vector<std::string> paths = {pathOf(fic101_), pathOf(late_)};
+  auto pagesReadByOpen = [&] {
+    const std::uint64_t before = quassel_ctl_ImagePagesRead();
+    open();
+    return quassel_ctl_ImagePagesRead() - before;
+  };
+  const std::uint64_t asBuilt = pagesReadByOpen();
+  close();
+  auto renumber = [&](std::uint32_t n, std::uint32_t to) {
+    return inTx([&](TvTransaction t) {
+      void* record = nullptr;
+      const std::uint64_t r = tms_ObjectWrite(t, item(n), &record);
+      if (!id(r)) std::memcpy(static_cast<char*>(record) + 8, &to, 4);
+      return r;
+    });
+  };
+
+  open();
+  for (std::uint32_t n : {3u, 1500u, 4000u, 6500u, 9000u, 11900u}) ASSERT_EQ(renumber(n, n + 50000), 0u);
+  ASSERT_EQ(inTx([&](TvTransaction t) { return tms_ObjectOwnerSet(t, item(7000), item(21)); }), 0u);
+  State want = stateNow(paths);
+  close();
+  ASSERT_EQ(tvproject::folderFiles(file_).at(".image"), base_files_.at(".image")) << "the commits stay in the log";
+  EXPECT_EQ(pagesReadByOpen(), asBuilt) << "no page read at open for the records the log writes";
+  EXPECT_NE(quassel_ctl_Lazy(), 0);
+  for (const auto& [path, found] : want.charts) EXPECT_EQ(chartAt(path), found) << path;
+  EXPECT_EQ(kindWalk(), want.walk);
+  EXPECT_EQ(answers(), want.answers);
+  EXPECT_EQ(quassel_ctl_Dump(), want.dump);
+  close();
+
+  // A free object made, then deleted in the commit that compacts (its large
+  // record makes the log pass its bound); the undo of that commit brings the
+  // object back below the new image's next id, where the image has none.
+  open();
+  std::uint64_t free = 0, large = 0;
+  ASSERT_EQ(inTx([&](TvTransaction t) {
+              void* record = nullptr;
+              std::uint64_t r = tms_ObjectCreate(t, kItemKind, 16, 0, &free);
+              if (!id(r)) r = tms_ObjectWrite(t, free, &record);
+              if (!id(r)) std::memcpy(static_cast<char*>(record) + 8, "FREE", 4);
+              return r;
+            }),
+            0u);
+  const std::string image = tvtest::bytesOf(file_ + ".image");
+  constexpr std::uint32_t kLarge = 5 << 20;
+  ASSERT_EQ(inTx([&](TvTransaction t) {
+              void* record = nullptr;
+              std::uint64_t r = tms_ObjectDelete(t, free);
+              if (!id(r)) r = tms_ObjectCreate(t, kItemKind, kLarge, 0, &large);
+              if (!id(r)) r = tms_ObjectWrite(t, large, &record);
+              for (std::uint32_t i = 8; !id(r) && i < kLarge; ++i)
+                static_cast<unsigned char*>(record)[i] = static_cast<unsigned char>(i % 251 + 1);
+              return r;
+            }),
+            0u);
+  ASSERT_NE(tvtest::bytesOf(file_ + ".image"), image) << "the commit compacted";
+  std::uint32_t done = 0;
+  ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, TMS_UNDO, 1, &done)), 0u);
+  ASSERT_EQ(done, 1u);
+  want = stateNow(paths);
+  const std::string kept = tvtest::bytesOf(file_ + ".image");
+  close();
+  ASSERT_EQ(tvtest::bytesOf(file_ + ".image"), kept) << "the undo stays in the log";
+  open();
+  EXPECT_NE(quassel_ctl_Lazy(), 0);
+  {
+    tvtest::Tx tx(TM_READ);
+    const void* record = nullptr;
+    ASSERT_EQ(id(tms_ObjectRead(tx.h(), free, &record)), 0u);
+    EXPECT_EQ(std::memcmp(static_cast<const char*>(record) + 8, "FREE", 4), 0);
+    EXPECT_NE(id(tms_ObjectRead(tx.h(), large, &record)), 0u);
+  }
+  EXPECT_EQ(kindWalk(), want.walk);
+  EXPECT_EQ(quassel_ctl_Dump(), want.dump);
+  close();
 }
 
 // Logs made by hand (their checksums right) whose rows do not fit the

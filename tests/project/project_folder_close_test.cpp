@@ -1,8 +1,9 @@
-// Closing a project folder: a few commits since the last fold stay in the log
-// over the image, a later close folds them into the tables once they are
-// more, and a writer killed at any write of either close leaves every
-// commit. A damaged page of the tables that no fold touches, behind the
-// image, never locks the folder out, whoever is killed on the way.
+// Closing a project folder: the commits stay in the log over the image, the
+// tables and the image untouched, until a close (or a commit) compacts; the
+// compaction folds every one of them into the tables under a new image, and a
+// writer killed at any write of either close leaves every commit. A damaged
+// page of the tables that no fold touches, behind the image, never locks the
+// folder out, whoever is killed on the way.
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -119,68 +120,62 @@ class FolderClose : public tvtest::ProjectFilesFixture {
   std::string file, img;
 };
 
-// A close after a few commits leaves them in the log: the tables and the
-// image stay as they were, and the next open puts the log over the image.
-// The closes go on leaving them until the commits since the last fold are
-// more than the bound; then one close folds every one of them into the
-// tables, the image still standing with the whole log over it.
-TEST_F(FolderClose, AFewCommitsStayInTheLogUntilACloseFoldsThemAll) {
+// A close leaves the session's commits in the log: the tables and the image
+// stay as they were (the close writes no page of them, however many commits
+// it follows), and the next open puts the log over the image. Once the log is
+// a sizeable share of the image (the bulk record written anew), the close
+// compacts: a new image, every commit folded into the tables, the log empty.
+TEST_F(FolderClose, CommitsStayInTheLogOverTheImageUntilACompactionFoldsThemAll) {
   ASSERT_NO_FATAL_FAILURE(build(false));
   const long long objects = tableObjects();
   ASSERT_GT(objects, 0);
   ASSERT_EQ(logEntries(), 0) << "the first close wrote the image and emptied the log";
 
-  std::uint32_t n = 1;
-  open();
-  ASSERT_EQ(id(commitItem(counter_, n)), 0u);
-  close();
-  EXPECT_EQ(bytesOf(image()), img);
-  EXPECT_EQ(tableObjects(), objects) << "the close left the commit in the log";
-  EXPECT_EQ(logEntries(), 1);
-  open();
-  EXPECT_EQ(items(counter_), oneTo(n)) << "the open puts the log over the image";
-  close();
-
-  int left = 1;
-  bool folded = false;
-  for (int session = 0; session < 64 && !folded; ++session) {
+  std::uint32_t n = 0;
+  for (const std::uint32_t commits : {1u, 8u, 64u, 64u}) {
+    SCOPED_TRACE(commits);
     open();
-    ASSERT_TRUE(commitItems(counter_, n + 1, n + 8));
-    n += 8;
+    ASSERT_TRUE(commitItems(counter_, n + 1, n + commits));
+    n += commits;
     close();
-    ASSERT_EQ(bytesOf(image()), img) << "the image stands: no compaction yet";
-    const long long now = tableObjects();
-    if (now == objects) {
-      ++left;
-      continue;
-    }
-    EXPECT_EQ(now, objects + n) << "the fold takes in every commit since the last";
-    folded = true;
+    EXPECT_EQ(bytesOf(image()), img) << "the image stands: no compaction";
+    EXPECT_EQ(tableObjects(), objects) << "the close left the commits in the log";
+    EXPECT_EQ(logEntries(), n);
+    open();
+    EXPECT_EQ(items(counter_), oneTo(n)) << "the open puts the log over the image";
+    close();
   }
-  EXPECT_TRUE(folded) << "no close folded the log";
-  EXPECT_GE(left, 2) << "the closes before the fold left their commits";
-  EXPECT_EQ(logEntries(), n) << "the log stays whole over the image until it is compacted";
+
   open();
-  EXPECT_EQ(items(counter_), oneTo(n));
+  ASSERT_TRUE(writeBulk(bulk_, 3));
+  const std::string dump = quassel_ctl_Dump();
+  close();
+  EXPECT_NE(bytesOf(image()), img) << "a new image";
+  EXPECT_EQ(tableObjects(), objects + n) << "the compaction folds every commit into the tables";
+  EXPECT_EQ(logEntries(), 0);
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
   close();
 }
 
 // A writer killed at any write of a close that leaves its commits in the
-// log, and of one that folds them: every commit is there at the next open.
+// log, and of one that compacts: every commit is there at the next open.
 // Unkilled, each close did what its case says.
-TEST_F(FolderClose, AWriterKilledWhileItClosesLeavesEveryCommitWhetherTheCloseFoldsOrNot) {
+TEST_F(FolderClose, AWriterKilledWhileItClosesLeavesEveryCommitWhetherTheCloseCompactsOrNot) {
   ASSERT_NO_FATAL_FAILURE(build(false));
   const long long objects = tableObjects();
   struct Case {
     const char* what;
     std::uint32_t commits;  // made in the session before its close
-    bool folds;
+    bool bulk;              // and the bulk record written anew: the close compacts
   };
   const Case cases[] = {{"one commit, left in the log", 1, false},
-                        {"commits past the bound, folded into the tables", 48, true}};
+                        {"many commits, left in the log", 48, false},
+                        {"commits and a large change, compacted", 48, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    killAtEveryWrite({[&] { return id(gl_TaskConnect(folder_.c_str())) == 0 && commitItems(counter_, 1, c.commits); },
+    auto session = [&] { return commitItems(counter_, 1, c.commits) && (!c.bulk || writeBulk(bulk_, 5)); };
+    killAtEveryWrite({[&] { return id(gl_TaskConnect(folder_.c_str())) == 0 && session(); },
                   [&] { return id(gl_TaskDisconnect()) == 0; },
                   [&] {
                     ASSERT_NO_FATAL_FAILURE(open());
@@ -190,10 +185,10 @@ TEST_F(FolderClose, AWriterKilledWhileItClosesLeavesEveryCommitWhetherTheCloseFo
                   },
                   40});
     open();
-    ASSERT_TRUE(commitItems(counter_, 1, c.commits));
+    ASSERT_TRUE(session());
     close();
-    EXPECT_EQ(tableObjects(), objects + (c.folds ? c.commits : 0));
-    EXPECT_EQ(bytesOf(image()), img) << "no compaction";
+    EXPECT_EQ(tableObjects(), objects + (c.bulk ? c.commits : 0));
+    EXPECT_EQ(bytesOf(image()) != img, c.bulk) << "a compaction exactly when the log is large";
     restore();
   }
 }
@@ -214,11 +209,10 @@ std::uint32_t rootPage(const std::string& file, const char* table) {
 
 // A page of the tables that no fold touches (the inverse links: the items'
 // commits never change them) is damaged while the image stands. The user
-// works on: a close leaves its commits in the log, a later one folds them
-// past the damage. A later session is killed at any write of its commits and
+// works on: the closes leave the commits in the log. A later session is killed at any write of its commits and
 // of its close, which compacts (a new image, the log folded under it): each
 // open after it loads every commit that returned, and the folder keeps
-// working (its own close folds or compacts past the damage again). The
+// working (its own close leaves the log or compacts past the damage). The
 // tables alone (the image gone) are refused and left as they were.
 TEST_F(FolderClose, ATablePageDamagedBehindTheImageNeverLocksTheFolderOut) {
   ASSERT_NO_FATAL_FAILURE(build(true));
@@ -237,7 +231,7 @@ TEST_F(FolderClose, ATablePageDamagedBehindTheImageNeverLocksTheFolderOut) {
   EXPECT_EQ(items(counter_), oneTo(1));
   ASSERT_TRUE(commitItems(counter_, 2, 48));
   close();
-  EXPECT_EQ(tableObjects(), objects + 48) << "folded past the damaged page";
+  EXPECT_EQ(tableObjects(), objects) << "left in the log";
   EXPECT_EQ(bytesOf(image()), img);
   keep();
 

@@ -1152,6 +1152,16 @@ int objectRows(const std::string& file, int kind) {
   return n;
 }
 
+// The live objects of a kind in the folder that is open.
+int objectsOfKind(int kind) {
+  TvTransaction t = 0;
+  if (id(tms_TransactionBegin(TV_OWN_TRANSACTION, TM_READ, &t))) return -1;
+  std::int32_t n = -1;
+  if (id(tms_ObjectsCount(t, 0, static_cast<std::uint16_t>(kind), &n))) n = -1;
+  tms_TransactionAbort(t);
+  return n;
+}
+
 TEST_F(ProjectFolder, ProgramsWrittenWithoutTheirMappingObjectsGetThemWhenOpened) {
   open();
   const std::uint64_t project = tvtest::makeProject("PLANT");
@@ -1197,16 +1207,18 @@ TEST_F(ProjectFolder, ProgramsWrittenWithoutTheirMappingObjectsGetThemWhenOpened
   const Q2BpId bp{2, 2};
   EXPECT_EQ(id(gen_Q2TaskBpIdSet(fast, &bp, TV_OWN_TRANSACTION)), 0u);
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
-  EXPECT_EQ(objectRows(file_, OK_Y5_MAPPING_RESULTS), 1);
-  EXPECT_EQ(objectRows(file_, OK_Q2_MAPPING_RESULTS), 1);
-  EXPECT_EQ(objectRows(file_, OK_Q2_TASK_MAP), 2);
-  // Opened again: nothing more to add, and what was set is kept.
+  // Opened again: the maps are there, nothing more to add (the open and its
+  // close write nothing), and what was set is kept.
+  const auto files = tvproject::folderFiles(file_);
   open();
+  EXPECT_EQ(objectsOfKind(OK_Y5_MAPPING_RESULTS), 1);
+  EXPECT_EQ(objectsOfKind(OK_Q2_MAPPING_RESULTS), 1);
+  EXPECT_EQ(objectsOfKind(OK_Q2_TASK_MAP), 2);
   std::uint16_t back = 0;
   EXPECT_EQ(id(gen_Q2RangeOfNumbersGet(q2, &back, TV_OWN_TRANSACTION)), 0u);
   EXPECT_EQ(back, 40);
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
-  EXPECT_EQ(objectRows(file_, OK_Y5_MAPPING_RESULTS), 1);
+  EXPECT_EQ(tvproject::folderFiles(file_), files);
   open();
 }
 
@@ -1761,9 +1773,10 @@ TEST_F(FolderImage, AnOlderImageGivenTheCurrentStampIsRefused) {
 }
 
 // The tables are damaged (a page that does not check) while the image stands
-// for them, and a writer dies with commits in the log: the open that folds
-// the log meets the damage and makes the file anew from the image and the
-// log, which hold every row. The folder then opens from its tables alone.
+// for them, and a writer dies with commits in the log: the next session's
+// close, which compacts (a large change), meets the damage as it folds the
+// log and makes the file anew from the image and the log, which hold every
+// row. The folder then opens from its tables alone.
 TEST_F(FolderImage, TablesFoundDamagedWhileTheImageStandsAreMadeAnewFromIt) {
   open();
   build();
@@ -1795,6 +1808,7 @@ TEST_F(FolderImage, TablesFoundDamagedWhileTheImageStandsAreMadeAnewFromIt) {
   writeFile(file_, flipped(bytesOf(file_), static_cast<std::size_t>(root - 1) * 4096 + 2000));
   open();
   EXPECT_EQ(items(counter_), oneTo(9));
+  ASSERT_NO_FATAL_FAILURE(commitLarge(1));
   const std::string dump = quassel_ctl_Dump();
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
   EXPECT_TRUE(imageStands());
@@ -1819,8 +1833,9 @@ std::uint32_t rootPage(const std::string& file, const char* table) {
 
 // A page of the tables that no fold touches is damaged while the image
 // stands for them. The user works on, a session is killed, and the folder
-// opens with every commit from the image and the log; closes fold into the
-// tables past the damage, and a new image is written when enough changed.
+// opens with every commit from the image and the log; closes leave the
+// commits in the log, and a new image is written when enough changed (its
+// fold into the tables passes the damage).
 // The tables alone (the image gone) are refused: the image stood for them.
 TEST_F(FolderImage, ADamagedPageBehindTheImageHidesNoCommitAndRefusesNothing) {
   open();
@@ -1850,7 +1865,7 @@ TEST_F(FolderImage, ADamagedPageBehindTheImageHidesNoCommitAndRefusesNothing) {
   ASSERT_EQ(id(commitItem(counter_, 10)), 0u);
   const std::string dump = quassel_ctl_Dump();
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
-  EXPECT_TRUE(imageStands()) << "the close folded the commits and kept the image";
+  EXPECT_TRUE(imageStands()) << "the close left the commits in the log and kept the image";
   EXPECT_EQ(bytesOf(image()), firstImage);
 
   // The tables alone: refused.
@@ -1873,8 +1888,9 @@ TEST_F(FolderImage, ADamagedPageBehindTheImageHidesNoCommitAndRefusesNothing) {
 }
 
 // A page that a fold touches is damaged while the image stands: the close
-// whose fold meets it makes the file anew from the store. A writer killed at
-// any write of that close leaves a folder that opens with every commit.
+// that compacts (after a large change) meets it as it folds the log and makes
+// the file anew from the store. A writer killed at any write of that close
+// leaves a folder that opens with every commit.
 TEST_F(FolderImage, AWriterKilledWhileItMakesTheFileAnewLosesNothing) {
   open();
   build();
@@ -1883,7 +1899,12 @@ TEST_F(FolderImage, AWriterKilledWhileItMakesTheFileAnewLosesNothing) {
   ASSERT_GT(root, 1u);
   writeFile(file_, flipped(bytesOf(file_), std::size_t(root - 1) * 4096 + 2000));
   const std::string file = bytesOf(file_), img = bytesOf(image());
-  killAtEveryWrite({[&] { return id(gl_TaskConnect(folder_.c_str())) == 0 && id(commitItem(counter_, 6)) == 0; },
+  auto session = [&] {
+    if (id(gl_TaskConnect(folder_.c_str())) != 0 || id(commitItem(counter_, 6)) != 0) return false;
+    commitLarge(1);
+    return !::testing::Test::HasFatalFailure();
+  };
+  killAtEveryWrite({session,
                     [&] { return id(gl_TaskDisconnect()) == 0; },
                     [&] {
                       ASSERT_NO_FATAL_FAILURE(open());
@@ -1897,6 +1918,7 @@ TEST_F(FolderImage, AWriterKilledWhileItMakesTheFileAnewLosesNothing) {
   // Not killed: the tables alone hold every row after the close.
   open();
   ASSERT_EQ(id(commitItem(counter_, 6)), 0u);
+  ASSERT_NO_FATAL_FAILURE(commitLarge(1));
   const std::string dump = quassel_ctl_Dump();
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
   EXPECT_TRUE(imageStands());

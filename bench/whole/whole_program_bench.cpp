@@ -65,8 +65,8 @@
 //   cold - the same with the files dropped from the page cache first;
 //   first commit after the open - one parameter value set and committed;
 //   close after it, and the bytes written by that commit and that close
-//           (write_bytes of /proc/self/io: the pages each process made dirty
-//           in its files, the mapped ones included, counted alike for both);
+//           (wchar of /proc/self/io: what the process handed to write calls,
+//           its folder's files alone at that point, counted alike for both);
 //   its making - for the commit states, the session that made the state:
 //           its commits, its close, and the bytes both wrote.
 //
@@ -82,6 +82,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -1749,7 +1750,8 @@ Targets randomTargets(std::size_t charts, std::size_t count) {
   std::mt19937_64& random = values();
   Targets t;
   std::vector<bool> taken(charts);
-  while (t.charts.size() < std::min(count, charts)) {
+  taken[charts / 2] = true;  // blocks of it go in a session (session-ours)
+  while (t.charts.size() < std::min(count, charts - 1)) {
     const std::size_t c = random() % charts;
     if (taken[c]) continue;
     taken[c] = true;
@@ -1830,7 +1832,9 @@ struct FolderPara {
 FolderPara randomPara(TvObjectId project, std::size_t charts) {
   std::mt19937_64& random = values();
   TvObjectId chart = 0, block = 0;
-  check(gl_ChartIdGet(project, chartPathOf(random() % charts).c_str(), &chart, TV_OWN_TRANSACTION), "gl_ChartIdGet");
+  std::size_t c = random() % charts;
+  if (c == charts / 2) c = (c + 1) % charts;  // blocks of it go in a session (session-ours)
+  check(gl_ChartIdGet(project, chartPathOf(c).c_str(), &chart, TV_OWN_TRANSACTION), "gl_ChartIdGet");
   BlockIdNameRecord rec;
   std::memset(&rec, 0, sizeof rec);
   std::snprintf(rec.name, sizeof rec.name, "B%u", static_cast<unsigned>(random() % kBlocksPerChart));
@@ -1894,14 +1898,19 @@ struct LiteChange {
   }
 };
 
-// Bytes the process caused to be written to storage so far (pages it made
-// dirty, by write calls or through a mapping): the same count for both sides.
+// Bytes the process handed to write calls so far (/proc/self/io's wchar):
+// between two readings in a measured child, only the folder's files are
+// written. The page counts of write_bytes would not do: the kernel counts a
+// whole page-cache folio (up to 512 KiB here) for a write of a few bytes.
+// Neither side writes its files through a mapping, but SQLite's shared
+// memory beside its WAL (both sides have one), which is never synced and
+// counted on neither side.
 std::uint64_t storageWritten() {
   std::ifstream io("/proc/self/io");
   std::string key;
   std::uint64_t value = 0;
   while (io >> key >> value)
-    if (key == "write_bytes:") return value;
+    if (key == "wchar:") return value;
   return 0;
 }
 
@@ -2058,21 +2067,48 @@ int child(const std::string& mode, const std::string& folder, const std::string&
     if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
     check(gl_TaskDisconnect(), "gl_TaskDisconnect");
   } else if (mode == "session-sqlite") {
-    // The same rows changed in SQLite (three blocks' rows added, one
-    // deleted, one moved), its close as SQLite's own.
+    // The same rows changed in SQLite, in one transaction: three blocks'
+    // rows (each with its parameters' rows) added to the first chart's body,
+    // a block's rows deleted from the other chart's and one more moved from
+    // it to the first under a name of its own; its close as SQLite's own.
     Lite l;
     l.open(lite.c_str());
     l.exec("PRAGMA synchronous=FULL");
+    sqlite3_stmt* byName = l.prepare("SELECT id FROM obj WHERE parent = ? AND name = ?");
+    sqlite3_stmt* bodyOf = l.prepare("SELECT id FROM obj WHERE parent = ? ORDER BY pos LIMIT 1");
+    sqlite3_stmt* copyRow = l.prepare("INSERT INTO obj(kind, parent, pos, name, rec) SELECT kind, ?, pos + ?, ?, rec FROM obj WHERE id = ?");
+    sqlite3_stmt* copyChildren = l.prepare("INSERT INTO obj(kind, parent, pos, name, rec) SELECT kind, ?, pos, name, rec FROM obj WHERE parent = ?");
+    sqlite3_stmt* dropChildren = l.prepare("DELETE FROM obj WHERE parent = ?");
+    sqlite3_stmt* drop = l.prepare("DELETE FROM obj WHERE id = ?");
+    sqlite3_stmt* move = l.prepare("UPDATE obj SET parent = ?, pos = ?, name = ? WHERE id = ?");
+    auto one = [](sqlite3_stmt* s) {
+      const std::uint64_t id = sqlite3_step(s) == SQLITE_ROW ? static_cast<std::uint64_t>(sqlite3_column_int64(s, 0)) : 0;
+      sqlite3_reset(s);
+      return id;
+    };
+    auto named = [&](std::uint64_t parent, const std::string& name) {
+      Lite::bind(byName, 1, parent);
+      Lite::bind(byName, 2, name);
+      const std::uint64_t id = one(byName);
+      require(id != 0, "SQLite finds a row of the session");
+      return id;
+    };
+    auto body = [&](std::uint64_t chart) {
+      Lite::bind(bodyOf, 1, chart);
+      return one(bodyOf);
+    };
+    const std::uint64_t cpu = named(named(0, kFolderProject), kFolderCpu);
+    const std::uint64_t to = body(named(cpu, "CH0")), from = body(named(cpu, numbered("CH", charts / 2)));
     l.exec("BEGIN");
-    const std::string block = std::to_string(OK_BLOCK);
-    const std::string first = "(SELECT min(parent) FROM obj WHERE kind = " + block + ")";
-    l.exec(("INSERT INTO obj SELECT id + 1000000000, kind, parent, pos + 1000, name || 'S', rec FROM obj WHERE kind = " +
-            block + " AND parent = " + first + " LIMIT 3")
-               .c_str());
-    l.exec(("DELETE FROM obj WHERE id = (SELECT max(id) FROM obj WHERE kind = " + block + " AND id < 1000000000)").c_str());
-    l.exec(("UPDATE obj SET parent = " + first + " WHERE id = (SELECT min(id) FROM obj WHERE kind = " + block +
-            " AND parent = (SELECT max(parent) FROM obj WHERE kind = " + block + "))")
-               .c_str());
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::uint64_t model = named(to, numbered("B", k));
+      Lite::put(copyRow, to, std::uint64_t{kBlocksPerChart}, numbered("S", k), model);
+      Lite::put(copyChildren, static_cast<std::uint64_t>(sqlite3_last_insert_rowid(l.db)), model);
+    }
+    const std::uint64_t gone = named(from, "B1");
+    Lite::put(dropChildren, gone);
+    Lite::put(drop, gone);
+    Lite::put(move, to, std::uint64_t{kBlocksPerChart + 3}, std::string("B2_1"), named(from, "B2"));
     l.exec("COMMIT");
     l.close();
   } else if (mode == "verify") {
@@ -2188,16 +2224,34 @@ void settle(const std::string& path, bool evict) {
 
 // One side's files copied from one directory to another (whatever the other
 // held of that side removed first), synced, and dropped from the page cache
-// with cold.
+// with cold. Our image is linked, not copied: a store never writes an image
+// in place (it writes a new one under another name and renames it over),
+// which imageTime lets the bench check.
 void copySide(const std::string& from, const std::string& to, bool ours, bool cold = false) {
   std::filesystem::create_directories(to);
   const auto source = sideFiles(from, ours), target = sideFiles(to, ours);
   for (std::size_t i = 0; i < source.size(); ++i) {
     std::filesystem::remove_all(target[i]);
-    if (std::filesystem::exists(source[i]))
-      std::filesystem::copy(source[i], target[i], std::filesystem::copy_options::recursive);
+    if (!std::filesystem::exists(source[i])) continue;
+    if (ours) {
+      std::filesystem::create_directories(target[i]);
+      for (const auto& e : std::filesystem::directory_iterator(source[i])) {
+        const auto into = std::filesystem::path(target[i]) / e.path().filename();
+        if (e.path().filename() == "charts.db.image") std::filesystem::create_hard_link(e.path(), into);
+        else std::filesystem::copy(e.path(), into, std::filesystem::copy_options::recursive);
+      }
+    } else {
+      std::filesystem::copy(source[i], target[i]);
+    }
     settle(target[i], cold);
   }
+}
+
+// When our image in dir was last written (0: no image).
+std::int64_t imageTime(const std::string& dir) {
+  struct stat st{};
+  if (::stat((dir + "/plant/charts.db.image").c_str(), &st) != 0) return 0;
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 double median(std::vector<double> v) {
@@ -2256,7 +2310,7 @@ void projectFolder(const char* self, bool quick, std::vector<std::size_t> sizes)
   std::printf("\nProject folder in each state a user leaves it: medians of %d runs, our side and SQLite's in turn (each\n"
               "run the other first), each figure in a new process, each run on a fresh copy of the state; warm: the\n"
               "files synced and in the page cache; cold: dropped from it. SQLite: WAL, synchronous=FULL, automatic\n"
-              "checkpoints, indexes on (parent, name) and (parent, pos). Bytes: write_bytes of /proc/self/io, both sides.\n"
+              "checkpoints, indexes on (parent, name) and (parent, pos). Bytes: wchar of /proc/self/io, both sides.\n"
               "load average at the start: %s\n",
               runs, loadAverage().c_str());
   header("", "");
@@ -2304,12 +2358,14 @@ void projectFolder(const char* self, bool quick, std::vector<std::size_t> sizes)
     std::printf("files: ours %.1f MB, sqlite %.1f MB; %zu look-ups after each open (a chart by its path, a block of it by\n"
                 "its name, %zu charts)\n",
                 static_cast<double>(oursBytes) / 1e6, static_cast<double>(std::filesystem::file_size(base + "/direct.db")) / 1e6,
-                2 * kTargetCharts, kTargetCharts);
+                2 * std::min(kTargetCharts, charts - 1), std::min(kTargetCharts, charts - 1));
     copySide(base, scratch, true);
     copySide(base, scratch, false);
     inChild(self, "verify", scratch + "/plant", scratch + "/direct.db", charts);
     std::filesystem::remove_all(scratch);
+    const std::int64_t baseImageWritten = imageTime(base);
     for (const FolderState& s : states) {
+      require(imageTime(base) == baseImageWritten, "the compacted folder's image stays as it was made");
       const std::string dir = root + "/state";
       std::filesystem::remove_all(dir);
       copySide(base, dir, true);
@@ -2364,7 +2420,9 @@ void projectFolder(const char* self, bool quick, std::vector<std::size_t> sizes)
       // The measured runs, each on a fresh copy of the state: warm, then cold.
       std::vector<double> warm[2][5], cold[2][2];
       const std::string run = root + "/run";
+      const std::int64_t imageWritten = imageTime(dir);
       for (int r = 0; r < runs; ++r) {
+        require(imageTime(dir) == imageWritten, "a state's image stays as it was made (it is linked into each run)");
         for (int k = 0; k < 2; ++k) {
           const bool ours = (r + k) % 2 == 0;
           const char* mode = ours ? "measure-ours" : "measure-sqlite";
@@ -2377,7 +2435,7 @@ void projectFolder(const char* self, bool quick, std::vector<std::size_t> sizes)
         }
       }
       std::printf("%s%s%s (load average %s)\n", s.name, note.empty() ? "" : ": ", note.c_str(), loadAverage().c_str());
-      const std::string many = std::to_string(2 * kTargetCharts);
+      const std::string many = std::to_string(2 * std::min(kTargetCharts, charts - 1));
       folderRow("  open + 1 look-up (ms)", objects, warm[0][0], warm[1][0]);
       folderRow("  open + " + many + " look-ups (ms)", objects, warm[0][1], warm[1][1]);
       folderRow("  cold: open + 1 look-up (ms)", objects, cold[0][0], cold[1][0]);

@@ -1740,30 +1740,39 @@ std::size_t buildFolder(const std::string& folder, const std::string& lite, std:
 
 // ---- the folder in each state a user leaves it ----------------------------------
 
-// The look-ups of a measured open: for each of count distinct random charts,
-// the chart by its path, then a random block of it by its name.
+// The look-ups of a measured open, kLookUps in all, no name asked twice:
+// up to kTargetCharts distinct random charts, each by its path, each
+// followed by distinct random blocks of it by their names (one each when the
+// folder has kTargetCharts charts to spare, more when it has fewer).
+constexpr std::size_t kLookUps = 100;
+constexpr std::size_t kTargetCharts = 50;
 struct Targets {
   std::vector<std::size_t> charts;
-  std::vector<std::string> blocks;
+  std::vector<std::vector<std::string>> blocks;  // by chart
 };
-Targets randomTargets(std::size_t charts, std::size_t count) {
+Targets randomTargets(std::size_t charts) {
   std::mt19937_64& random = values();
   Targets t;
   std::vector<bool> taken(charts);
   taken[charts / 2] = true;  // blocks of it go in a session (session-ours)
-  while (t.charts.size() < std::min(count, charts - 1)) {
+  const std::size_t count = std::min(kTargetCharts, charts - 1);
+  while (t.charts.size() < count) {
     const std::size_t c = random() % charts;
     if (taken[c]) continue;
     taken[c] = true;
     t.charts.push_back(c);
-    t.blocks.push_back(numbered("B", random() % kBlocksPerChart));
+  }
+  t.blocks.resize(count);
+  std::vector<std::vector<bool>> named(count, std::vector<bool>(kBlocksPerChart));
+  for (std::size_t i = 0; i < kLookUps - count; ++i) {
+    const std::size_t c = i % count;
+    std::size_t b = random() % kBlocksPerChart;
+    while (named[c][b]) b = (b + 1) % kBlocksPerChart;
+    named[c][b] = true;
+    t.blocks[c].push_back(numbered("B", b));
   }
   return t;
 }
-
-// Charts asked by a measured open; each is followed by a block of it, so the
-// look-ups number twice as many.
-constexpr std::size_t kTargetCharts = 50;
 
 // Ours: connects to the folder and makes the look-ups in turn; *first is the
 // time from a to the first chart found. The ids found: chart, block, chart, ...
@@ -1774,16 +1783,20 @@ std::vector<std::uint64_t> oursLookUps(const std::string& folder, const Targets&
   check(gl_ProjectIdGet(kFolderProject, project, TV_OWN_TRANSACTION), "gl_ProjectIdGet");
   std::vector<std::uint64_t> ids;
   for (std::size_t i = 0; i < t.charts.size(); ++i) {
-    TvObjectId chart = 0, block = 0;
+    TvObjectId chart = 0;
     check(gl_ChartIdGet(project, chartPathOf(t.charts[i]).c_str(), &chart, TV_OWN_TRANSACTION), "gl_ChartIdGet");
     if (i == 0) *first = msSince(a);
-    BlockIdNameRecord rec;
-    std::memset(&rec, 0, sizeof rec);
-    std::snprintf(rec.name, sizeof rec.name, "%s", t.blocks[i].c_str());
-    check(gl_BlockIdGet(chart, &rec, &block, TV_OWN_TRANSACTION), "gl_BlockIdGet");
-    require(chart != 0 && block != 0, "the chart and its block are found");
+    require(chart != 0, "the chart is found");
     ids.push_back(chart);
-    ids.push_back(block);
+    for (const std::string& name : t.blocks[i]) {
+      BlockIdNameRecord rec;
+      std::memset(&rec, 0, sizeof rec);
+      std::snprintf(rec.name, sizeof rec.name, "%s", name.c_str());
+      TvObjectId block = 0;
+      check(gl_BlockIdGet(chart, &rec, &block, TV_OWN_TRANSACTION), "gl_BlockIdGet");
+      require(block != 0, "the block is found");
+      ids.push_back(block);
+    }
   }
   return ids;
 }
@@ -1814,11 +1827,15 @@ std::vector<std::uint64_t> liteLookUps(Lite& l, const std::string& lite, const T
   for (std::size_t i = 0; i < t.charts.size(); ++i) {
     const std::uint64_t chart = named(cpu, numbered("CH", t.charts[i]));
     if (i == 0) *first = msSince(a);
-    Lite::bind(bodyOf, 1, chart);
-    const std::uint64_t block = named(one(bodyOf), t.blocks[i]);
-    require(chart != 0 && block != 0, "SQLite finds the chart and its block");
+    require(chart != 0, "SQLite finds the chart");
     ids.push_back(chart);
-    ids.push_back(block);
+    Lite::bind(bodyOf, 1, chart);
+    const std::uint64_t body = one(bodyOf);
+    for (const std::string& name : t.blocks[i]) {
+      const std::uint64_t block = named(body, name);
+      require(block != 0, "SQLite finds the block");
+      ids.push_back(block);
+    }
   }
   return ids;
 }
@@ -1946,7 +1963,7 @@ int child(const std::string& mode, const std::string& folder, const std::string&
   const std::string side = mode.substr(mode.find('-') + 1);
   const bool ours = side.rfind("ours", 0) == 0;
   if (mode == "measure-ours" || mode == "measure-sqlite") {
-    const Targets t = randomTargets(charts, kTargetCharts);
+    const Targets t = randomTargets(charts);
     double first = 0, all = 0, commit = 0, close = 0, bytes = 0;
     if (ours) {
       const auto a = Clock::now();
@@ -2112,7 +2129,7 @@ int child(const std::string& mode, const std::string& folder, const std::string&
     l.exec("COMMIT");
     l.close();
   } else if (mode == "verify") {
-    const Targets t = randomTargets(charts, kTargetCharts);
+    const Targets t = randomTargets(charts);
     double first = 0;
     Lite l;
     const auto oursIds = oursLookUps(folder, t, Clock::now(), &first);
@@ -2203,14 +2220,22 @@ std::vector<std::string> sideFiles(const std::string& dir, bool ours) {
   return {dir + "/direct.db", dir + "/direct.db-wal", dir + "/direct.db-shm"};
 }
 
-// Every regular file below path synced to the disk and, with evict, dropped
-// from the page cache, so that the next open reads it from the disk.
+// Every regular file below path synced to the disk, then, with evict,
+// dropped from the page cache, so that the next open reads it from the disk,
+// else read through, so that the whole file is in the page cache (a linked
+// image another run dropped from it included).
 void settle(const std::string& path, bool evict) {
   auto one = [&](const std::filesystem::path& p) {
     const int fd = ::open(p.c_str(), O_RDONLY);
     if (fd < 0) return;
     ::fsync(fd);
-    if (evict) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    if (evict) {
+      ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    } else {
+      static std::vector<char> buffer(1 << 20);
+      while (::read(fd, buffer.data(), buffer.size()) > 0) {
+      }
+    }
     ::close(fd);
   };
   std::error_code ec;
@@ -2355,10 +2380,9 @@ void projectFolder(const char* self, bool quick, std::vector<std::size_t> sizes)
     std::uintmax_t oursBytes = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(base + "/plant"))
       if (e.is_regular_file()) oursBytes += e.file_size();
-    std::printf("files: ours %.1f MB, sqlite %.1f MB; %zu look-ups after each open (a chart by its path, a block of it by\n"
-                "its name, %zu charts)\n",
+    std::printf("files: ours %.1f MB, sqlite %.1f MB; %zu look-ups after each open: %zu charts by path, %zu blocks by name\n",
                 static_cast<double>(oursBytes) / 1e6, static_cast<double>(std::filesystem::file_size(base + "/direct.db")) / 1e6,
-                2 * std::min(kTargetCharts, charts - 1), std::min(kTargetCharts, charts - 1));
+                kLookUps, std::min(kTargetCharts, charts - 1), kLookUps - std::min(kTargetCharts, charts - 1));
     copySide(base, scratch, true);
     copySide(base, scratch, false);
     inChild(self, "verify", scratch + "/plant", scratch + "/direct.db", charts);
@@ -2391,23 +2415,26 @@ void projectFolder(const char* self, bool quick, std::vector<std::size_t> sizes)
         // or 1/64 of the image when that is less).
         const double image = static_cast<double>(std::filesystem::file_size(dir + "/plant/charts.db.image"));
         const double bound = std::min(65536.0, image / 64);
-        std::size_t total = 0;
+        std::size_t total = 0, entries = 0;
         double unfolded = 0, entry = 0;
-        for (int round = 0; round < 20; ++round) {
-          // As many as leave room for one more, the last round one.
-          const std::size_t fit = entry == 0 ? 9 : static_cast<std::size_t>((bound - unfolded) / entry);
-          if (fit == 0) break;
-          const std::size_t k = fit > 1 ? fit - 1 : 1;
+        for (int round = 0; round < 40; ++round) {
+          // Half the room left each time (so that a round seldom passes the
+          // bound), until a commit of the log's mean entry no longer fits.
+          const double room = bound - unfolded;
+          if (entry != 0 && room < entry) break;
+          const std::size_t k = entry == 0 ? 8 : std::max<std::size_t>(1, static_cast<std::size_t>(room / entry / 2));
           inChild(self, "commits-ours-" + std::to_string(k), dir + "/plant", dir + "/direct.db", charts);
           total += k;
           const auto log = unfoldedLog(dir, scratch);
           unfolded = log.first;
-          if (log.second) entry = log.first / static_cast<double>(log.second);
+          entries = log.second;
+          if (entries) entry = unfolded / static_cast<double>(entries);
         }
         inChild(self, "commits-sqlite-" + std::to_string(total), dir + "/plant", dir + "/direct.db", charts);
-        char text[160];
-        std::snprintf(text, sizeof text, "%zu small commits before, %.0f bytes of log entries unfolded, the bound %.0f",
-                      total, unfolded, bound);
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "%zu small commits in all, the last %zu in the log past the last fold (%.0f bytes, the bound %.0f)",
+                      total, entries, unfolded, bound);
         note = text;
       } else if (s.made == Made::killed) {
         killedWriter(self, "killed-ours", dir + "/plant", dir + "/direct.db", charts, s.commits);
@@ -2435,7 +2462,7 @@ void projectFolder(const char* self, bool quick, std::vector<std::size_t> sizes)
         }
       }
       std::printf("%s%s%s (load average %s)\n", s.name, note.empty() ? "" : ": ", note.c_str(), loadAverage().c_str());
-      const std::string many = std::to_string(2 * std::min(kTargetCharts, charts - 1));
+      const std::string many = std::to_string(kLookUps);
       folderRow("  open + 1 look-up (ms)", objects, warm[0][0], warm[1][0]);
       folderRow("  open + " + many + " look-ups (ms)", objects, warm[0][1], warm[1][1]);
       folderRow("  cold: open + 1 look-up (ms)", objects, cold[0][0], cold[1][0]);

@@ -41,36 +41,48 @@
 // this part runs first, in a process of its own, so that the heap it
 // measures holds nothing another part freed.
 //
-// Project folder: at 10,000, 100,000 and 300,000 objects, each figure taken
-// in a new process (the bench started again with a mode argument), timed
-// from before the call to after it, the process's start excluded; the least
-// of three runs, the files in the page cache:
-//   open  - ours: connect to the folder, then find a chart by its path;
-//           SQLite: open the file, then find the same chart by three indexed
-//           look-ups (project, CPU, chart by name);
-//   close - after one parameter value set and committed (untimed);
-//   1,000 small commits - each a parameter value in its own transaction;
-//           SQLite in WAL mode with synchronous=FULL and its automatic
-//           checkpoints; the bytes written per commit count whatever either
-//           side writes during the 1,000 commits, log folding included. The
-//           bytes written by a close are a row of their own;
-//   open after a session - the open above on a copy of the folder (and of
-//           SQLite's file) taken when built, after one session (untimed) that
-//           made three blocks in a chart, deleted a block of another and
-//           moved one more of it to the first: ours closed with the session's
-//           commits in its log, which the open reads; SQLite's rows changed alike.
+// Project folder: in each state a user leaves it, at 10,000, 100,000,
+// 300,000 and 1,000,000 objects, beside the same rows in one SQLite file (WAL,
+// synchronous=FULL, automatic checkpoints, indexes on (parent, name) and
+// (parent, pos)). The folder is built through the exports and closed (a
+// compaction); each state is made from it by untimed sessions, the same on
+// both sides: right after the compaction; after 1, 1,000 and 5,000 small
+// commits (a parameter value each, in a session that then closes); with a
+// fold pending (sessions of small commits whose closes left them in the log,
+// up to where one more commit passes the bound past which a close folds);
+// after a killed writer (a process killed with SIGKILL while making its next
+// small commit after 1,000); after a session that made three blocks in a
+// chart, deleted a block of another and moved one more of it to the first.
+// Each figure is the median of several runs, ours and SQLite's in turn (each
+// run the other side first), each run a new process on a fresh copy of the
+// state, timed from before the call to after it (the process's start
+// excluded):
+//   open + 1 look-up - connect (SQLite: open the file), then find a chart
+//           by its path (SQLite: project, CPU and chart by name);
+//   open + 100 look-ups - the same process on to 50 distinct random charts
+//           by path, each followed by a block of it by name (SQLite: the
+//           chart's body row, then the block by name under it);
+//   cold - the same with the files dropped from the page cache first;
+//   first commit after the open - one parameter value set and committed;
+//   close after it, and the bytes written by that commit and that close
+//           (wchar of /proc/self/io: what the process handed to write calls,
+//           its folder's files alone at that point, counted alike for both);
+//   its making - for the commit states, the session that made the state:
+//           its commits, its close, and the bytes both wrote.
 //
-//   talvex_whole_bench [--quick] [walks] [sfc] [lookups] [folder]
+//   talvex_whole_bench [--quick] [--folder-sizes=N,...] [walks] [sfc] [lookups] [folder]
 //   --quick: programs up to 1,000 blocks, 100,000 objects for the look-ups,
-//   a folder of 10,000 objects (about a minute); the parts named, else all.
-//   A full run takes 6 to 9 minutes on one core (the folder of 300,000
-//   objects about half of it).
+//   a folder of 10,000 objects and 3 runs a figure (else 5); the parts named,
+//   else all. --folder-sizes: the folder's sizes instead.
 //   (The bench runs itself as "talvex_whole_bench --child MODE ..." for the
 //   folder figures.)
 //   talvex_whole_bench --profile tasks|types|resources N [REPEATS]: that walk
 //   alone on a program of N blocks, for a profiler (profiledWalk).
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -86,6 +98,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -158,16 +171,6 @@ double perElement(std::size_t elements, const std::function<void()>& f) {
 std::size_t heapNow() {
   struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;
-}
-
-// Characters the process wrote through write calls so far.
-std::uint64_t writtenNow() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  std::uint64_t value = 0;
-  while (io >> key >> value)
-    if (key == "wchar:") return value;
-  return 0;
 }
 
 // ---- reading a reader to its end ---------------------------------------------------
@@ -1677,12 +1680,6 @@ void lookUps(std::size_t objectsWanted) {
 
 // ---- a project folder, each figure in a process of its own ------------------------
 
-std::string tempFolder(const char* name) {
-  char pattern[] = "/tmp/talvex-whole-XXXXXX";
-  if (!::mkdtemp(pattern)) return {};
-  return std::string(pattern) + "/" + name;
-}
-
 // The folder's names: project FOLDER, CPU AS_FOLDER, charts CH0, CH1, ...
 constexpr const char* kFolderProject = "FOLDER";
 constexpr const char* kFolderCpu = "AS_FOLDER";  // as makeCpu names it
@@ -1701,6 +1698,7 @@ std::size_t buildFolder(const std::string& folder, const std::string& lite, std:
   std::array<TvObjectId, kTypes> types{};
   for (std::size_t k = 0; k < kTypes; ++k) types[k] = makeType(cpu, k);
   std::unordered_map<std::uint64_t, std::string> names;
+  std::vector<std::pair<TvObjectId, std::uint64_t>> bodies;  // each chart's body, which holds its blocks
   std::size_t charts = 0;
   for (; quassel_ctl_ObjectCount() < objectsWanted; ++charts) {
     const std::string name = numbered("CH", charts);
@@ -1708,11 +1706,16 @@ std::size_t buildFolder(const std::string& folder, const std::string& lite, std:
     names[chart] = name;
     TvTransaction t = 0;
     check(gl_TransactionBegin(&t, TV_OWN_TRANSACTION), "gl_TransactionBegin");
+    TvObjectId block = 0;
     for (std::size_t k = 0; k < kBlocksPerChart; ++k) {
-      const std::string block = numbered("B", k);
-      names[makeBlock(chart, types[(charts + k) % kTypes], block, k, t)] = block;
+      const std::string blockName = numbered("B", k);
+      block = makeBlock(chart, types[(charts + k) % kTypes], blockName, k, t);
+      names[block] = blockName;
     }
     check(gl_TransactionCommit(t), "gl_TransactionCommit");
+    const auto* node = talvex::quassel::store().node(LK_CONTENT, block);
+    require(node != nullptr, "a block hangs in its chart's body");
+    bodies.emplace_back(chart, node->parent);
   }
   names[cpu] = kFolderCpu;
   names[project] = kFolderProject;
@@ -1721,12 +1724,120 @@ std::size_t buildFolder(const std::string& folder, const std::string& lite, std:
   l.exec("PRAGMA journal_mode=WAL");
   l.exec("PRAGMA synchronous=FULL");
   copyObjects(l, firstNew, names, project, cpu);
+  // SQLite's row of a chart's body hangs under the chart's, so that a block
+  // is found from its chart's name as ours finds it.
+  sqlite3_stmt* under = l.prepare("UPDATE obj SET parent = ?, pos = 0 WHERE id = ?");
+  l.exec("BEGIN");
+  for (const auto& [chart, body] : bodies) Lite::put(under, chart, body);
+  l.exec("COMMIT");
   l.exec("PRAGMA wal_checkpoint(TRUNCATE)");
   std::printf("rows: ours %llu objects, sqlite %llu rows\n", static_cast<unsigned long long>(quassel_ctl_ObjectCount()),
               static_cast<unsigned long long>(l.count("obj")));
   l.close();
   gl_TaskDisconnect();
   return charts;
+}
+
+// ---- the folder in each state a user leaves it ----------------------------------
+
+// The look-ups of a measured open, kLookUps in all, no name asked twice:
+// up to kTargetCharts distinct random charts, each by its path, each
+// followed by distinct random blocks of it by their names (one each when the
+// folder has kTargetCharts charts to spare, more when it has fewer).
+constexpr std::size_t kLookUps = 100;
+constexpr std::size_t kTargetCharts = 50;
+struct Targets {
+  std::vector<std::size_t> charts;
+  std::vector<std::vector<std::string>> blocks;  // by chart
+};
+Targets randomTargets(std::size_t charts) {
+  std::mt19937_64& random = values();
+  Targets t;
+  std::vector<bool> taken(charts);
+  taken[charts / 2] = true;  // blocks of it go in a session (session-ours)
+  const std::size_t count = std::min(kTargetCharts, charts - 1);
+  while (t.charts.size() < count) {
+    const std::size_t c = random() % charts;
+    if (taken[c]) continue;
+    taken[c] = true;
+    t.charts.push_back(c);
+  }
+  t.blocks.resize(count);
+  std::vector<std::vector<bool>> named(count, std::vector<bool>(kBlocksPerChart));
+  for (std::size_t i = 0; i < kLookUps - count; ++i) {
+    const std::size_t c = i % count;
+    std::size_t b = random() % kBlocksPerChart;
+    while (named[c][b]) b = (b + 1) % kBlocksPerChart;
+    named[c][b] = true;
+    t.blocks[c].push_back(numbered("B", b));
+  }
+  return t;
+}
+
+// Ours: connects to the folder and makes the look-ups in turn; *first is the
+// time from a to the first chart found. The ids found: chart, block, chart, ...
+std::vector<std::uint64_t> oursLookUps(const std::string& folder, const Targets& t, Clock::time_point a,
+                                       double* first) {
+  check(gl_TaskConnect(folder.c_str()), "gl_TaskConnect");
+  TvObjectId project = 0;
+  check(gl_ProjectIdGet(kFolderProject, project, TV_OWN_TRANSACTION), "gl_ProjectIdGet");
+  std::vector<std::uint64_t> ids;
+  for (std::size_t i = 0; i < t.charts.size(); ++i) {
+    TvObjectId chart = 0;
+    check(gl_ChartIdGet(project, chartPathOf(t.charts[i]).c_str(), &chart, TV_OWN_TRANSACTION), "gl_ChartIdGet");
+    if (i == 0) *first = msSince(a);
+    require(chart != 0, "the chart is found");
+    ids.push_back(chart);
+    for (const std::string& name : t.blocks[i]) {
+      BlockIdNameRecord rec;
+      std::memset(&rec, 0, sizeof rec);
+      std::snprintf(rec.name, sizeof rec.name, "%s", name.c_str());
+      TvObjectId block = 0;
+      check(gl_BlockIdGet(chart, &rec, &block, TV_OWN_TRANSACTION), "gl_BlockIdGet");
+      require(block != 0, "the block is found");
+      ids.push_back(block);
+    }
+  }
+  return ids;
+}
+
+// SQLite's open (WAL, synchronous=FULL, each statement in its own
+// transaction as a caller without BEGIN runs it) and the same look-ups over
+// the indexed names: project, CPU (kept once found, as ours keeps it), chart
+// by name under the CPU, the chart's body (the one row under the chart), the
+// block by name under the body.
+std::vector<std::uint64_t> liteLookUps(Lite& l, const std::string& lite, const Targets& t, Clock::time_point a,
+                                       double* first) {
+  l.open(lite.c_str());
+  l.exec("PRAGMA synchronous=FULL");
+  sqlite3_stmt* byName = l.prepare("SELECT id FROM obj WHERE parent = ? AND name = ?");
+  sqlite3_stmt* bodyOf = l.prepare("SELECT id FROM obj WHERE parent = ? ORDER BY pos LIMIT 1");
+  auto one = [](sqlite3_stmt* s) {
+    const std::uint64_t id = sqlite3_step(s) == SQLITE_ROW ? static_cast<std::uint64_t>(sqlite3_column_int64(s, 0)) : 0;
+    sqlite3_reset(s);
+    return id;
+  };
+  auto named = [&](std::uint64_t parent, const std::string& name) {
+    Lite::bind(byName, 1, parent);
+    Lite::bind(byName, 2, name);
+    return one(byName);
+  };
+  const std::uint64_t project = named(0, kFolderProject), cpu = named(project, kFolderCpu);
+  std::vector<std::uint64_t> ids;
+  for (std::size_t i = 0; i < t.charts.size(); ++i) {
+    const std::uint64_t chart = named(cpu, numbered("CH", t.charts[i]));
+    if (i == 0) *first = msSince(a);
+    require(chart != 0, "SQLite finds the chart");
+    ids.push_back(chart);
+    Lite::bind(bodyOf, 1, chart);
+    const std::uint64_t body = one(bodyOf);
+    for (const std::string& name : t.blocks[i]) {
+      const std::uint64_t block = named(body, name);
+      require(block != 0, "SQLite finds the block");
+      ids.push_back(block);
+    }
+  }
+  return ids;
 }
 
 // A parameter of the folder (a random block's input, the value's data type
@@ -1738,7 +1849,9 @@ struct FolderPara {
 FolderPara randomPara(TvObjectId project, std::size_t charts) {
   std::mt19937_64& random = values();
   TvObjectId chart = 0, block = 0;
-  check(gl_ChartIdGet(project, chartPathOf(random() % charts).c_str(), &chart, TV_OWN_TRANSACTION), "gl_ChartIdGet");
+  std::size_t c = random() % charts;
+  if (c == charts / 2) c = (c + 1) % charts;  // blocks of it go in a session (session-ours)
+  check(gl_ChartIdGet(project, chartPathOf(c).c_str(), &chart, TV_OWN_TRANSACTION), "gl_ChartIdGet");
   BlockIdNameRecord rec;
   std::memset(&rec, 0, sizeof rec);
   std::snprintf(rec.name, sizeof rec.name, "B%u", static_cast<unsigned>(random() % kBlocksPerChart));
@@ -1759,32 +1872,40 @@ void oursSmallCommit(const FolderPara& p) {
 }
 
 // SQLite's small commit: a random parameter's row gets its record back with
-// a few bytes changed, as a value set changes a parameter's record. The rows
-// to change are read before the timing.
+// a few bytes changed, as a value set changes a parameter's record. Each row
+// is found from a random id onwards (the first parameter's row at or after
+// it), as few pages read as ours reads to find its parameter.
 struct LiteChange {
   sqlite3_stmt* change;
-  std::vector<std::pair<std::uint64_t, std::vector<unsigned char>>> paras;
-  std::size_t next = 0;
-  LiteChange(Lite& l, std::size_t count) : change(l.prepare("UPDATE obj SET rec = ? WHERE id = ?")) {
-    std::vector<std::uint64_t> ids;
-    sqlite3_stmt* all = l.prepare("SELECT id FROM obj WHERE kind = ?");
-    Lite::bind(all, 1, std::uint64_t{OK_PARA});
-    while (sqlite3_step(all) == SQLITE_ROW) ids.push_back(static_cast<std::uint64_t>(sqlite3_column_int64(all, 0)));
-    sqlite3_reset(all);
-    require(!ids.empty(), "SQLite holds the parameters");
-    sqlite3_stmt* one = l.prepare("SELECT rec FROM obj WHERE id = ?");
-    std::mt19937_64& random = values();
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint64_t id = ids[random() % ids.size()];
-      Lite::bind(one, 1, id);
-      require(sqlite3_step(one) == SQLITE_ROW, "a parameter's row");
-      const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(one, 0));
-      paras.emplace_back(id, std::vector<unsigned char>(bytes, bytes + sqlite3_column_bytes(one, 0)));
-      sqlite3_reset(one);
+  sqlite3_stmt* pick;
+  std::uint64_t low = 0, high = 0;
+  LiteChange(Lite& l)
+      : change(l.prepare("UPDATE obj SET rec = ? WHERE id = ?")),
+        pick(l.prepare("SELECT id, rec FROM obj WHERE id >= ? AND kind = ? LIMIT 1")) {
+    sqlite3_stmt* range = l.prepare("SELECT min(id), max(id) FROM obj");
+    require(sqlite3_step(range) == SQLITE_ROW, "SQLite's id range");
+    low = static_cast<std::uint64_t>(sqlite3_column_int64(range, 0));
+    high = static_cast<std::uint64_t>(sqlite3_column_int64(range, 1));
+    sqlite3_reset(range);
+  }
+  // A random parameter's row: its id and record.
+  std::pair<std::uint64_t, std::vector<unsigned char>> para() {
+    for (;;) {
+      Lite::bind(pick, 1, low + values()() % (high - low + 1));
+      Lite::bind(pick, 2, std::uint64_t{OK_PARA});
+      if (sqlite3_step(pick) == SQLITE_ROW) {
+        const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(pick, 1));
+        std::pair<std::uint64_t, std::vector<unsigned char>> p{
+            static_cast<std::uint64_t>(sqlite3_column_int64(pick, 0)),
+            std::vector<unsigned char>(bytes, bytes + sqlite3_column_bytes(pick, 1))};
+        sqlite3_reset(pick);
+        return p;
+      }
+      sqlite3_reset(pick);
     }
   }
-  void operator()() {
-    auto& [id, record] = paras[next++ % paras.size()];
+  void operator()(std::pair<std::uint64_t, std::vector<unsigned char>>& p) {
+    auto& [id, record] = p;
     std::mt19937_64& random = values();
     for (int i = 0; i < 8 && !record.empty(); ++i) record[random() % record.size()] = static_cast<unsigned char>(random());
     sqlite3_bind_blob(change, 1, record.data(), static_cast<int>(record.size()), SQLITE_STATIC);
@@ -1794,24 +1915,147 @@ struct LiteChange {
   }
 };
 
-// One figure in this process (the child): prints "result <ms> <bytes>", the
-// bytes written by what was timed.
+// Bytes the process handed to write calls so far (/proc/self/io's wchar):
+// between two readings in a measured child, only the folder's files are
+// written. The page counts of write_bytes would not do: the kernel counts a
+// whole page-cache folio (up to 512 KiB here) for a write of a few bytes.
+// Neither side writes its files through a mapping, but SQLite's shared
+// memory beside its WAL (both sides have one), which is never synced and
+// counted on neither side.
+std::uint64_t storageWritten() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "wchar:") return value;
+  return 0;
+}
+
+// Our small commits of a session, made one after the other, the parameters
+// found first; each() is called before the first (with 0) and after each
+// commit (with the count so far).
+template <typename Each>
+void oursCommits(std::size_t charts, std::size_t count, Each each) {
+  TvObjectId project = 0;
+  check(gl_ProjectIdGet(kFolderProject, project, TV_OWN_TRANSACTION), "gl_ProjectIdGet");
+  std::vector<FolderPara> paras;
+  for (std::size_t i = 0; i < count; ++i) paras.push_back(randomPara(project, charts));
+  each(std::size_t{0});
+  for (std::size_t i = 0; i < count; ++i) {
+    oursSmallCommit(paras[i]);
+    each(i + 1);
+  }
+}
+
+// One figure set in this process (the child), printed as "result" and the
+// figures.
+//   measure-ours, measure-sqlite: open + the first look-up, open + all the
+//     look-ups, the first commit after them, the close after it (ms), the
+//     bytes written by that commit and that close;
+//   commits-ours-N, commits-sqlite-N: N small commits (ms), the close after
+//     them (ms), the bytes written by the commits and the close;
+//   killed-ours, killed-sqlite: small commits without end, "commit N" after
+//     each, until the parent kills the process;
+//   session-ours, session-sqlite: blocks made, deleted and moved (untimed);
+//   verify: both sides' look-ups of the same names find the same ids.
 int child(const std::string& mode, const std::string& folder, const std::string& lite, std::size_t charts) {
-  double ms = 0, bytes = 0;
-  const std::size_t target = values()() % charts;
-  if (mode == "open-ours") {
-    auto a = Clock::now();
-    check(gl_TaskConnect(folder.c_str()), "gl_TaskConnect");
-    TvObjectId project = 0, chart = 0;
-    check(gl_ProjectIdGet(kFolderProject, project, TV_OWN_TRANSACTION), "gl_ProjectIdGet");
-    check(gl_ChartIdGet(project, chartPathOf(target).c_str(), &chart, TV_OWN_TRANSACTION), "gl_ChartIdGet");
-    ms = msSince(a);
-    require(chart != 0, "the chart is found");
-    gl_TaskDisconnect();
+  std::vector<double> figures;
+  const std::string side = mode.substr(mode.find('-') + 1);
+  const bool ours = side.rfind("ours", 0) == 0;
+  if (mode == "measure-ours" || mode == "measure-sqlite") {
+    const Targets t = randomTargets(charts);
+    double first = 0, all = 0, commit = 0, close = 0, bytes = 0;
+    if (ours) {
+      const auto a = Clock::now();
+      oursLookUps(folder, t, a, &first);
+      all = msSince(a);
+      TvObjectId project = 0;
+      check(gl_ProjectIdGet(kFolderProject, project, TV_OWN_TRANSACTION), "gl_ProjectIdGet");
+      const FolderPara p = randomPara(project, charts);
+      const std::uint64_t w = storageWritten();
+      auto b = Clock::now();
+      oursSmallCommit(p);
+      commit = msSince(b);
+      b = Clock::now();
+      check(gl_TaskDisconnect(), "gl_TaskDisconnect");
+      close = msSince(b);
+      bytes = static_cast<double>(storageWritten() - w);
+    } else {
+      Lite l;
+      const auto a = Clock::now();
+      liteLookUps(l, lite, t, a, &first);
+      all = msSince(a);
+      LiteChange change(l);
+      auto p = change.para();
+      const std::uint64_t w = storageWritten();
+      auto b = Clock::now();
+      change(p);
+      commit = msSince(b);
+      b = Clock::now();
+      l.close();
+      close = msSince(b);
+      bytes = static_cast<double>(storageWritten() - w);
+    }
+    figures = {first, all, commit, close, bytes};
+  } else if (mode.rfind("commits-", 0) == 0) {
+    const std::size_t count = static_cast<std::size_t>(std::strtoull(side.c_str() + side.find('-') + 1, nullptr, 10));
+    std::uint64_t w = 0;
+    Clock::time_point a;
+    double commits = 0, close = 0;
+    auto start = [&](std::size_t done) {
+      if (done == 0) {
+        w = storageWritten();
+        a = Clock::now();
+      }
+    };
+    if (ours) {
+      check(gl_TaskConnect(folder.c_str()), "gl_TaskConnect");
+      oursCommits(charts, count, start);
+      commits = msSince(a);
+      const auto b = Clock::now();
+      check(gl_TaskDisconnect(), "gl_TaskDisconnect");
+      close = msSince(b);
+    } else {
+      Lite l;
+      l.open(lite.c_str());
+      l.exec("PRAGMA synchronous=FULL");
+      LiteChange change(l);
+      std::vector<std::pair<std::uint64_t, std::vector<unsigned char>>> rows;
+      for (std::size_t i = 0; i < count; ++i) rows.push_back(change.para());
+      start(0);
+      for (auto& p : rows) change(p);
+      commits = msSince(a);
+      const auto b = Clock::now();
+      l.close();
+      close = msSince(b);
+    }
+    figures = {commits, close, static_cast<double>(storageWritten() - w)};
+  } else if (mode == "killed-ours" || mode == "killed-sqlite") {
+    auto told = [](std::size_t done) {
+      std::printf("commit %zu\n", done);
+      std::fflush(stdout);
+    };
+    if (ours) {
+      check(gl_TaskConnect(folder.c_str()), "gl_TaskConnect");
+      TvObjectId project = 0;
+      check(gl_ProjectIdGet(kFolderProject, project, TV_OWN_TRANSACTION), "gl_ProjectIdGet");
+      for (std::size_t done = 1;; ++done) {
+        oursSmallCommit(randomPara(project, charts));
+        told(done);
+      }
+    }
+    Lite l;
+    l.open(lite.c_str());
+    l.exec("PRAGMA synchronous=FULL");
+    LiteChange change(l);
+    for (std::size_t done = 1;; ++done) {
+      auto p = change.para();
+      change(p);
+      told(done);
+    }
   } else if (mode == "session-ours") {
-    // Untimed: a session that makes three blocks in one chart, deletes a
-    // block of another and moves one more of it to the first; its close
-    // leaves the commits in the log, which every later open reads.
+    // A session that makes three blocks in one chart, deletes a block of
+    // another and moves one more of it to the first.
     check(gl_TaskConnect(folder.c_str()), "gl_TaskConnect");
     TvObjectId project = 0, cpu = 0, to = 0, from = 0, type = 0;
     check(gl_ProjectIdGet(kFolderProject, project, TV_OWN_TRANSACTION), "gl_ProjectIdGet");
@@ -1840,134 +2084,285 @@ int child(const std::string& mode, const std::string& folder, const std::string&
     if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
     check(gl_TaskDisconnect(), "gl_TaskDisconnect");
   } else if (mode == "session-sqlite") {
-    // The same rows changed in SQLite (three blocks' rows added, one
-    // deleted, one moved), its close as SQLite's own.
+    // The same rows changed in SQLite, in one transaction: three blocks'
+    // rows (each with its parameters' rows) added to the first chart's body,
+    // a block's rows deleted from the other chart's and one more moved from
+    // it to the first under a name of its own; its close as SQLite's own.
     Lite l;
     l.open(lite.c_str());
     l.exec("PRAGMA synchronous=FULL");
+    sqlite3_stmt* byName = l.prepare("SELECT id FROM obj WHERE parent = ? AND name = ?");
+    sqlite3_stmt* bodyOf = l.prepare("SELECT id FROM obj WHERE parent = ? ORDER BY pos LIMIT 1");
+    sqlite3_stmt* copyRow = l.prepare("INSERT INTO obj(kind, parent, pos, name, rec) SELECT kind, ?, pos + ?, ?, rec FROM obj WHERE id = ?");
+    sqlite3_stmt* copyChildren = l.prepare("INSERT INTO obj(kind, parent, pos, name, rec) SELECT kind, ?, pos, name, rec FROM obj WHERE parent = ?");
+    sqlite3_stmt* dropChildren = l.prepare("DELETE FROM obj WHERE parent = ?");
+    sqlite3_stmt* drop = l.prepare("DELETE FROM obj WHERE id = ?");
+    sqlite3_stmt* move = l.prepare("UPDATE obj SET parent = ?, pos = ?, name = ? WHERE id = ?");
+    auto one = [](sqlite3_stmt* s) {
+      const std::uint64_t id = sqlite3_step(s) == SQLITE_ROW ? static_cast<std::uint64_t>(sqlite3_column_int64(s, 0)) : 0;
+      sqlite3_reset(s);
+      return id;
+    };
+    auto named = [&](std::uint64_t parent, const std::string& name) {
+      Lite::bind(byName, 1, parent);
+      Lite::bind(byName, 2, name);
+      const std::uint64_t id = one(byName);
+      require(id != 0, "SQLite finds a row of the session");
+      return id;
+    };
+    auto body = [&](std::uint64_t chart) {
+      Lite::bind(bodyOf, 1, chart);
+      return one(bodyOf);
+    };
+    const std::uint64_t cpu = named(named(0, kFolderProject), kFolderCpu);
+    const std::uint64_t to = body(named(cpu, "CH0")), from = body(named(cpu, numbered("CH", charts / 2)));
     l.exec("BEGIN");
-    const std::string block = std::to_string(OK_BLOCK);
-    const std::string first = "(SELECT min(parent) FROM obj WHERE kind = " + block + ")";
-    l.exec(("INSERT INTO obj SELECT id + 1000000000, kind, parent, pos + 1000, name || 'S', rec FROM obj WHERE kind = " +
-            block + " AND parent = " + first + " LIMIT 3")
-               .c_str());
-    l.exec(("DELETE FROM obj WHERE id = (SELECT max(id) FROM obj WHERE kind = " + block + " AND id < 1000000000)").c_str());
-    l.exec(("UPDATE obj SET parent = " + first + " WHERE id = (SELECT min(id) FROM obj WHERE kind = " + block +
-            " AND parent = (SELECT max(parent) FROM obj WHERE kind = " + block + "))")
-               .c_str());
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::uint64_t model = named(to, numbered("B", k));
+      Lite::put(copyRow, to, std::uint64_t{kBlocksPerChart}, numbered("S", k), model);
+      Lite::put(copyChildren, static_cast<std::uint64_t>(sqlite3_last_insert_rowid(l.db)), model);
+    }
+    const std::uint64_t gone = named(from, "B1");
+    Lite::put(dropChildren, gone);
+    Lite::put(drop, gone);
+    Lite::put(move, to, std::uint64_t{kBlocksPerChart + 3}, std::string("B2_1"), named(from, "B2"));
     l.exec("COMMIT");
     l.close();
-  } else if (mode == "open-sqlite") {
-    auto a = Clock::now();
+  } else if (mode == "verify") {
+    const Targets t = randomTargets(charts);
+    double first = 0;
     Lite l;
-    l.open(lite.c_str());
-    sqlite3_stmt* byName = l.prepare("SELECT id FROM obj WHERE parent = ? AND name = ?");
-    std::uint64_t id = 0;
-    for (const std::string& name :
-         {std::string(kFolderProject), std::string(kFolderCpu), "CH" + std::to_string(target)}) {
-      Lite::bind(byName, 1, id);
-      Lite::bind(byName, 2, name);
-      id = sqlite3_step(byName) == SQLITE_ROW ? static_cast<std::uint64_t>(sqlite3_column_int64(byName, 0)) : 0;
-      sqlite3_reset(byName);
-    }
-    ms = msSince(a);
-    require(id != 0, "SQLite finds the chart");
-  } else if (mode == "close-ours" || mode == "commits-ours") {
-    check(gl_TaskConnect(folder.c_str()), "gl_TaskConnect");
-    TvObjectId project = 0;
-    check(gl_ProjectIdGet(kFolderProject, project, TV_OWN_TRANSACTION), "gl_ProjectIdGet");
-    std::vector<FolderPara> paras;
-    for (int i = 0; i < (mode == "close-ours" ? 1 : 1000); ++i) paras.push_back(randomPara(project, charts));
-    const std::uint64_t w0 = writtenNow();
-    auto a = Clock::now();
-    for (const FolderPara& p : paras) oursSmallCommit(p);
-    const std::uint64_t w1 = writtenNow();
-    if (mode == "commits-ours") {
-      ms = msSince(a);
-      bytes = static_cast<double>(w1 - w0);
-    }
-    a = Clock::now();
-    gl_TaskDisconnect();
-    if (mode == "close-ours") {
-      ms = msSince(a);
-      bytes = static_cast<double>(writtenNow() - w1);
-    }
-  } else if (mode == "close-sqlite" || mode == "commits-sqlite") {
-    Lite l;
-    l.open(lite.c_str());
-    l.exec("PRAGMA synchronous=FULL");
-    const int commits = mode == "close-sqlite" ? 1 : 1000;
-    LiteChange change(l, static_cast<std::size_t>(commits));
-    const std::uint64_t w0 = writtenNow();
-    auto a = Clock::now();
-    for (int i = 0; i < commits; ++i) change();
-    const std::uint64_t w1 = writtenNow();
-    if (mode == "commits-sqlite") {
-      ms = msSince(a);
-      bytes = static_cast<double>(w1 - w0);
-    }
-    a = Clock::now();
-    l.close();
-    if (mode == "close-sqlite") {
-      ms = msSince(a);
-      bytes = static_cast<double>(writtenNow() - w1);
-    }
+    const auto oursIds = oursLookUps(folder, t, Clock::now(), &first);
+    check(gl_TaskDisconnect(), "gl_TaskDisconnect");
+    require(oursIds == liteLookUps(l, lite, t, Clock::now(), &first), "both sides' look-ups find the same objects");
   } else {
     std::fprintf(stderr, "bench: unknown mode %s\n", mode.c_str());
     return 2;
   }
-  std::printf("result %.3f %.0f\n", ms, bytes);
+  std::printf("result");
+  for (double f : figures) std::printf(" %.6g", f);
+  std::printf("\n");
   return 0;
 }
 
-// Runs this program again as a child in the given mode; its figures.
-std::pair<double, double> inChild(const char* self, const std::string& mode, const std::string& folder,
-                                  const std::string& lite, std::size_t charts) {
-  int out[2];
+// Starts this program again as a child in the given mode; its pid, its
+// standard output at *out.
+pid_t startChild(const char* self, const std::string& mode, const std::string& folder, const std::string& lite,
+                 std::size_t charts, int* out) {
+  int pipeEnds[2];
   std::fflush(stdout);
-  require(::pipe(out) == 0, "pipe");
+  require(::pipe(pipeEnds) == 0, "pipe");
   const pid_t pid = ::fork();
   require(pid >= 0, "fork");
   if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    ::close(out[1]);
+    ::dup2(pipeEnds[1], 1);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
     const std::string n = std::to_string(charts);
     ::execl(self, self, "--child", mode.c_str(), folder.c_str(), lite.c_str(), n.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  ::close(out[1]);
-  std::string text;
-  char buffer[256];
-  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  double ms = 0, bytes = 0;
-  const std::size_t at = text.rfind("result ");
-  require(WIFEXITED(status) && WEXITSTATUS(status) == 0 && at != std::string::npos &&
-              std::sscanf(text.c_str() + at, "result %lf %lf", &ms, &bytes) == 2,
-          "a child run of the folder bench failed");
-  return {ms, bytes};
+  ::close(pipeEnds[1]);
+  *out = pipeEnds[0];
+  return pid;
 }
 
-void projectFolder(const char* self, bool quick) {
-  header("Project folder (each figure in a new process, least of 3 runs)", "");
-  std::vector<std::size_t> sizes{10000};
-  if (!quick) {
-    sizes.push_back(100000);
-    sizes.push_back(300000);
+// Runs this program again as a child in the given mode; its figures.
+std::vector<double> inChild(const char* self, const std::string& mode, const std::string& folder,
+                            const std::string& lite, std::size_t charts) {
+  int out = -1;
+  const pid_t pid = startChild(self, mode, folder, lite, charts, &out);
+  std::string text;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(out, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  ::close(out);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  const std::size_t at = text.rfind("result");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) {
+    std::fprintf(stderr, "bench: the folder bench's child %s failed\n", mode.c_str());
+    std::exit(1);
   }
+  std::vector<double> figures;
+  std::istringstream line(text.substr(at + 6, text.find('\n', at) - at - 6));
+  for (double f = 0; line >> f;) figures.push_back(f);
+  return figures;
+}
+
+// Runs a killed-ours or killed-sqlite child and kills it with SIGKILL once it
+// has made commits commits, while it makes the next.
+void killedWriter(const char* self, const std::string& mode, const std::string& folder, const std::string& lite,
+                  std::size_t charts, std::size_t commits) {
+  int out = -1;
+  const pid_t pid = startChild(self, mode, folder, lite, charts, &out);
+  std::string text;
+  char buffer[4096];
+  std::size_t done = 0;
+  for (ssize_t got; done < commits && (got = ::read(out, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+    const std::size_t end = text.rfind('\n');
+    const std::size_t begin = end == std::string::npos ? std::string::npos : text.rfind("commit ", end);
+    if (begin != std::string::npos) done = static_cast<std::size_t>(std::strtoull(text.c_str() + begin + 7, nullptr, 10));
+    if (text.size() > 65536) text.erase(0, text.size() - 4096);
+  }
+  require(done >= commits, "the writer to be killed makes its commits");
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(out);
+  require(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, "the writer is killed");
+}
+
+// One side's files: ours the folder, SQLite's the file with its WAL and
+// shared memory when they stand.
+std::vector<std::string> sideFiles(const std::string& dir, bool ours) {
+  if (ours) return {dir + "/plant"};
+  return {dir + "/direct.db", dir + "/direct.db-wal", dir + "/direct.db-shm"};
+}
+
+// Every regular file below path synced to the disk, then, with evict,
+// dropped from the page cache, so that the next open reads it from the disk,
+// else read through, so that the whole file is in the page cache (a linked
+// image another run dropped from it included).
+void settle(const std::string& path, bool evict) {
+  auto one = [&](const std::filesystem::path& p) {
+    const int fd = ::open(p.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    if (evict) {
+      ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    } else {
+      static std::vector<char> buffer(1 << 20);
+      while (::read(fd, buffer.data(), buffer.size()) > 0) {
+      }
+    }
+    ::close(fd);
+  };
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(path, ec))
+      if (e.is_regular_file()) one(e.path());
+  } else if (std::filesystem::exists(path, ec)) {
+    one(path);
+  }
+}
+
+// One side's files copied from one directory to another (whatever the other
+// held of that side removed first), synced, and dropped from the page cache
+// with cold. Our image is linked, not copied: a store never writes an image
+// in place (it writes a new one under another name and renames it over),
+// which imageTime lets the bench check.
+void copySide(const std::string& from, const std::string& to, bool ours, bool cold = false) {
+  std::filesystem::create_directories(to);
+  const auto source = sideFiles(from, ours), target = sideFiles(to, ours);
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    std::filesystem::remove_all(target[i]);
+    if (!std::filesystem::exists(source[i])) continue;
+    if (ours) {
+      std::filesystem::create_directories(target[i]);
+      for (const auto& e : std::filesystem::directory_iterator(source[i])) {
+        const auto into = std::filesystem::path(target[i]) / e.path().filename();
+        if (e.path().filename() == "charts.db.image") std::filesystem::create_hard_link(e.path(), into);
+        else std::filesystem::copy(e.path(), into, std::filesystem::copy_options::recursive);
+      }
+    } else {
+      std::filesystem::copy(source[i], target[i]);
+    }
+    settle(target[i], cold);
+  }
+}
+
+// When our image in dir was last written (0: no image).
+std::int64_t imageTime(const std::string& dir) {
+  struct stat st{};
+  if (::stat((dir + "/plant/charts.db.image").c_str(), &st) != 0) return 0;
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// A row of the folder's table, its direction said.
+void folderRow(const std::string& what, std::size_t n, const std::vector<double>& ours, const std::vector<double>& theirs) {
+  const double o = median(ours), t = median(theirs);
+  row(what.c_str(), n, o, t, t > o ? "ours cheaper" : t < o ? "SQLite cheaper" : "even");
+}
+
+// The load average of the machine, as /proc/loadavg gives it.
+std::string loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string a, b, c;
+  in >> a >> b >> c;
+  return a + " " + b + " " + c;
+}
+
+// Bytes of log entries the tables do not hold yet in our folder at dir, and
+// their count: read with SQLite from a copy, which is then removed.
+std::pair<double, std::size_t> unfoldedLog(const std::string& dir, const std::string& scratch) {
+  copySide(dir, scratch, true);
+  Lite l;
+  l.open((scratch + "/plant/charts.db").c_str());
+  std::int64_t folded = 0;
+  sqlite3_stmt* mark = l.prepare("SELECT value FROM meta WHERE name = 'folded'");
+  if (sqlite3_step(mark) == SQLITE_ROW && sqlite3_column_bytes(mark, 0) == 24)
+    std::memcpy(&folded, static_cast<const unsigned char*>(sqlite3_column_blob(mark, 0)) + 16, sizeof folded);
+  sqlite3_reset(mark);
+  sqlite3_stmt* sum = l.prepare("SELECT total(length(entry)), count(*) FROM log WHERE seq > ?");
+  Lite::bind(sum, 1, static_cast<std::uint64_t>(folded));
+  require(sqlite3_step(sum) == SQLITE_ROW, "the log's size");
+  const std::pair<double, std::size_t> r{sqlite3_column_double(sum, 0), static_cast<std::size_t>(sqlite3_column_int64(sum, 1))};
+  sqlite3_reset(sum);
+  l.close();
+  std::filesystem::remove_all(scratch);
+  return r;
+}
+
+// The states a folder is left in, each made from the compacted folder by
+// untimed sessions on both sides, in the same order.
+enum class Made { compacted, commits, foldPending, killed, session };
+struct FolderState {
+  const char* name;
+  Made made;
+  std::size_t commits = 0;
+};
+
+void projectFolder(const char* self, bool quick, std::vector<std::size_t> sizes) {
+  const int runs = quick ? 3 : 5;
+  std::printf("\nProject folder in each state a user leaves it: medians of %d runs, our side and SQLite's in turn (each\n"
+              "run the other first), each figure in a new process, each run on a fresh copy of the state; warm: the\n"
+              "files synced and in the page cache; cold: dropped from it. SQLite: WAL, synchronous=FULL, automatic\n"
+              "checkpoints, indexes on (parent, name) and (parent, pos). Bytes: wchar of /proc/self/io, both sides.\n"
+              "load average at the start: %s\n",
+              runs, loadAverage().c_str());
+  header("", "");
+  if (sizes.empty()) sizes = quick ? std::vector<std::size_t>{10000} : std::vector<std::size_t>{10000, 100000, 300000, 1000000};
+  const FolderState states[] = {
+      {"right after a compaction", Made::compacted},
+      {"after 1 small commit", Made::commits, 1},
+      {"after 1,000 small commits", Made::commits, 1000},
+      {"after 5,000 small commits", Made::commits, 5000},
+      {"with a fold pending", Made::foldPending},
+      {"after a killed writer", Made::killed, 1000},
+      {"after blocks made, deleted, moved", Made::session},
+  };
   for (std::size_t objects : sizes) {
-    const std::string folder = tempFolder("plant");
-    const std::string lite = std::filesystem::path(folder).parent_path() / "direct.db";
-    // The folder is built in a child too, so that this process stays small.
+    char pattern[] = "/tmp/talvex-folder-XXXXXX";
+    require(::mkdtemp(pattern) != nullptr, "a temporary directory");
+    const std::string root = pattern, base = root + "/base", scratch = root + "/scratch";
+    std::filesystem::create_directories(base);
+    // The folder is built in a child too, so that this process stays small;
+    // its close is a compaction (no image stood), and SQLite's file is
+    // checkpointed whole.
     std::fflush(stdout);
     const pid_t pid = ::fork();
     require(pid >= 0, "fork");
     if (pid == 0) {
-      const std::size_t charts = buildFolder(folder, lite, objects);
-      std::FILE* f = std::fopen((folder + ".charts").c_str(), "w");
+      const std::size_t charts = buildFolder(base + "/plant", base + "/direct.db", objects);
+      std::FILE* f = std::fopen((root + "/charts").c_str(), "w");
       std::fprintf(f, "%zu\n", charts);
       std::fclose(f);
       std::fflush(stdout);
@@ -1978,42 +2373,116 @@ void projectFolder(const char* self, bool quick) {
     require(WIFEXITED(status) && WEXITSTATUS(status) == 0, "building the folder failed");
     std::size_t charts = 0;
     {
-      std::ifstream in(folder + ".charts");
+      std::ifstream in(root + "/charts");
       in >> charts;
     }
     require(charts > 0, "the folder's charts");
-    // A copy of both as built, for the open after a session.
-    const std::string sessionFolder = folder + "-session";
-    const std::string sessionLite = std::filesystem::path(folder).parent_path() / "direct-session.db";
-    std::filesystem::copy(folder, sessionFolder, std::filesystem::copy_options::recursive);
-    std::filesystem::copy_file(lite, sessionLite);
-    auto least = [&](const char* mode, int runs, bool session = false) {
-      std::pair<double, double> best{1e300, 1e300};
-      for (int i = 0; i < runs; ++i) {
-        const auto r = inChild(self, mode, session ? sessionFolder : folder, session ? sessionLite : lite, charts);
-        best = {std::min(best.first, r.first), std::min(best.second, r.second)};
+    std::uintmax_t oursBytes = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(base + "/plant"))
+      if (e.is_regular_file()) oursBytes += e.file_size();
+    std::printf("files: ours %.1f MB, sqlite %.1f MB; %zu look-ups after each open: %zu charts by path, %zu blocks by name\n",
+                static_cast<double>(oursBytes) / 1e6, static_cast<double>(std::filesystem::file_size(base + "/direct.db")) / 1e6,
+                kLookUps, std::min(kTargetCharts, charts - 1), kLookUps - std::min(kTargetCharts, charts - 1));
+    copySide(base, scratch, true);
+    copySide(base, scratch, false);
+    inChild(self, "verify", scratch + "/plant", scratch + "/direct.db", charts);
+    std::filesystem::remove_all(scratch);
+    const std::int64_t baseImageWritten = imageTime(base);
+    for (const FolderState& s : states) {
+      require(imageTime(base) == baseImageWritten, "the compacted folder's image stays as it was made");
+      const std::string dir = root + "/state";
+      std::filesystem::remove_all(dir);
+      copySide(base, dir, true);
+      copySide(base, dir, false);
+      std::vector<double> made[2][3];  // the building sessions' figures by side (0 ours)
+      std::string note;
+      if (s.made == Made::commits) {
+        // The commits' session made runs times from the compacted folder; the
+        // last one's folder is the state.
+        const std::string n = std::to_string(s.commits);
+        for (int r = 0; r < runs; ++r) {
+          for (int k = 0; k < 2; ++k) {
+            const bool ours = (r + k) % 2 == 0;
+            copySide(base, dir, ours);
+            const auto f = inChild(self, (ours ? "commits-ours-" : "commits-sqlite-") + n, dir + "/plant",
+                                   dir + "/direct.db", charts);
+            for (int i = 0; i < 3; ++i) made[ours ? 0 : 1][i].push_back(f[i]);
+          }
+        }
+      } else if (s.made == Made::foldPending) {
+        // Sessions of small commits whose closes leave them in the log, until
+        // one more would pass the bound past which a close folds them (64 KiB,
+        // or 1/64 of the image when that is less).
+        const double image = static_cast<double>(std::filesystem::file_size(dir + "/plant/charts.db.image"));
+        const double bound = std::min(65536.0, image / 64);
+        std::size_t total = 0, entries = 0;
+        double unfolded = 0, entry = 0;
+        for (int round = 0; round < 40; ++round) {
+          // Half the room left each time (so that a round seldom passes the
+          // bound), until a commit of the log's mean entry no longer fits.
+          const double room = bound - unfolded;
+          if (entry != 0 && room < entry) break;
+          const std::size_t k = entry == 0 ? 8 : std::max<std::size_t>(1, static_cast<std::size_t>(room / entry / 2));
+          inChild(self, "commits-ours-" + std::to_string(k), dir + "/plant", dir + "/direct.db", charts);
+          total += k;
+          const auto log = unfoldedLog(dir, scratch);
+          unfolded = log.first;
+          entries = log.second;
+          if (entries) entry = unfolded / static_cast<double>(entries);
+        }
+        inChild(self, "commits-sqlite-" + std::to_string(total), dir + "/plant", dir + "/direct.db", charts);
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "%zu small commits in all, the last %zu in the log past the last fold (%.0f bytes, the bound %.0f)",
+                      total, entries, unfolded, bound);
+        note = text;
+      } else if (s.made == Made::killed) {
+        killedWriter(self, "killed-ours", dir + "/plant", dir + "/direct.db", charts, s.commits);
+        killedWriter(self, "killed-sqlite", dir + "/plant", dir + "/direct.db", charts, s.commits);
+        note = "killed with SIGKILL while making its next commit after " + std::to_string(s.commits);
+      } else if (s.made == Made::session) {
+        inChild(self, "session-ours", dir + "/plant", dir + "/direct.db", charts);
+        inChild(self, "session-sqlite", dir + "/plant", dir + "/direct.db", charts);
       }
-      return best;
-    };
-    const auto openOurs = least("open-ours", 3), openLite = least("open-sqlite", 3);
-    const auto closeOurs = least("close-ours", 3), closeLite = least("close-sqlite", 3);
-    const auto commitsOurs = least("commits-ours", 3), commitsLite = least("commits-sqlite", 3);
-    // The same open of the copy after a session that made, deleted and
-    // moved objects (each side's session run once, untimed; ours leaves it
-    // in the log).
-    least("session-ours", 1, true);
-    least("session-sqlite", 1, true);
-    const auto afterOurs = least("open-ours", 3, true), afterLite = least("open-sqlite", 3, true);
-    row("open, then a chart by its path (ms)", objects, openOurs.first, openLite.first);
-    row("close after one committed value (ms)", objects, closeOurs.first, closeLite.first);
-    row("bytes written by that close", objects, closeOurs.second, closeLite.second);
-    row("1,000 small commits (ms)", objects, commitsOurs.first, commitsLite.first);
-    row("bytes written per small commit", objects, commitsOurs.second / 1000, commitsLite.second / 1000,
-        "during the 1,000 commits");
-    row("open after blocks made, deleted, moved (ms)", objects, afterOurs.first, afterLite.first,
-        "then a chart by its path");
+      // The measured runs, each on a fresh copy of the state: warm, then cold.
+      std::vector<double> warm[2][5], cold[2][2];
+      const std::string run = root + "/run";
+      const std::int64_t imageWritten = imageTime(dir);
+      for (int r = 0; r < runs; ++r) {
+        require(imageTime(dir) == imageWritten, "a state's image stays as it was made (it is linked into each run)");
+        for (int k = 0; k < 2; ++k) {
+          const bool ours = (r + k) % 2 == 0;
+          const char* mode = ours ? "measure-ours" : "measure-sqlite";
+          copySide(dir, run, ours);
+          auto f = inChild(self, mode, run + "/plant", run + "/direct.db", charts);
+          for (int i = 0; i < 5; ++i) warm[ours ? 0 : 1][i].push_back(f[i]);
+          copySide(dir, run, ours, true);
+          f = inChild(self, mode, run + "/plant", run + "/direct.db", charts);
+          for (int i = 0; i < 2; ++i) cold[ours ? 0 : 1][i].push_back(f[i]);
+        }
+      }
+      std::printf("%s%s%s (load average %s)\n", s.name, note.empty() ? "" : ": ", note.c_str(), loadAverage().c_str());
+      const std::string many = std::to_string(kLookUps);
+      folderRow("  open + 1 look-up (ms)", objects, warm[0][0], warm[1][0]);
+      folderRow("  open + " + many + " look-ups (ms)", objects, warm[0][1], warm[1][1]);
+      folderRow("  cold: open + 1 look-up (ms)", objects, cold[0][0], cold[1][0]);
+      folderRow("  cold: open + " + many + " look-ups (ms)", objects, cold[0][1], cold[1][1]);
+      folderRow("  first commit after the open (ms)", objects, warm[0][2], warm[1][2]);
+      folderRow("  close after it (ms)", objects, warm[0][3], warm[1][3]);
+      folderRow("  bytes written by that commit and close", objects, warm[0][4], warm[1][4]);
+      if (s.made == Made::commits) {
+        const std::string n = s.commits == 1 ? "1 small commit" : s.commits == 1000 ? "1,000 small commits"
+                              : s.commits == 5000                 ? "5,000 small commits"
+                                                                  : std::to_string(s.commits) + " small commits";
+        folderRow("  its making: " + n + " (ms)", objects, made[0][0], made[1][0]);
+        folderRow("  its making: the close after them (ms)", objects, made[0][1], made[1][1]);
+        folderRow("  its making: bytes by commits and close", objects, made[0][2], made[1][2]);
+      }
+      std::filesystem::remove_all(run);
+      std::filesystem::remove_all(dir);
+    }
     std::error_code ec;
-    std::filesystem::remove_all(std::filesystem::path(folder).parent_path(), ec);
+    std::filesystem::remove_all(root, ec);
   }
 }
 
@@ -2062,8 +2531,14 @@ int main(int argc, char** argv) {
   // Arguments: --quick, and the parts to run (walks sfc lookups folder; none: all).
   bool quick = false;
   std::vector<std::string> parts;
+  std::vector<std::size_t> folderSizes;  // --folder-sizes=N,N,...: the folder part's sizes
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+    else if (std::strncmp(argv[i], "--folder-sizes=", 15) == 0) {
+      std::istringstream list(argv[i] + 15);
+      for (std::string size; std::getline(list, size, ',');)
+        if (std::strtoull(size.c_str(), nullptr, 10) > 0) folderSizes.push_back(std::strtoull(size.c_str(), nullptr, 10));
+    }
     else parts.emplace_back(argv[i]);
   }
   auto wanted = [&](const char* part) { return parts.empty() || std::find(parts.begin(), parts.end(), part) != parts.end(); };
@@ -2093,7 +2568,7 @@ int main(int argc, char** argv) {
   }
   if (wanted("walks")) programWalks(quick);
   if (wanted("sfc")) sfcWalks(quick);
-  if (wanted("folder")) projectFolder("/proc/self/exe", quick);
+  if (wanted("folder")) projectFolder("/proc/self/exe", quick, folderSizes);
   std::printf("\nwall time %.0f s\n", msSince(a) / 1000);
   return 0;
 }

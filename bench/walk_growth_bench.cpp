@@ -356,11 +356,13 @@ Sfc& sfc(std::size_t steps) {
   std::int32_t kind = 0;
   OutSequence seq;
   std::uint64_t cursor = 0;
-  if (!chart || !good(sfc_SequencesGet(MODE_FIRST, chart, &kind, &seq, &s->sequence, &cursor, TV_OWN_TRANSACTION)))
+  // The first of each: RES_OK or RES_LAST_ITEM (a new chart has one sequence).
+  auto delivered = [](std::uint64_t r) { return good(r) || rms_ErrorIdGet(r) == RES_LAST_ITEM; };
+  if (!chart || !delivered(sfc_SequencesGet(MODE_FIRST, chart, &kind, &seq, &s->sequence, &cursor, TV_OWN_TRANSACTION)))
     return *s;
   OutTopoEle start;
   cursor = 0;
-  if (!good(sfc_TopographyGet(MODE_FIRST, s->sequence, &kind, &start, &cursor, TV_OWN_TRANSACTION))) return *s;
+  if (!delivered(sfc_TopographyGet(MODE_FIRST, s->sequence, &kind, &start, &cursor, TV_OWN_TRANSACTION))) return *s;
   // Start step, transition, end step; the pairs after the start step.
   TvObjectId anchor = 0;
   std::int16_t count = 0;

@@ -16,6 +16,7 @@
 #include <morrin/client/selection.h>
 #include <morrin/blocks/types.h>
 #include <morrin/generation/y5_lists.h>
+#include <quassel/change_stamp.h>
 #include <quassel/counts.h>
 #include <quassel.h>
 #include <records/block.h>
@@ -112,6 +113,19 @@ struct LinkCursor {
   std::uint64_t state[2] = {};
 };
 alignas(8) thread_local LinkCursor g_taskElements, g_groupBlocks;
+
+// What a block's read takes from the chart body holding it (the chart, the
+// root chart and the path of the body within it), kept for the body read
+// last while the store's change stamp stays: a listing reads the blocks of a
+// chart one after the other, and each would ask the server the same of its
+// body again. Kept only when the store did not change while it was read.
+struct BodyFacts {
+  std::uint64_t body = 0;  // 0: nothing kept
+  std::uint64_t stamp = 0;
+  std::uint64_t chartId = 0, rootChartId = 0;
+  char path[sizeof OutLstBlock::path] = {};
+};
+thread_local BodyFacts g_blockBody;
 
 // A key-list walk starts over; its place is kept by the store's cursor.
 void restart(KeyCursor& k) { k.started = false; }
@@ -429,6 +443,18 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockRead(TvObjectId block, OutLstBlock*
   std::uint64_t r = parentOver(tt, LK_CONTENT, block, &body);
   if (errorId(r) == kNoParent) return c.fail(RES_DB_INCONSISTENT, 10);
   if (failed(r)) return c.callee(r, 11);
+  // The body's facts as kept, while the store stands as it was when they
+  // were read; else read anew (kept when the stamp could be read).
+  BodyFacts& kept = g_blockBody;
+  std::uint64_t stamp = 0;
+  const bool stamped = !failed(tms_ChangeStampGet(tt, &stamp));
+  if (stamped && kept.body == body && kept.stamp == stamp) {
+    out->chartId = kept.chartId;
+    out->rootChartId = kept.rootChartId;
+    std::memcpy(out->path, kept.path, sizeof out->path);
+    return c.end(RES_OK, 30);
+  }
+  kept.body = 0;
   char address[SRV_SYMBOLIC_ADDRESS_SIZE] = {};
   if (std::uint64_t x = srv_ObjectSymbolicAddressGet(tt, body, address, 0); failed(x)) return c.callee(x, 12);
   if (std::uint64_t x = srv_RootChartIdGet(tt, body, &out->rootChartId); failed(x)) return c.callee(x, 20);
@@ -440,6 +466,14 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockRead(TvObjectId block, OutLstBlock*
     return c.callee(x, 21);
   composePath(out->path, path, {address});
   if (std::uint64_t x = srv_ReplicationIdGet(tt, body, &out->chartId); failed(x)) return c.callee(x, 25);
+  std::uint64_t after = 0;
+  if (stamped && !failed(tms_ChangeStampGet(tt, &after)) && after == stamp) {
+    kept.stamp = stamp;
+    kept.chartId = out->chartId;
+    kept.rootChartId = out->rootChartId;
+    std::memcpy(kept.path, out->path, sizeof kept.path);
+    kept.body = body;
+  }
   return c.end(RES_OK, 30);
 }
 

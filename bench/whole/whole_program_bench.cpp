@@ -41,7 +41,7 @@
 // input value; an SFC step's minimum run time), made and committed on both
 // sides before each timed walk, the walk's read transaction timed with it.
 // Each figure is the median of seven runs, the runs of ours and SQLite's
-// alternating.
+// alternating, in the thread's CPU time (the machine may be shared).
 //
 // Memory: the heap bytes per object of a program of 1,000,000 objects, ours
 // in the store and SQLite's holding the same objects as rows (id, kind,
@@ -75,7 +75,7 @@
 //   objects about half of it).
 //   (The bench runs itself as "talvex_whole_bench --child MODE ..." for the
 //   folder figures.)
-//   talvex_whole_bench --profile tasks|types|resources|gen N [REPEATS]: that
+//   talvex_whole_bench --profile tasks|types|resources|blockreads|gen N [REPEATS]: that
 //   walk alone on a program of N blocks, for a profiler (profiledWalk);
 //   sfc-cold N: the SFC walks of a chain of N steps, each after a change.
 #include <dlfcn.h>
@@ -83,6 +83,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -174,15 +175,36 @@ double median(std::vector<double> v) {
   return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
+// The walk tables time the thread's CPU time: on a machine shared with other
+// work, the time the thread waits for a core is not the walk's.
+double cpuNs() {
+  timespec at{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+  return static_cast<double>(at.tv_sec) * 1e9 + static_cast<double>(at.tv_nsec);
+}
+
+// What reading the clock twice costs (the median of many), taken off each
+// single walk timed.
+double clockCost() {
+  static const double cost = [] {
+    std::vector<double> v;
+    for (int i = 0; i < 1001; ++i) {
+      const double a = cpuNs();
+      v.push_back(cpuNs() - a);
+    }
+    return median(v);
+  }();
+  return cost;
+}
+
 // Repetitions of f that take a few milliseconds (a walk of ten elements is
 // far below the clock's grain).
 std::size_t repsFor(const std::function<void()>& f) {
   std::size_t reps = 1;
   for (;;) {
-    auto a = Clock::now();
+    const double a = cpuNs();
     for (std::size_t i = 0; i < reps; ++i) f();
-    double ns = std::chrono::duration<double, std::nano>(Clock::now() - a).count();
-    if (ns > 2e6 || reps >= (1u << 20)) return reps;
+    if (cpuNs() - a > 2e6 || reps >= (1u << 20)) return reps;
     reps *= 4;
   }
 }
@@ -203,10 +225,9 @@ Costs warmCosts(std::size_t elements, const std::function<void()>& ours, const s
     for (int side = 0; side < 2; ++side) {
       const std::function<void()>& f = side ? theirs : ours;
       const std::size_t reps = side ? theirReps : oursReps;
-      auto a = Clock::now();
+      const double a = cpuNs();
       for (std::size_t i = 0; i < reps; ++i) f();
-      const double ns = std::chrono::duration<double, std::nano>(Clock::now() - a).count();
-      (side ? s : o).push_back(ns / (static_cast<double>(reps) * per));
+      (side ? s : o).push_back((cpuNs() - a) / (static_cast<double>(reps) * per));
     }
   }
   return {median(o), median(s)};
@@ -214,21 +235,22 @@ Costs warmCosts(std::size_t elements, const std::function<void()>& ours, const s
 
 // The cost per element of both sides' first walks after a change: each
 // repetition makes a change to what the walk reads and commits it (not
-// timed), then times the walk, its read transaction's begin and end included;
-// kRuns runs of each side in turn, the medians.
+// timed), then times the walk, its read transaction's begin and end included
+// (the clock's own cost taken off); kRuns runs of each side in turn, the
+// medians.
 Costs coldCosts(std::size_t elements, const std::function<void()>& oursChange, const std::function<void()>& ours,
                 const std::function<void()>& theirChange, const std::function<void()>& theirs) {
   auto once = [](const std::function<void()>& change, const std::function<void()>& walk) {
     change();
-    auto a = Clock::now();
+    const double a = cpuNs();
     walk();
-    return std::chrono::duration<double, std::nano>(Clock::now() - a).count();
+    return cpuNs() - a - clockCost();
   };
-  // Repetitions adding up to about a millisecond of walks, 3 to 2,000.
+  // Repetitions adding up to about three milliseconds of walks, 3 to 2,000.
   auto reps = [&](const std::function<void()>& change, const std::function<void()>& walk) {
     double ns = 0;
     for (int i = 0; i < 3; ++i) ns += once(change, walk);
-    return std::clamp<std::size_t>(static_cast<std::size_t>(3e6 / std::max(ns, 1.0)), 3, 2000);
+    return std::clamp<std::size_t>(static_cast<std::size_t>(9e6 / std::max(ns, 1.0)), 3, 2000);
   };
   const std::size_t oursReps = reps(oursChange, ours), theirReps = reps(theirChange, theirs);
   const double per = static_cast<double>(std::max<std::size_t>(elements, 1));
@@ -571,6 +593,18 @@ struct Program {
   sqlite3_stmt *elemsOfDb = nullptr, *runSeqOfTask = nullptr, *dbsOfProgram = nullptr, *parasOfBlock = nullptr;
   sqlite3_stmt *varsOfBlock = nullptr, *blocksOfType = nullptr, *resourcesOfCpu = nullptr;
   sqlite3_stmt *typeOfBlock = nullptr, *varTypesOfType = nullptr, *tasksOfCpu = nullptr, *chartPathOf = nullptr;
+  sqlite3_stmt *blocksOfTypeRead = nullptr, *cpuNameOf = nullptr;
+  std::string keptCpuName;
+  // The CPU's name, kept once read (a block's path begins with it).
+  const std::string& cpuName() {
+    if (keptCpuName.empty()) {
+      Lite::bind(cpuNameOf, 1, cpu);
+      require(sqlite3_step(cpuNameOf) == SQLITE_ROW, "the CPU's name");
+      keptCpuName = reinterpret_cast<const char*>(sqlite3_column_text(cpuNameOf, 0));
+      sqlite3_reset(cpuNameOf);
+    }
+    return keptCpuName;
+  }
   std::unordered_map<std::uint64_t, TypeRow> typeCache;
 
   // The type row of a block, through the kept map (read on first use).
@@ -969,6 +1003,11 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
       "SELECT project.name, cpu.name, chart.name FROM chart JOIN cpu ON cpu.id = chart.cpu "
       "JOIN project ON project.id = cpu.project WHERE chart.id = ?");
   p->typeOfBlock = l.prepare("SELECT type FROM block WHERE id = ?");
+  l.exec("CREATE INDEX block_type_read ON block(type, id, name, comment, chart)");
+  p->blocksOfTypeRead = l.prepare(
+      "SELECT b.id, b.name, b.comment, b.chart, c.name FROM block b JOIN chart c ON c.id = b.chart "
+      "WHERE b.type = ? ORDER BY b.id");
+  p->cpuNameOf = l.prepare("SELECT name FROM cpu WHERE id = ?");
   p->varTypesOfType = l.prepare("SELECT id, kind FROM vartype WHERE type = ? ORDER BY pos");
   p->varsOfBlock = l.prepare("SELECT id, direction FROM para WHERE block = ? ORDER BY pos");
   p->elemsOfDb = l.prepare(
@@ -1112,7 +1151,23 @@ std::size_t walkBlocksOfTypes(const Program& p, TvTransaction t) {
   return n;
 }
 
+// The blocks of each type as a listing reads them: each block read whole.
+std::size_t walkBlockReads(const Program& p, TvTransaction t) {
+  std::size_t n = 0;
+  TvObjectId block = 0;
+  OutLstBlock out;
+  for (TvObjectId type : p.types)
+    n += readAll([&](std::int32_t mode) {
+      const std::uint64_t r = lst_BlockTypeBlocksGet(mode, type, &block, t);
+      const std::uint32_t e = rms_ErrorIdGet(r);
+      if (e == RES_OK || lastItem(e)) check(lst_BlockRead(block, &out, t), "lst_BlockRead");
+      return r;
+    });
+  return n;
+}
+
 std::size_t g_resourceRecords = 0;
+volatile std::size_t g_sink = 0;  // what SQLite's side read, kept from the optimiser
 std::size_t walkResources(const Program& p, TvTransaction t) {
   g_resourceRecords = 0;
   check(lst_ObjectsWithY5ResourcesTravers(
@@ -1219,6 +1274,7 @@ void programWalks(bool quick) {
   add("iec_ charts, blocks, vars of each block", "");
   add("iec_ each block's type, its var types", "");
   add("iec_BlocksGet per block type", "");
+  add("lst_BlockTypeBlocksGet, lst_BlockRead of each", "sqlite: chart by join, type row and CPU name kept");
   add("lst_ObjectsWithY5ResourcesTravers", "sqlite derives the records by joins");
   add("gen_Y5DoCodeGeneration with walks", "type row kept by both");
   for (std::size_t n : sizes) {
@@ -1330,6 +1386,25 @@ void programWalks(bool quick) {
     };
     r->elements = n;
     r->delivers = "iec_BlocksGet delivers every block once";
+    ++r;
+    r->ours = [&](TvTransaction t) { return walkBlockReads(q, t); };
+    r->theirs = [&] {
+      std::size_t sink = q.cpuName().size();
+      for (TvObjectId type : q.types) {
+        const TypeRow& row = q.type(type);
+        Lite::bind(q.blocksOfTypeRead, 1, type);
+        while (sqlite3_step(q.blocksOfTypeRead) == SQLITE_ROW)
+          sink += static_cast<std::size_t>(sqlite3_column_int64(q.blocksOfTypeRead, 0)) +
+                  static_cast<std::size_t>(sqlite3_column_bytes(q.blocksOfTypeRead, 1)) +
+                  static_cast<std::size_t>(sqlite3_column_bytes(q.blocksOfTypeRead, 2)) +
+                  static_cast<std::size_t>(sqlite3_column_int64(q.blocksOfTypeRead, 3)) +
+                  static_cast<std::size_t>(sqlite3_column_bytes(q.blocksOfTypeRead, 4)) + row.name.size();
+        sqlite3_reset(q.blocksOfTypeRead);
+      }
+      g_sink = sink;
+    };
+    r->elements = n;
+    r->delivers = "lst_BlockTypeBlocksGet delivers every block once";
     ++r;
     r->ours = [&](TvTransaction t) { return walkResources(q, t); };
     r->theirs = [&] { liteResources(q, [&](const OutResource&) {}); };
@@ -1588,12 +1663,20 @@ std::size_t walkTopo(const Sfc& s, TvTransaction t) {
   return readAll([&](std::int32_t mode) { return iec_SfcTopographyGet(mode, s.sequence, &cursor, &element, &te, t); });
 }
 
+std::size_t walkSfcTopo(const Sfc& s, TvTransaction t) {
+  std::uint64_t cursor = 0;
+  std::int32_t kind = 0;
+  OutTopoEle element;
+  return readAll([&](std::int32_t mode) { return sfc_TopographyGet(mode, s.sequence, &kind, &element, &cursor, t); });
+}
+
 void sfcWalks(bool quick) {
   header("SFC walks (cost per step; per element for the topography; cold: the first walk after a random step's "
          "minimum run time changed and committed)",
          "ns/el");
-  std::vector<WalkRow> rows(3);
-  const char* names[] = {"gen_Y5StepsGet+gen_Y5TransitionsGet", "gen_Y5StepSuccsGet per step", "iec_SfcTopographyGet"};
+  std::vector<WalkRow> rows(4);
+  const char* names[] = {"gen_Y5StepsGet+gen_Y5TransitionsGet", "gen_Y5StepSuccsGet per step", "iec_SfcTopographyGet",
+                         "sfc_TopographyGet"};
   for (std::size_t i = 0; i < rows.size(); ++i) {
     rows[i].warm.what = names[i];
     rows[i].cold.what = std::string(names[i]) + ", cold";
@@ -1639,6 +1722,10 @@ void sfcWalks(bool quick) {
     rows[2].theirs = [&] { Lite::query(s->topoOf, s->sequence); };
     rows[2].elements = s->topo;
     rows[2].delivers = "iec_SfcTopographyGet delivers every element";
+    rows[3].ours = [&](TvTransaction t) { return walkSfcTopo(*s, t); };
+    rows[3].theirs = rows[2].theirs;
+    rows[3].elements = s->topo;
+    rows[3].delivers = "sfc_TopographyGet delivers every element";
     require(succs + 1 >= n && s->topo + 1 >= 2 * n, "the SFC walks deliver every step and element");
     for (WalkRow& w : rows) timeRow(w, l, change, liteChange);
   }
@@ -2195,8 +2282,9 @@ __attribute__((noinline)) std::size_t profiledWalk(const std::string& which, con
   if (which == "tasks") return walkTaskElements(p, t);
   if (which == "types") return walkBlocksOfTypes(p, t);
   if (which == "resources") return walkResources(p, t);
+  if (which == "blockreads") return walkBlockReads(p, t);
   if (which == "gen") return generationRun(p);  // its own transaction: t is not used
-  std::fprintf(stderr, "bench: unknown walk %s (tasks, types, resources, gen)\n", which.c_str());
+  std::fprintf(stderr, "bench: unknown walk %s (tasks, types, resources, blockreads, gen)\n", which.c_str());
   std::exit(2);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include <morrin.h>
 #include <morrin/charts/eleset.h>
@@ -115,17 +116,20 @@ struct LinkCursor {
 alignas(8) thread_local LinkCursor g_taskElements, g_groupBlocks;
 
 // What a block's read takes from the chart body holding it (the chart, the
-// root chart and the path of the body within it), kept for the body read
-// last while the store's change stamp stays: a listing reads the blocks of a
-// chart one after the other, and each would ask the server the same of its
-// body again. Kept only when the store did not change while it was read.
+// root chart and the path of the body within it), kept per body while the
+// store's change stamp stays: a listing reads the blocks of a few charts in
+// turn (the blocks of a type, by name), and each would ask the server the
+// same of its body again. Kept only when the store did not change while it
+// was read; all are dropped when the stamp moves.
 struct BodyFacts {
-  std::uint64_t body = 0;  // 0: nothing kept
-  std::uint64_t stamp = 0;
   std::uint64_t chartId = 0, rootChartId = 0;
   char path[sizeof OutLstBlock::path] = {};
 };
-thread_local BodyFacts g_blockBody;
+struct KeptBodies {
+  std::uint64_t stamp = 0;
+  std::unordered_map<std::uint64_t, BodyFacts> bodies;
+};
+thread_local KeptBodies g_blockBodies;
 
 // A key-list walk starts over; its place is kept by the store's cursor.
 void restart(KeyCursor& k) { k.started = false; }
@@ -445,16 +449,19 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockRead(TvObjectId block, OutLstBlock*
   if (failed(r)) return c.callee(r, 11);
   // The body's facts as kept, while the store stands as it was when they
   // were read; else read anew (kept when the stamp could be read).
-  BodyFacts& kept = g_blockBody;
+  KeptBodies& kept = g_blockBodies;
   std::uint64_t stamp = 0;
   const bool stamped = !failed(tms_ChangeStampGet(tt, &stamp));
-  if (stamped && kept.body == body && kept.stamp == stamp) {
-    out->chartId = kept.chartId;
-    out->rootChartId = kept.rootChartId;
-    std::memcpy(out->path, kept.path, sizeof out->path);
+  if (!stamped || kept.stamp != stamp) {
+    kept.bodies.clear();
+    kept.stamp = 0;
+  }
+  if (auto at = kept.bodies.find(body); stamped && at != kept.bodies.end()) {
+    out->chartId = at->second.chartId;
+    out->rootChartId = at->second.rootChartId;
+    std::memcpy(out->path, at->second.path, sizeof out->path);
     return c.end(RES_OK, 30);
   }
-  kept.body = 0;
   char address[SRV_SYMBOLIC_ADDRESS_SIZE] = {};
   if (std::uint64_t x = srv_ObjectSymbolicAddressGet(tt, body, address, 0); failed(x)) return c.callee(x, 12);
   if (std::uint64_t x = srv_RootChartIdGet(tt, body, &out->rootChartId); failed(x)) return c.callee(x, 20);
@@ -469,10 +476,10 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockRead(TvObjectId block, OutLstBlock*
   std::uint64_t after = 0;
   if (stamped && !failed(tms_ChangeStampGet(tt, &after)) && after == stamp) {
     kept.stamp = stamp;
-    kept.chartId = out->chartId;
-    kept.rootChartId = out->rootChartId;
-    std::memcpy(kept.path, out->path, sizeof kept.path);
-    kept.body = body;
+    BodyFacts& facts = kept.bodies[body];
+    facts.chartId = out->chartId;
+    facts.rootChartId = out->rootChartId;
+    std::memcpy(facts.path, out->path, sizeof facts.path);
   }
   return c.end(RES_OK, 30);
 }

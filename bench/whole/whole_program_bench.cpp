@@ -544,12 +544,12 @@ std::uint16_t readTx() {
 // The one printer of the table's rows: what, n, ours, SQLite's, and the ratio
 // SQLite / ours.
 void row(const char* what, std::size_t n, double ours, double theirs, const char* note = "") {
-  std::printf("%-44s %8zu %12.1f %12.1f %9.3g%s%s\n", what, n, ours, theirs, theirs / ours, *note ? "   " : "", note);
+  std::printf("%-56s %8zu %12.1f %12.1f %9.3g%s%s\n", what, n, ours, theirs, theirs / ours, *note ? "   " : "", note);
   std::fflush(stdout);
 }
 
 void header(const char* title, const char* unit) {
-  std::printf("\n%s\n%-44s %8s %12s %12s %9s\n", title, "what", "n", (std::string("ours ") + unit).c_str(),
+  std::printf("\n%s\n%-56s %8s %12s %12s %9s\n", title, "what", "n", (std::string("ours ") + unit).c_str(),
               (std::string("sqlite ") + unit).c_str(), "ratio");
 }
 
@@ -566,7 +566,7 @@ struct Series {
   }
   void growth() const {
     if (ours.size() < 2) return;
-    std::printf("%-44s growth %zu/%zu: ours %.2fx, sqlite %.2fx\n", what.c_str(), sizes.back(), sizes.front(),
+    std::printf("%-56s growth %zu/%zu: ours %.2fx, sqlite %.2fx\n", what.c_str(), sizes.back(), sizes.front(),
                 ours.back() / ours.front(), theirs.back() / theirs.front());
   }
 };

@@ -5,13 +5,17 @@
 // benchmark reports the time per element it delivers (per_element) and
 // fits the growth of the whole walk over the sizes (the BigO line: N means a
 // constant cost per element; for appending, N is the task's length and 1
-// means a constant cost per append).
+// means a constant cost per append). The Cold benchmarks time the first walk
+// after a change: before each walk (not timed) a random block's comment (on
+// SQLite's side its row's comment) or a random step's minimum run time is
+// set and committed.
 //
 //   talvex_bench --benchmark_filter=Growth
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -65,8 +69,27 @@ struct Program {
   Lite lite;
   sqlite3_stmt* ofTask = nullptr;
   sqlite3_stmt* ofChart = nullptr;
+  sqlite3_stmt* comment = nullptr;
+  std::uint64_t changes = 0;
   bool ok = false;
 };
+
+// A change before a cold walk: a block's comment set, committed (ours, or
+// SQLite's row of it), the block and the text new each time.
+void changeBlock(Program& p) {
+  const TvObjectId block = p.blocks[(p.changes * 7919) % p.blocks.size()];
+  char text[JIX_BLOCK_COMMENT_SIZE] = {};
+  std::snprintf(text, sizeof text, "C%llu", static_cast<unsigned long long>(++p.changes));
+  if (!good(jix_BlockCommSet(block, text, TV_OWN_TRANSACTION))) std::abort();
+}
+void changeBlockSqlite(Program& p) {
+  const TvObjectId block = p.blocks[(p.changes * 7919) % p.blocks.size()];
+  const std::string text = "C" + std::to_string(++p.changes);
+  sqlite3_reset(p.comment);
+  sqlite3_bind_text(p.comment, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(p.comment, 2, static_cast<std::int64_t>(block));
+  if (sqlite3_step(p.comment) != SQLITE_DONE) std::abort();
+}
 
 TvObjectId makeCpu(const std::string& name) {
   TvObjectId project = 0, cpu = 0;
@@ -107,7 +130,7 @@ Program& program(std::size_t n) {
   p->cpu = makeCpu("GROWTH_" + std::to_string(n));
   if (!p->cpu || !good(gl_AsTaskIdGet(p->cpu, "CYCLE", &p->task, TV_OWN_TRANSACTION))) return *p;
   std::uint16_t t = 0;
-  if (!good(srv_TransactionBegin(0, TM_WRITE, &t))) return *p;
+  if (!good(srv_TransactionBegin(0xFFFF, TM_WRITE, &t))) return *p;
   BlockTypeSetRecord header;
   std::memset(&header, 0, sizeof header);
   std::memcpy(header.name, "FB", 2);
@@ -116,7 +139,8 @@ Program& program(std::size_t n) {
   if (!good(srv_TransactionCommit(t, 0)) || !typed) return *p;
   p->lite.db = nullptr;
   sqlite3_open(":memory:", &p->lite.db);
-  p->lite.exec("CREATE TABLE entry(id INTEGER PRIMARY KEY, task INTEGER, chart INTEGER, position INTEGER)");
+  p->lite.exec(
+      "CREATE TABLE entry(id INTEGER PRIMARY KEY, task INTEGER, chart INTEGER, position INTEGER, comment TEXT)");
   p->lite.exec("CREATE INDEX entry_task ON entry(task, position)");
   p->lite.exec("CREATE INDEX entry_chart ON entry(task, chart, position)");
   sqlite3_stmt* insert = p->lite.prepare("INSERT INTO entry(id, task, chart, position) VALUES(?, ?, ?, ?)");
@@ -128,7 +152,7 @@ Program& program(std::size_t n) {
     std::uint16_t w = 0;
     TvObjectId block = 0;
     const std::size_t k = i % kBlocksPerChart;
-    if (!good(srv_TransactionBegin(0, TM_WRITE, &w))) return *p;
+    if (!good(srv_TransactionBegin(0xFFFF, TM_WRITE, &w))) return *p;
     const bool created = good(srv_BlockCreate(w, p->charts.back(), p->type, (std::string("B") + std::to_string(k)).c_str(), 0,
                                               static_cast<std::uint16_t>(1 + 8 * (k % 10)),
                                               static_cast<std::uint16_t>(1 + 8 * (k / 10)), &block, 0));
@@ -144,6 +168,7 @@ Program& program(std::size_t n) {
   sqlite3_finalize(insert);
   p->ofTask = p->lite.prepare("SELECT id FROM entry WHERE task = ? ORDER BY position");
   p->ofChart = p->lite.prepare("SELECT id FROM entry WHERE task = ? AND chart = ? ORDER BY position");
+  p->comment = p->lite.prepare("UPDATE entry SET comment = ? WHERE id = ?");
   p->ok = true;
   return *p;
 }
@@ -202,6 +227,65 @@ void BM_GrowthChartBlocksOfTaskSqlite(benchmark::State& state) {
   perElement(state, p.blocks.size());
 }
 
+void BM_GrowthTaskElementsCold(benchmark::State& state) {
+  Program& p = program(static_cast<std::size_t>(state.range(0)));
+  if (!p.ok) return state.SkipWithError("program");
+  for (auto _ : state) {
+    state.PauseTiming();
+    changeBlock(p);
+    state.ResumeTiming();
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+      TvObjectId object = 0;
+      std::int32_t kind = 0;
+      const std::int32_t e = gl_ErrorIdGet(lst_TaskElementsGet(mode, p.task, &object, &kind, TV_OWN_TRANSACTION));
+      if (e != RES_OK) break;
+    }
+  }
+  perElement(state, p.blocks.size());
+}
+
+void BM_GrowthTaskElementsColdSqlite(benchmark::State& state) {
+  Program& p = program(static_cast<std::size_t>(state.range(0)));
+  if (!p.ok) return state.SkipWithError("program");
+  for (auto _ : state) {
+    state.PauseTiming();
+    changeBlockSqlite(p);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(Lite::rows(p.ofTask, static_cast<std::int64_t>(p.task)));
+  }
+  perElement(state, p.blocks.size());
+}
+
+void BM_GrowthChartBlocksOfTaskCold(benchmark::State& state) {
+  Program& p = program(static_cast<std::size_t>(state.range(0)));
+  if (!p.ok) return state.SkipWithError("program");
+  for (auto _ : state) {
+    state.PauseTiming();
+    changeBlock(p);
+    state.ResumeTiming();
+    for (TvObjectId chart : p.charts) {
+      OutY5JixBlock out{};
+      for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT)
+        if (rms_ErrorIdGet(gen_Y5JixBlocksGetV6_0(mode, chart, p.task, &out, TV_OWN_TRANSACTION)) != RES_OK) break;
+    }
+  }
+  perElement(state, p.blocks.size());
+}
+
+void BM_GrowthChartBlocksOfTaskColdSqlite(benchmark::State& state) {
+  Program& p = program(static_cast<std::size_t>(state.range(0)));
+  if (!p.ok) return state.SkipWithError("program");
+  for (auto _ : state) {
+    state.PauseTiming();
+    changeBlockSqlite(p);
+    state.ResumeTiming();
+    for (TvObjectId chart : p.charts)
+      benchmark::DoNotOptimize(
+          Lite::rows(p.ofChart, static_cast<std::int64_t>(p.task), static_cast<std::int64_t>(chart)));
+  }
+  perElement(state, p.blocks.size());
+}
+
 // Appending a block at the end of a task that holds n blocks already (the
 // new element is deleted again after each append, outside the timing).
 void BM_GrowthAppendToTask(benchmark::State& state) {
@@ -257,6 +341,8 @@ struct Sfc {
   Lite lite;
   sqlite3_stmt* stepsOf = nullptr;
   sqlite3_stmt* succsOf = nullptr;
+  sqlite3_stmt* minTime = nullptr;
+  std::uint64_t changes = 0;
   bool ok = false;
 };
 
@@ -270,11 +356,13 @@ Sfc& sfc(std::size_t steps) {
   std::int32_t kind = 0;
   OutSequence seq;
   std::uint64_t cursor = 0;
-  if (!chart || !good(sfc_SequencesGet(MODE_FIRST, chart, &kind, &seq, &s->sequence, &cursor, TV_OWN_TRANSACTION)))
+  // The first of each: RES_OK or RES_LAST_ITEM (a new chart has one sequence).
+  auto delivered = [](std::uint64_t r) { return good(r) || rms_ErrorIdGet(r) == RES_LAST_ITEM; };
+  if (!chart || !delivered(sfc_SequencesGet(MODE_FIRST, chart, &kind, &seq, &s->sequence, &cursor, TV_OWN_TRANSACTION)))
     return *s;
   OutTopoEle start;
   cursor = 0;
-  if (!good(sfc_TopographyGet(MODE_FIRST, s->sequence, &kind, &start, &cursor, TV_OWN_TRANSACTION))) return *s;
+  if (!delivered(sfc_TopographyGet(MODE_FIRST, s->sequence, &kind, &start, &cursor, TV_OWN_TRANSACTION))) return *s;
   // Start step, transition, end step; the pairs after the start step.
   TvObjectId anchor = 0;
   std::int16_t count = 0;
@@ -289,11 +377,12 @@ Sfc& sfc(std::size_t steps) {
     if (e == RES_LAST_STEP) break;
   }
   sqlite3_open(":memory:", &s->lite.db);
-  s->lite.exec("CREATE TABLE step(id INTEGER PRIMARY KEY, seq INTEGER, position INTEGER, number INTEGER)");
+  s->lite.exec(
+      "CREATE TABLE step(id INTEGER PRIMARY KEY, seq INTEGER, position INTEGER, number INTEGER, mintime INTEGER)");
   s->lite.exec("CREATE INDEX step_seq ON step(seq, position)");
   s->lite.exec("CREATE TABLE edge(src INTEGER, dst INTEGER)");
   s->lite.exec("CREATE INDEX edge_src ON edge(src)");
-  sqlite3_stmt* step = s->lite.prepare("INSERT INTO step VALUES(?, ?, ?, ?)");
+  sqlite3_stmt* step = s->lite.prepare("INSERT INTO step VALUES(?, ?, ?, ?, 0)");
   sqlite3_stmt* edge = s->lite.prepare("INSERT INTO edge VALUES(?, ?)");
   for (std::size_t i = 0; i < s->steps.size(); ++i) {
     sqlite3_reset(step);
@@ -312,6 +401,7 @@ Sfc& sfc(std::size_t steps) {
   sqlite3_finalize(edge);
   s->stepsOf = s->lite.prepare("SELECT id, number FROM step WHERE seq = ? ORDER BY position");
   s->succsOf = s->lite.prepare("SELECT dst FROM edge WHERE src = ?");
+  s->minTime = s->lite.prepare("UPDATE step SET mintime = ? WHERE id = ?");
   s->ok = s->steps.size() == steps;
   return *s;
 }
@@ -337,6 +427,49 @@ void BM_GrowthSfcWalks(benchmark::State& state) {
   perElement(state, s.steps.size());
 }
 
+// The same walk, each after a random step's minimum run time was set.
+void BM_GrowthSfcWalksCold(benchmark::State& state) {
+  Sfc& s = sfc(static_cast<std::size_t>(state.range(0)));
+  if (!s.ok) return state.SkipWithError("sfc chart");
+  for (auto _ : state) {
+    state.PauseTiming();
+    ++s.changes;
+    if (!good(gl_StepMinRunTimeSet(s.steps[(s.changes * 7919) % s.steps.size()],
+                                   static_cast<std::int32_t>(s.changes % 1000), 1, TV_OWN_TRANSACTION)))
+      return state.SkipWithError("change");
+    state.ResumeTiming();
+    OutY5Step step{};
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT)
+      if (rms_ErrorIdGet(gen_Y5StepsGet(mode, s.sequence, &step, TV_OWN_TRANSACTION)) != RES_OK) break;
+    OutY5Transition transition{};
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT)
+      if (rms_ErrorIdGet(gen_Y5TransitionsGet(mode, s.sequence, &transition, TV_OWN_TRANSACTION)) != RES_OK) break;
+    for (TvObjectId id : s.steps) {
+      OutY5SfcNeighbour n{};
+      for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT)
+        if (rms_ErrorIdGet(gen_Y5StepSuccsGet(mode, id, &n, TV_OWN_TRANSACTION)) != RES_OK) break;
+    }
+  }
+  perElement(state, s.steps.size());
+}
+
+void BM_GrowthSfcWalksColdSqlite(benchmark::State& state) {
+  Sfc& s = sfc(static_cast<std::size_t>(state.range(0)));
+  if (!s.ok) return state.SkipWithError("sfc chart");
+  for (auto _ : state) {
+    state.PauseTiming();
+    ++s.changes;
+    sqlite3_reset(s.minTime);
+    sqlite3_bind_int64(s.minTime, 1, static_cast<std::int64_t>(s.changes % 1000));
+    sqlite3_bind_int64(s.minTime, 2, static_cast<std::int64_t>(s.steps[(s.changes * 7919) % s.steps.size()]));
+    if (sqlite3_step(s.minTime) != SQLITE_DONE) return state.SkipWithError("change");
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(Lite::rows(s.stepsOf, static_cast<std::int64_t>(s.sequence)));
+    for (TvObjectId id : s.steps) benchmark::DoNotOptimize(Lite::rows(s.succsOf, static_cast<std::int64_t>(id)));
+  }
+  perElement(state, s.steps.size());
+}
+
 void BM_GrowthSfcWalksSqlite(benchmark::State& state) {
   Sfc& s = sfc(static_cast<std::size_t>(state.range(0)));
   if (!s.ok) return state.SkipWithError("sfc chart");
@@ -353,7 +486,13 @@ BENCHMARK(BM_GrowthTaskElements)->RangeMultiplier(10)->Range(10, 10000)->Complex
 BENCHMARK(BM_GrowthTaskElementsSqlite)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
 BENCHMARK(BM_GrowthChartBlocksOfTask)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
 BENCHMARK(BM_GrowthChartBlocksOfTaskSqlite)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
+BENCHMARK(BM_GrowthTaskElementsCold)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
+BENCHMARK(BM_GrowthTaskElementsColdSqlite)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
+BENCHMARK(BM_GrowthChartBlocksOfTaskCold)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
+BENCHMARK(BM_GrowthChartBlocksOfTaskColdSqlite)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
 BENCHMARK(BM_GrowthAppendToTask)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
 BENCHMARK(BM_GrowthAppendToTaskSqlite)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
 BENCHMARK(BM_GrowthSfcWalks)->RangeMultiplier(10)->Range(10, 1000)->Complexity();
 BENCHMARK(BM_GrowthSfcWalksSqlite)->RangeMultiplier(10)->Range(10, 1000)->Complexity();
+BENCHMARK(BM_GrowthSfcWalksCold)->RangeMultiplier(10)->Range(10, 1000)->Complexity();
+BENCHMARK(BM_GrowthSfcWalksColdSqlite)->RangeMultiplier(10)->Range(10, 1000)->Complexity();

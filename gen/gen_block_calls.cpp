@@ -78,14 +78,16 @@ struct BlockEntry {
   std::uint64_t entry = 0, container = 0, block = 0;
 };
 // The block entries of one task's run sequence by the chart body holding each
-// block, in run order, kept while the store is unchanged: the per-chart walk
+// block, in run order, kept while the store's shape is unchanged (the index
+// is read from links and kinds alone, so writes of records keep it, a
+// parameter's value among them): the per-chart walk
 // of each chart of a task reads its own entries from it instead of passing
 // over the whole task. Made only of a run sequence the walk passes without a
 // refusal; any other is walked as it stands. Each thread keeps its own, as
 // its walks point into it.
 struct TaskBlockIndex {
   bool known = false;
-  std::uint64_t stamp = 0;
+  std::uint64_t shape = 0;
   std::uint64_t task = 0;
   std::unordered_map<std::uint64_t, std::vector<BlockEntry>> byBody;
 };
@@ -94,12 +96,12 @@ thread_local TaskBlockIndex g_taskBlocks;
 alignas(8) thread_local struct BlocksV6State {
   Cursor cursor;
   std::uint64_t container = 0, body = 0;
-  // The walk through the index (while the store stands as it was indexed):
-  // the chart's entries, the next one to deliver and the stamp.
+  // The walk through the index (while the store's shape stands as it was
+  // indexed): the chart's entries, the next one to deliver and the shape.
   bool indexed = false;
   const std::vector<BlockEntry>* entries = nullptr;
   std::size_t next = 0;
-  std::uint64_t stamp = 0;
+  std::uint64_t shape = 0;
 } g_blocksV6;
 alignas(8) thread_local struct BlocksState {
   Cursor cursor;
@@ -307,20 +309,21 @@ bool indexEntries(std::uint16_t t, std::uint64_t task, std::uint64_t container, 
   }
 }
 
-// The chart's entries from the task's index, made anew when the store
-// changed; null when the task's run sequence is to be walked as it stands.
+// The chart's entries from the task's index, made anew when the store's
+// shape changed; null when the task's run sequence is to be walked as it
+// stands.
 const std::vector<BlockEntry>* indexedEntries(std::uint16_t t, std::uint64_t task, std::uint64_t body,
-                                              std::uint64_t* stamp) {
-  if (failed(tms_ChangeStampGet(t, stamp))) return nullptr;
+                                              std::uint64_t* shape) {
+  if (failed(tms_ShapeStampGet(t, shape))) return nullptr;
   TaskBlockIndex& x = g_taskBlocks;
-  if (!(x.known && x.stamp == *stamp && x.task == task)) {
+  if (!(x.known && x.shape == *shape && x.task == task)) {
     x = TaskBlockIndex{};
     TaskBlockIndex made;
     if (!indexEntries(t, task, task, &made, 0)) return nullptr;
     std::uint64_t after = 0;
-    if (failed(tms_ChangeStampGet(t, &after)) || after != *stamp) return nullptr;
+    if (failed(tms_ShapeStampGet(t, &after)) || after != *shape) return nullptr;
     made.known = true;
-    made.stamp = *stamp;
+    made.shape = *shape;
     made.task = task;
     x = std::move(made);
   }
@@ -341,17 +344,18 @@ std::uint64_t blocksGetV6(Call& c, std::int32_t mode, std::uint64_t chart, std::
     s.container = task;
     s.body = body;
     s.cursor.started = true;
-    s.entries = indexedEntries(t, task, body, &s.stamp);
+    s.entries = indexedEntries(t, task, body, &s.shape);
     s.indexed = s.entries != nullptr;
   } else if (!s.cursor.started) {
     return c.fail(RES_INVALID_VALUE, kBadArgumentAt);
   }
   if (s.indexed) {
-    std::uint64_t stamp = 0;
-    if (failed(tms_ChangeStampGet(t, &stamp)) || stamp != s.stamp || g_taskBlocks.stamp != s.stamp ||
-        g_taskBlocks.task != task) {
-      // The store changed under the walk (or its index went): it goes on over
-      // the run sequence as it stands, from the last entry it delivered.
+    std::uint64_t shape = 0, stamp = 0;
+    if (failed(tms_ShapeStampGet(t, &shape)) || shape != s.shape || g_taskBlocks.shape != s.shape ||
+        g_taskBlocks.task != task || failed(tms_ChangeStampGet(t, &stamp))) {
+      // The store's shape changed under the walk (or its index went): it goes
+      // on over the run sequence as it stands, from the last entry it
+      // delivered.
       s.indexed = false;
       if (s.next > 0) {
         const BlockEntry& last = (*s.entries)[s.next - 1];

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include <morrin.h>
 #include <morrin/charts/eleset.h>
@@ -16,6 +17,7 @@
 #include <morrin/client/selection.h>
 #include <morrin/blocks/types.h>
 #include <morrin/generation/y5_lists.h>
+#include <quassel/change_stamp.h>
 #include <quassel/counts.h>
 #include <quassel.h>
 #include <records/block.h>
@@ -112,6 +114,22 @@ struct LinkCursor {
   std::uint64_t state[2] = {};
 };
 alignas(8) thread_local LinkCursor g_taskElements, g_groupBlocks;
+
+// What a block's read takes from the chart body holding it (the chart, the
+// root chart and the path of the body within it), kept per body while the
+// store's change stamp stays: a listing reads the blocks of a few charts in
+// turn (the blocks of a type, by name), and each would ask the server the
+// same of its body again. Kept only when the store did not change while it
+// was read; all are dropped when the stamp moves.
+struct BodyFacts {
+  std::uint64_t chartId = 0, rootChartId = 0;
+  char path[sizeof OutLstBlock::path] = {};
+};
+struct KeptBodies {
+  std::uint64_t stamp = 0;
+  std::unordered_map<std::uint64_t, BodyFacts> bodies;
+};
+thread_local KeptBodies g_blockBodies;
 
 // A key-list walk starts over; its place is kept by the store's cursor.
 void restart(KeyCursor& k) { k.started = false; }
@@ -429,6 +447,21 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockRead(TvObjectId block, OutLstBlock*
   std::uint64_t r = parentOver(tt, LK_CONTENT, block, &body);
   if (errorId(r) == kNoParent) return c.fail(RES_DB_INCONSISTENT, 10);
   if (failed(r)) return c.callee(r, 11);
+  // The body's facts as kept, while the store stands as it was when they
+  // were read; else read anew (kept when the stamp could be read).
+  KeptBodies& kept = g_blockBodies;
+  std::uint64_t stamp = 0;
+  const bool stamped = !failed(tms_ChangeStampGet(tt, &stamp));
+  if (!stamped || kept.stamp != stamp) {
+    kept.bodies.clear();
+    kept.stamp = 0;
+  }
+  if (auto at = kept.bodies.find(body); stamped && at != kept.bodies.end()) {
+    out->chartId = at->second.chartId;
+    out->rootChartId = at->second.rootChartId;
+    std::memcpy(out->path, at->second.path, sizeof out->path);
+    return c.end(RES_OK, 30);
+  }
   char address[SRV_SYMBOLIC_ADDRESS_SIZE] = {};
   if (std::uint64_t x = srv_ObjectSymbolicAddressGet(tt, body, address, 0); failed(x)) return c.callee(x, 12);
   if (std::uint64_t x = srv_RootChartIdGet(tt, body, &out->rootChartId); failed(x)) return c.callee(x, 20);
@@ -440,6 +473,14 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockRead(TvObjectId block, OutLstBlock*
     return c.callee(x, 21);
   composePath(out->path, path, {address});
   if (std::uint64_t x = srv_ReplicationIdGet(tt, body, &out->chartId); failed(x)) return c.callee(x, 25);
+  std::uint64_t after = 0;
+  if (stamped && !failed(tms_ChangeStampGet(tt, &after)) && after == stamp) {
+    kept.stamp = stamp;
+    BodyFacts& facts = kept.bodies[body];
+    facts.chartId = out->chartId;
+    facts.rootChartId = out->rootChartId;
+    std::memcpy(facts.path, out->path, sizeof facts.path);
+  }
   return c.end(RES_OK, 30);
 }
 

@@ -32,8 +32,16 @@
 // chart and block, and the global variable each is connected to, by a left
 // join on a connection table; an SFC chain's steps and transitions with
 // every field our readers fill, the neighbour counts counted over a table of
-// links; the setup checks both against ours. Each walk ends with its growth,
-// the cost per element at the largest size divided by that at the smallest.
+// links on first use and kept (our reader keeps the chart's flow); the setup
+// checks both against ours. Each walk ends with its growth, the cost per
+// element at the largest size divided by that at the smallest.
+//
+// Each walk is timed warm (walked again and again, nothing changed between)
+// and cold: the first walk after a change to what it reads (a random block's
+// input value; an SFC step's minimum run time), made and committed on both
+// sides before each timed walk, the walk's read transaction timed with it.
+// Each figure is the median of seven runs, the runs of ours and SQLite's
+// alternating, in the thread's CPU time (the machine may be shared).
 //
 // Memory: the heap bytes per object of a program of 1,000,000 objects, ours
 // in the store and SQLite's holding the same objects as rows (id, kind,
@@ -76,8 +84,9 @@
 //   else all. --folder-sizes: the folder's sizes instead.
 //   (The bench runs itself as "talvex_whole_bench --child MODE ..." for the
 //   folder figures.)
-//   talvex_whole_bench --profile tasks|types|resources N [REPEATS]: that walk
-//   alone on a program of N blocks, for a profiler (profiledWalk).
+//   talvex_whole_bench --profile tasks|types|resources|blockreads|gen N [REPEATS]: that
+//   walk alone on a program of N blocks, for a profiler (profiledWalk);
+//   sfc-cold N: the SFC walks of a chain of N steps, each after a change.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -86,6 +95,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,6 +110,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -165,6 +176,107 @@ double perElement(std::size_t elements, const std::function<void()>& f) {
     best = std::min(best, ns / static_cast<double>(reps * std::max<std::size_t>(elements, 1)));
   }
   return best;
+}
+
+// Runs of each side in the walk tables: the figure of a side is the median of
+// its runs, the runs of ours and SQLite's alternating.
+constexpr int kRuns = 7;
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// The walk tables time the thread's CPU time: on a machine shared with other
+// work, the time the thread waits for a core is not the walk's.
+double cpuNs() {
+  timespec at{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+  return static_cast<double>(at.tv_sec) * 1e9 + static_cast<double>(at.tv_nsec);
+}
+
+// What reading the clock twice costs (the median of many), taken off each
+// single walk timed.
+double clockCost() {
+  static const double cost = [] {
+    std::vector<double> v;
+    for (int i = 0; i < 1001; ++i) {
+      const double a = cpuNs();
+      v.push_back(cpuNs() - a);
+    }
+    return median(v);
+  }();
+  return cost;
+}
+
+// Repetitions of f that take a few milliseconds (a walk of ten elements is
+// far below the clock's grain).
+std::size_t repsFor(const std::function<void()>& f) {
+  std::size_t reps = 1;
+  for (;;) {
+    const double a = cpuNs();
+    for (std::size_t i = 0; i < reps; ++i) f();
+    if (cpuNs() - a > 2e6 || reps >= (1u << 20)) return reps;
+    reps *= 4;
+  }
+}
+
+// The cost per element of both sides' warm walks: each walk once before
+// (caches and any structure a first walk builds), then kRuns runs of each
+// side in turn, each repeating its walk; the medians.
+struct Costs {
+  double ours = 0, theirs = 0;
+};
+Costs warmCosts(std::size_t elements, const std::function<void()>& ours, const std::function<void()>& theirs) {
+  ours();
+  theirs();
+  const std::size_t oursReps = repsFor(ours), theirReps = repsFor(theirs);
+  const double per = static_cast<double>(std::max<std::size_t>(elements, 1));
+  std::vector<double> o, s;
+  for (int run = 0; run < kRuns; ++run) {
+    for (int side = 0; side < 2; ++side) {
+      const std::function<void()>& f = side ? theirs : ours;
+      const std::size_t reps = side ? theirReps : oursReps;
+      const double a = cpuNs();
+      for (std::size_t i = 0; i < reps; ++i) f();
+      (side ? s : o).push_back((cpuNs() - a) / (static_cast<double>(reps) * per));
+    }
+  }
+  return {median(o), median(s)};
+}
+
+// The cost per element of both sides' first walks after a change: each
+// repetition makes a change to what the walk reads and commits it (not
+// timed), then times the walk, its read transaction's begin and end included
+// (the clock's own cost taken off); kRuns runs of each side in turn, the
+// medians.
+Costs coldCosts(std::size_t elements, const std::function<void()>& oursChange, const std::function<void()>& ours,
+                const std::function<void()>& theirChange, const std::function<void()>& theirs) {
+  auto once = [](const std::function<void()>& change, const std::function<void()>& walk) {
+    change();
+    const double a = cpuNs();
+    walk();
+    return cpuNs() - a - clockCost();
+  };
+  // Repetitions adding up to about three milliseconds of walks, 3 to 2,000.
+  auto reps = [&](const std::function<void()>& change, const std::function<void()>& walk) {
+    double ns = 0;
+    for (int i = 0; i < 3; ++i) ns += once(change, walk);
+    return std::clamp<std::size_t>(static_cast<std::size_t>(9e6 / std::max(ns, 1.0)), 3, 2000);
+  };
+  const std::size_t oursReps = reps(oursChange, ours), theirReps = reps(theirChange, theirs);
+  const double per = static_cast<double>(std::max<std::size_t>(elements, 1));
+  std::vector<double> o, s;
+  for (int run = 0; run < kRuns; ++run) {
+    for (int side = 0; side < 2; ++side) {
+      const std::size_t n = side ? theirReps : oursReps;
+      double ns = 0;
+      for (std::size_t i = 0; i < n; ++i) ns += side ? once(theirChange, theirs) : once(oursChange, ours);
+      (side ? s : o).push_back(ns / (static_cast<double>(n) * per));
+    }
+  }
+  return {median(o), median(s)};
 }
 
 // The heap in use by the process: the arena's allocated bytes and the mmap'd blocks.
@@ -435,17 +547,17 @@ std::uint16_t readTx() {
 // The one printer of the table's rows: what, n, ours, SQLite's, and the ratio
 // SQLite / ours.
 void row(const char* what, std::size_t n, double ours, double theirs, const char* note = "") {
-  std::printf("%-44s %8zu %12.1f %12.1f %9.3g%s%s\n", what, n, ours, theirs, theirs / ours, *note ? "   " : "", note);
+  std::printf("%-56s %8zu %12.1f %12.1f %9.3g%s%s\n", what, n, ours, theirs, theirs / ours, *note ? "   " : "", note);
   std::fflush(stdout);
 }
 
 void header(const char* title, const char* unit) {
-  std::printf("\n%s\n%-44s %8s %12s %12s %9s\n", title, "what", "n", (std::string("ours ") + unit).c_str(),
+  std::printf("\n%s\n%-56s %8s %12s %12s %9s\n", title, "what", "n", (std::string("ours ") + unit).c_str(),
               (std::string("sqlite ") + unit).c_str(), "ratio");
 }
 
 struct Series {
-  const char* what;
+  std::string what;
   std::vector<std::size_t> sizes;
   std::vector<double> ours, theirs;
   const char* note = "";
@@ -453,11 +565,11 @@ struct Series {
     sizes.push_back(n);
     ours.push_back(o);
     theirs.push_back(t);
-    row(what, n, o, t, note);
+    row(what.c_str(), n, o, t, note);
   }
   void growth() const {
     if (ours.size() < 2) return;
-    std::printf("%-44s growth %zu/%zu: ours %.2fx, sqlite %.2fx\n", what, sizes.back(), sizes.front(),
+    std::printf("%-56s growth %zu/%zu: ours %.2fx, sqlite %.2fx\n", what.c_str(), sizes.back(), sizes.front(),
                 ours.back() / ours.front(), theirs.back() / theirs.front());
   }
 };
@@ -478,11 +590,24 @@ struct Program {
   std::array<TvObjectId, kTypes> types{};
   std::vector<TvObjectId> charts, blocks, dbs;
   std::size_t paras = 0, elems = 0, resources = 0, varTypes = 0;
+  std::vector<std::pair<TvObjectId, std::int32_t>> inputs;  // every block's inputs, each with its data type
   Lite lite;
   sqlite3_stmt *entriesOfTask = nullptr, *entriesOfChart = nullptr, *typeById = nullptr, *blocksOfChart = nullptr;
   sqlite3_stmt *elemsOfDb = nullptr, *runSeqOfTask = nullptr, *dbsOfProgram = nullptr, *parasOfBlock = nullptr;
   sqlite3_stmt *varsOfBlock = nullptr, *blocksOfType = nullptr, *resourcesOfCpu = nullptr;
   sqlite3_stmt *typeOfBlock = nullptr, *varTypesOfType = nullptr, *tasksOfCpu = nullptr, *chartPathOf = nullptr;
+  sqlite3_stmt *blocksOfTypeRead = nullptr, *cpuNameOf = nullptr;
+  std::string keptCpuName;
+  // The CPU's name, kept once read (a block's path begins with it).
+  const std::string& cpuName() {
+    if (keptCpuName.empty()) {
+      Lite::bind(cpuNameOf, 1, cpu);
+      require(sqlite3_step(cpuNameOf) == SQLITE_ROW, "the CPU's name");
+      keptCpuName = reinterpret_cast<const char*>(sqlite3_column_text(cpuNameOf, 0));
+      sqlite3_reset(cpuNameOf);
+    }
+    return keptCpuName;
+  }
   std::unordered_map<std::uint64_t, TypeRow> typeCache;
 
   // The type row of a block, through the kept map (read on first use).
@@ -811,6 +936,8 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
         std::size_t commentAt = 0;
         appendInto(f.comment, &commentAt, out.comment);
         if (f.globalVarConnected) Lite::put(connRow, id, f.globalVar);
+        for (const ParaKind& k : kParas)
+          if (k.entryKind == TEK_INPUT && std::strcmp(k.name, out.name) == 0) p->inputs.emplace_back(id, k.dataType);
         paraFacts.push_back(f);
       }
       return r;
@@ -879,6 +1006,11 @@ std::unique_ptr<Program> makeProgram(std::size_t n) {
       "SELECT project.name, cpu.name, chart.name FROM chart JOIN cpu ON cpu.id = chart.cpu "
       "JOIN project ON project.id = cpu.project WHERE chart.id = ?");
   p->typeOfBlock = l.prepare("SELECT type FROM block WHERE id = ?");
+  l.exec("CREATE INDEX block_type_read ON block(type, id, name, comment, chart)");
+  p->blocksOfTypeRead = l.prepare(
+      "SELECT b.id, b.name, b.comment, b.chart, c.name FROM block b JOIN chart c ON c.id = b.chart "
+      "WHERE b.type = ? ORDER BY b.id");
+  p->cpuNameOf = l.prepare("SELECT name FROM cpu WHERE id = ?");
   p->varTypesOfType = l.prepare("SELECT id, kind FROM vartype WHERE type = ? ORDER BY pos");
   p->varsOfBlock = l.prepare("SELECT id, direction FROM para WHERE block = ? ORDER BY pos");
   p->elemsOfDb = l.prepare(
@@ -1022,7 +1154,23 @@ std::size_t walkBlocksOfTypes(const Program& p, TvTransaction t) {
   return n;
 }
 
+// The blocks of each type as a listing reads them: each block read whole.
+std::size_t walkBlockReads(const Program& p, TvTransaction t) {
+  std::size_t n = 0;
+  TvObjectId block = 0;
+  OutLstBlock out;
+  for (TvObjectId type : p.types)
+    n += readAll([&](std::int32_t mode) {
+      const std::uint64_t r = lst_BlockTypeBlocksGet(mode, type, &block, t);
+      const std::uint32_t e = rms_ErrorIdGet(r);
+      if (e == RES_OK || lastItem(e)) check(lst_BlockRead(block, &out, t), "lst_BlockRead");
+      return r;
+    });
+  return n;
+}
+
 std::size_t g_resourceRecords = 0;
+volatile std::size_t g_sink = 0;  // what SQLite's side read, kept from the optimiser
 std::size_t walkResources(const Program& p, TvTransaction t) {
   g_resourceRecords = 0;
   check(lst_ObjectsWithY5ResourcesTravers(
@@ -1071,30 +1219,67 @@ std::size_t generationRun(const Program& p) {
   return g.delivered;
 }
 
-template <typename Walk>
-double timed(Walk walk, std::size_t* elements) {
-  std::uint16_t t = readTx();
-  *elements = walk(t);
-  double ns = perElement(*elements, [&] { walk(t); });
-  tms_TransactionAbort(t);
-  return ns;
+// A walk row of the tables: our walk (the elements it delivers) in the read
+// transaction it is given, or in transactions of its own (own); SQLite's,
+// run inside a read transaction; the elements both deliver.
+struct WalkRow {
+  Series warm, cold;
+  std::function<std::size_t(TvTransaction)> ours;
+  bool own = false;
+  std::function<void()> theirs;
+  std::size_t elements = 0;
+  const char* delivers = "";  // what a wrong count of ours means
+};
+
+// Times a row warm and cold beside SQLite; each side's change for the cold
+// walks is made by change (ours) and liteChange (SQLite's).
+void timeRow(WalkRow& r, Lite& l, const std::function<void()>& change, const std::function<void()>& liteChange) {
+  std::uint16_t t = r.own ? TvTransaction{TV_OWN_TRANSACTION} : readTx();
+  require(r.ours(t) == r.elements, r.delivers);
+  auto theirs = [&] { l.read(r.theirs); };
+  const Costs warm = warmCosts(r.elements, [&] { r.ours(t); }, theirs);
+  if (!r.own) tms_TransactionAbort(t);
+  r.warm.add(r.elements, warm.ours, warm.theirs);
+  auto oursCold = [&] {
+    if (r.own) {
+      r.ours(TV_OWN_TRANSACTION);
+      return;
+    }
+    const std::uint16_t c = readTx();
+    r.ours(c);
+    tms_TransactionAbort(c);
+  };
+  const Costs cold = coldCosts(r.elements, change, oursCold, liteChange, theirs);
+  r.cold.add(r.elements, cold.ours, cold.theirs);
 }
 
 void programWalks(bool quick) {
-  Series task{"lst_TaskElementsGet", {}, {}, {}}, taskOwn{"lst_TaskElementsGet, own transactions", {}, {}, {}},
-      jix{"gen_Y5JixBlocksGetV6_0 per chart", {}, {}, {}}, dbe{"gen_Y5DbElemsGet per DB", {}, {}, {}},
-      iea{"iea_JixObjectsGet per chart", {}, {}, {}}, ieaParas{"iea_ blocks of each chart, paras of each", {}, {}, {}},
-      iec{"iec_ tasks+elements, charts+blocks", {}, {}, {}}, iecVars{"iec_ charts, blocks, vars of each block", {}, {}, {}},
-      ofType{"iec_BlocksGet per block type", {}, {}, {}},
-      varTypes{"iec_ each block's type, its var types", {}, {}, {}}, res{"lst_ObjectsWithY5ResourcesTravers", {}, {}, {}},
-      gen{"gen_Y5DoCodeGeneration with walks", {}, {}, {}};
-  taskOwn.note = "sqlite: one read transaction per walk";
-  jix.note = gen.note = "type row kept by both";
-  res.note = "sqlite derives the records by joins";
-  ieaParas.note = "sqlite: path joined from names, source by left join";
-  header("Whole-program walks (cost per element delivered)", "ns/el");
+  header("Whole-program walks (cost per element delivered; cold: the first walk after a parameter value of a random "
+         "block changed and committed)",
+         "ns/el");
   std::vector<std::size_t> sizes{10, 100, 1000};
   if (!quick) sizes.push_back(10000);
+  std::vector<WalkRow> rows;
+  auto add = [&](const char* what, const char* note) {
+    WalkRow r;
+    r.warm.what = what;
+    r.cold.what = std::string(what) + ", cold";
+    r.warm.note = r.cold.note = note;
+    rows.push_back(std::move(r));
+  };
+  add("lst_TaskElementsGet", "");
+  add("lst_TaskElementsGet, own transactions", "sqlite: one read transaction per walk");
+  add("gen_Y5JixBlocksGetV6_0 per chart", "type row kept by both");
+  add("gen_Y5DbElemsGet per DB", "");
+  add("iea_JixObjectsGet per chart", "");
+  add("iea_ blocks of each chart, paras of each", "sqlite: path joined from names, source by left join");
+  add("iec_ tasks+elements, charts+blocks", "");
+  add("iec_ charts, blocks, vars of each block", "");
+  add("iec_ each block's type, its var types", "");
+  add("iec_BlocksGet per block type", "");
+  add("lst_BlockTypeBlocksGet, lst_BlockRead of each", "sqlite: chart by join, type row and CPU name kept");
+  add("lst_ObjectsWithY5ResourcesTravers", "sqlite derives the records by joins");
+  add("gen_Y5DoCodeGeneration with walks", "type row kept by both");
   for (std::size_t n : sizes) {
     std::unique_ptr<Program> p = makeProgram(n);
     Program& q = *p;
@@ -1110,116 +1295,151 @@ void programWalks(bool quick) {
                   static_cast<long long>(sqlite3_column_int64(distinct, 0)), (kParaCount - 1) * n);
       sqlite3_reset(distinct);
     }
-    std::size_t els = 0;
-    double ours = timed([&](TvTransaction t) { return walkTaskElements(q, t); }, &els);
-    require(els == n, "lst_TaskElementsGet delivers every block");
-    double theirs = perElement(n, [&] { l.read([&] { Lite::query(q.entriesOfTask, q.task); }); });
-    task.add(n, ours, theirs);
-    // The same walk as a client calls it most often: each call in a transaction of its own.
-    ours = perElement(n, [&] { walkTaskElements(q, TV_OWN_TRANSACTION); });
-    taskOwn.add(n, ours, theirs);
-
-    ours = timed([&](TvTransaction t) { return walkJixBlocks(q, t); }, &els);
-    require(els == n, "gen_Y5JixBlocksGetV6_0 delivers every block");
-    theirs = perElement(n, [&] {
-      l.read([&] {
-        for (TvObjectId chart : q.charts) liteBlockCalls(q, chart);
-      });
-    });
-    jix.add(n, ours, theirs);
-
-    auto liteElems = [&] {
-      for (TvObjectId db : q.dbs) Lite::query(q.elemsOfDb, db);
+    // The change before a cold walk: a random block's input gets a new
+    // value, on both sides, each committed.
+    sqlite3_stmt* setValue = l.prepare("UPDATE para SET value = ? WHERE id = ?");
+    std::mt19937_64& random = values();
+    auto change = [&] {
+      const auto& [id, dataType] = q.inputs[random() % q.inputs.size()];
+      char value[257] = {};
+      std::snprintf(value, sizeof value, "%s", valueFor(dataType, random).c_str());
+      check(gl_ParaValueSet2(id, value, TV_OWN_TRANSACTION), "gl_ParaValueSet2");
     };
-    ours = timed([&](TvTransaction t) { return walkDbElems(q, t); }, &els);
-    require(els == q.elems, "gen_Y5DbElemsGet delivers every element");
-    theirs = perElement(els, [&] { l.read(liteElems); });
-    dbe.add(els, ours, theirs);
-
+    auto liteChange = [&] {
+      const auto& [id, dataType] = q.inputs[random() % q.inputs.size()];
+      Lite::put(setValue, valueFor(dataType, random), id);
+    };
     auto liteBlocks = [&] {
       for (TvObjectId chart : q.charts) Lite::query(q.blocksOfChart, chart);
     };
-    ours = timed([&](TvTransaction t) { return walkIea(q, t); }, &els);
-    require(els == n, "iea_JixObjectsGet delivers every block");
-    theirs = perElement(n, [&] { l.read(liteBlocks); });
-    iea.add(n, ours, theirs);
-
-    ours = timed([&](TvTransaction t) { return walkIeaParas(q, t); }, &els);
-    require(els == q.paras, "the iea walk delivers every parameter");
+    auto liteElems = [&] {
+      for (TvObjectId db : q.dbs) Lite::query(q.elemsOfDb, db);
+    };
+    WalkRow* r = rows.data();
+    r->ours = [&](TvTransaction t) { return walkTaskElements(q, t); };
+    r->theirs = [&] { Lite::query(q.entriesOfTask, q.task); };
+    r->elements = n;
+    r->delivers = "lst_TaskElementsGet delivers every block";
+    ++r;
+    // The same walk as a client calls it most often: each call in a transaction of its own.
+    r->ours = [&](TvTransaction) { return walkTaskElements(q, TV_OWN_TRANSACTION); };
+    r->own = true;
+    r->theirs = rows[0].theirs;
+    r->elements = n;
+    r->delivers = "lst_TaskElementsGet delivers every block";
+    ++r;
+    r->ours = [&](TvTransaction t) { return walkJixBlocks(q, t); };
+    r->theirs = [&] {
+      for (TvObjectId chart : q.charts) liteBlockCalls(q, chart);
+    };
+    r->elements = n;
+    r->delivers = "gen_Y5JixBlocksGetV6_0 delivers every block";
+    ++r;
+    r->ours = [&](TvTransaction t) { return walkDbElems(q, t); };
+    r->theirs = liteElems;
+    r->elements = q.elems;
+    r->delivers = "gen_Y5DbElemsGet delivers every element";
+    ++r;
+    r->ours = [&](TvTransaction t) { return walkIea(q, t); };
+    r->theirs = liteBlocks;
+    r->elements = n;
+    r->delivers = "iea_JixObjectsGet delivers every block";
+    ++r;
+    r->ours = [&](TvTransaction t) { return walkIeaParas(q, t); };
+    r->theirs = [&] { liteIeaParas(q, [&](const ParaFacts&) {}); };
+    r->elements = q.paras;
+    r->delivers = "the iea walk delivers every parameter";
+    ++r;
+    r->ours = [&](TvTransaction t) { return walkIec(q, t, false); };
+    r->theirs = [&] {
+      Lite::query(q.entriesOfTask, q.task);
+      liteBlocks();
+    };
+    r->elements = 2 * n;
+    r->delivers = "the IEC walk delivers every block twice";
+    ++r;
+    r->ours = [&](TvTransaction t) { return walkIec(q, t, true); };
+    r->theirs = [&] {
+      for (TvObjectId chart : q.charts) {
+        Lite::bind(q.blocksOfChart, 1, chart);
+        while (sqlite3_step(q.blocksOfChart) == SQLITE_ROW)
+          Lite::query(q.varsOfBlock, static_cast<std::uint64_t>(sqlite3_column_int64(q.blocksOfChart, 0)));
+        sqlite3_reset(q.blocksOfChart);
+      }
+    };
+    r->elements = q.paras;
+    r->delivers = "the IEC walk delivers every variable";
+    ++r;
+    r->ours = [&](TvTransaction t) { return walkVarTypes(q, t); };
+    r->theirs = [&] {
+      for (TvObjectId block : q.blocks) {
+        Lite::bind(q.typeOfBlock, 1, block);
+        require(sqlite3_step(q.typeOfBlock) == SQLITE_ROW, "a block's type");
+        const std::uint64_t type = static_cast<std::uint64_t>(sqlite3_column_int64(q.typeOfBlock, 0));
+        sqlite3_reset(q.typeOfBlock);
+        Lite::query(q.varTypesOfType, type);
+      }
+    };
+    r->elements = kParaCount * n;
+    r->delivers = "the IEC walk delivers the variable types of every block's type";
+    ++r;
+    r->ours = [&](TvTransaction t) { return walkBlocksOfTypes(q, t); };
+    r->theirs = [&] {
+      for (TvObjectId type : q.types) Lite::query(q.blocksOfType, type);
+    };
+    r->elements = n;
+    r->delivers = "iec_BlocksGet delivers every block once";
+    ++r;
+    r->ours = [&](TvTransaction t) { return walkBlockReads(q, t); };
+    r->theirs = [&] {
+      std::size_t sink = q.cpuName().size();
+      for (TvObjectId type : q.types) {
+        const TypeRow& row = q.type(type);
+        Lite::bind(q.blocksOfTypeRead, 1, type);
+        while (sqlite3_step(q.blocksOfTypeRead) == SQLITE_ROW)
+          sink += static_cast<std::size_t>(sqlite3_column_int64(q.blocksOfTypeRead, 0)) +
+                  static_cast<std::size_t>(sqlite3_column_bytes(q.blocksOfTypeRead, 1)) +
+                  static_cast<std::size_t>(sqlite3_column_bytes(q.blocksOfTypeRead, 2)) +
+                  static_cast<std::size_t>(sqlite3_column_int64(q.blocksOfTypeRead, 3)) +
+                  static_cast<std::size_t>(sqlite3_column_bytes(q.blocksOfTypeRead, 4)) + row.name.size();
+        sqlite3_reset(q.blocksOfTypeRead);
+      }
+      g_sink = sink;
+    };
+    r->elements = n;
+    r->delivers = "lst_BlockTypeBlocksGet delivers every block once";
+    ++r;
+    r->ours = [&](TvTransaction t) { return walkResources(q, t); };
+    r->theirs = [&] { liteResources(q, [&](const OutResource&) {}); };
+    r->elements = q.resources;
+    r->delivers = "the resource walk reports every block";
+    ++r;
+    // The first generation run clears the alteration flags of a new program;
+    // the rows time the runs after it.
+    const std::size_t generated = generationRun(q);
+    r->ours = [&](TvTransaction) { return generationRun(q); };
+    r->own = true;
+    r->theirs = [&] {
+      Lite::query(q.runSeqOfTask, q.task);
+      for (TvObjectId chart : q.charts) liteBlockCalls(q, chart);
+      Lite::query(q.dbsOfProgram, q.program);
+      liteElems();
+    };
+    r->elements = generated;
+    r->delivers = "the generation run delivers what its first run delivered";
+    // SQLite delivers what ours delivers.
     std::size_t delivered = 0;
-    theirs = perElement(els, [&] { l.read([&] { liteIeaParas(q, [&](const ParaFacts&) { ++delivered; }); }); });
-    require(delivered % els == 0, "SQLite delivers every parameter");
-    ieaParas.add(els, ours, theirs);
-
-    ours = timed([&](TvTransaction t) { return walkIec(q, t, false); }, &els);
-    require(els == 2 * n, "the IEC walk delivers every block twice");
-    theirs = perElement(2 * n, [&] {
-      l.read([&] {
-        Lite::query(q.entriesOfTask, q.task);
-        liteBlocks();
-      });
-    });
-    iec.add(2 * n, ours, theirs);
-
-    ours = timed([&](TvTransaction t) { return walkIec(q, t, true); }, &els);
-    require(els == q.paras, "the IEC walk delivers every variable");
-    theirs = perElement(els, [&] {
-      l.read([&] {
-        for (TvObjectId chart : q.charts) {
-          Lite::bind(q.blocksOfChart, 1, chart);
-          while (sqlite3_step(q.blocksOfChart) == SQLITE_ROW)
-            Lite::query(q.varsOfBlock, static_cast<std::uint64_t>(sqlite3_column_int64(q.blocksOfChart, 0)));
-          sqlite3_reset(q.blocksOfChart);
-        }
-      });
-    });
-    iecVars.add(els, ours, theirs);
-
-    ours = timed([&](TvTransaction t) { return walkVarTypes(q, t); }, &els);
-    require(els == kParaCount * n, "the IEC walk delivers the variable types of every block's type");
-    theirs = perElement(els, [&] {
-      l.read([&] {
-        for (TvObjectId block : q.blocks) {
-          Lite::bind(q.typeOfBlock, 1, block);
-          require(sqlite3_step(q.typeOfBlock) == SQLITE_ROW, "a block's type");
-          const std::uint64_t type = static_cast<std::uint64_t>(sqlite3_column_int64(q.typeOfBlock, 0));
-          sqlite3_reset(q.typeOfBlock);
-          Lite::query(q.varTypesOfType, type);
-        }
-      });
-    });
-    varTypes.add(els, ours, theirs);
-
-    ours = timed([&](TvTransaction t) { return walkBlocksOfTypes(q, t); }, &els);
-    require(els == n, "iec_BlocksGet delivers every block once");
-    theirs = perElement(n, [&] {
-      l.read([&] {
-        for (TvObjectId type : q.types) Lite::query(q.blocksOfType, type);
-      });
-    });
-    ofType.add(n, ours, theirs);
-
-    ours = timed([&](TvTransaction t) { return walkResources(q, t); }, &els);
-    require(els == q.resources && els >= n, "the resource walk reports every block");
-    std::size_t derived = 0;
-    theirs = perElement(els, [&] { l.read([&] { liteResources(q, [&](const OutResource&) { ++derived; }); }); });
-    require(derived % els == 0, "SQLite derives every resource record");
-    res.add(els, ours, theirs);
-
-    els = generationRun(q);
-    ours = perElement(els, [&] { generationRun(q); });
-    theirs = perElement(els, [&] {
-      l.read([&] {
-        Lite::query(q.runSeqOfTask, q.task);
-        for (TvObjectId chart : q.charts) liteBlockCalls(q, chart);
-        Lite::query(q.dbsOfProgram, q.program);
-        liteElems();
-      });
-    });
-    gen.add(els, ours, theirs);
+    liteIeaParas(q, [&](const ParaFacts&) { ++delivered; });
+    require(delivered == q.paras, "SQLite delivers every parameter");
+    delivered = 0;
+    liteResources(q, [&](const OutResource&) { ++delivered; });
+    require(delivered == q.resources && q.resources >= n, "SQLite derives every resource record");
+    for (WalkRow& w : rows) timeRow(w, l, change, liteChange);
   }
-  for (const Series* s : {&task, &taskOwn, &jix, &dbe, &iea, &ieaParas, &iec, &iecVars, &varTypes, &ofType, &res, &gen})
-    s->growth();
+  for (const WalkRow& w : rows) {
+    w.warm.growth();
+    w.cold.growth();
+  }
   std::fflush(stdout);
 }
 
@@ -1231,11 +1451,26 @@ struct Sfc {
   std::size_t topo = 0;
   Lite lite;
   sqlite3_stmt *stepsOf = nullptr, *transitionsOf = nullptr, *succsOf = nullptr, *topoOf = nullptr;
+  sqlite3_stmt* countsOf = nullptr;
+  // The neighbour counts (predecessors, successors) of each step and
+  // transition, counted over the links on first use and kept, as our reader
+  // keeps the chart's flow; no change the bench makes touches the links.
+  std::unordered_map<std::uint64_t, std::pair<std::uint16_t, std::uint16_t>> counts;
+  std::pair<std::uint16_t, std::uint16_t> countsFor(std::uint64_t id) {
+    auto at = counts.find(id);
+    if (at != counts.end()) return at->second;
+    Lite::bind(countsOf, 1, id);
+    require(sqlite3_step(countsOf) == SQLITE_ROW, "neighbour counts");
+    const std::pair<std::uint16_t, std::uint16_t> c{static_cast<std::uint16_t>(sqlite3_column_int(countsOf, 0)),
+                                                    static_cast<std::uint16_t>(sqlite3_column_int(countsOf, 1))};
+    sqlite3_reset(countsOf);
+    return counts.emplace(id, c).first->second;
+  }
 };
 
 // SQLite's steps and transitions of the sequence, each filled into the record
 // our readers fill (step into a, transition into b) and handed on: the
-// neighbour counts counted over the links.
+// neighbour counts from the kept counts.
 template <typename OnStep, typename OnTransition>
 void sfcRecords(Sfc& s, OutY5Step& a, OutY5Transition& b, OnStep onStep, OnTransition onTransition) {
   sqlite3_stmt* q = s.stepsOf;
@@ -1249,8 +1484,7 @@ void sfcRecords(Sfc& s, OutY5Step& a, OutY5Transition& b, OnStep onStep, OnTrans
     a.value422 = static_cast<std::uint32_t>(sqlite3_column_int64(q, 5));
     a.byte426 = static_cast<std::uint32_t>(sqlite3_column_int64(q, 6));
     a.firstActionByte = static_cast<std::uint32_t>(sqlite3_column_int64(q, 7));
-    a.predCount = static_cast<std::uint16_t>(sqlite3_column_int(q, 8));
-    a.succCount = static_cast<std::uint16_t>(sqlite3_column_int(q, 9));
+    std::tie(a.predCount, a.succCount) = s.countsFor(a.stepId);
     onStep(a);
   }
   sqlite3_reset(q);
@@ -1263,8 +1497,7 @@ void sfcRecords(Sfc& s, OutY5Step& a, OutY5Transition& b, OnStep onStep, OnTrans
     columnInto(b.name, q, 3);
     b.inLoop = sqlite3_column_int(q, 4);
     b.inJump = sqlite3_column_int(q, 5);
-    b.predCount = static_cast<std::uint16_t>(sqlite3_column_int(q, 6));
-    b.succCount = static_cast<std::uint16_t>(sqlite3_column_int(q, 7));
+    std::tie(b.predCount, b.succCount) = s.countsFor(b.transitionId);
     onTransition(b);
   }
   sqlite3_reset(q);
@@ -1384,13 +1617,10 @@ std::unique_ptr<Sfc> makeSfc(std::size_t steps) {
   l.exec("COMMIT");
   require(l.count("topo") == s->topo && l.count("step") == steps, "SQLite holds the same rows");
   s->stepsOf = l.prepare(
-      "SELECT s.id, s.position, s.number, s.name, s.mintime, s.suptime, s.confirm, s.action, "
-      "(SELECT count(*) FROM link WHERE dst = s.id), (SELECT count(*) FROM link WHERE src = s.id) "
-      "FROM step s WHERE s.seq = ? ORDER BY s.position");
+      "SELECT id, position, number, name, mintime, suptime, confirm, action FROM step WHERE seq = ? ORDER BY position");
   s->transitionsOf = l.prepare(
-      "SELECT t.id, t.position, t.number, t.name, t.inloop, t.injump, "
-      "(SELECT count(*) FROM link WHERE dst = t.id), (SELECT count(*) FROM link WHERE src = t.id) "
-      "FROM trans t WHERE t.seq = ? ORDER BY t.position");
+      "SELECT id, position, number, name, inloop, injump FROM trans WHERE seq = ? ORDER BY position");
+  s->countsOf = l.prepare("SELECT (SELECT count(*) FROM link WHERE dst = ?1), (SELECT count(*) FROM link WHERE src = ?1)");
   {
     std::vector<OutY5Step> liteSteps;
     std::vector<OutY5Transition> liteTransitions;
@@ -1436,11 +1666,25 @@ std::size_t walkTopo(const Sfc& s, TvTransaction t) {
   return readAll([&](std::int32_t mode) { return iec_SfcTopographyGet(mode, s.sequence, &cursor, &element, &te, t); });
 }
 
+std::size_t walkSfcTopo(const Sfc& s, TvTransaction t) {
+  std::uint64_t cursor = 0;
+  std::int32_t kind = 0;
+  OutTopoEle element;
+  return readAll([&](std::int32_t mode) { return sfc_TopographyGet(mode, s.sequence, &kind, &element, &cursor, t); });
+}
+
 void sfcWalks(bool quick) {
-  Series steps{"gen_Y5StepsGet+gen_Y5TransitionsGet", {}, {}, {}}, succs{"gen_Y5StepSuccsGet per step", {}, {}, {}},
-      topo{"iec_SfcTopographyGet", {}, {}, {}};
-  steps.note = "sqlite: every field; neighbour counts over links";
-  header("SFC walks (cost per step; per element for the topography)", "ns/el");
+  header("SFC walks (cost per step; per element for the topography; cold: the first walk after a random step's "
+         "minimum run time changed and committed)",
+         "ns/el");
+  std::vector<WalkRow> rows(4);
+  const char* names[] = {"gen_Y5StepsGet+gen_Y5TransitionsGet", "gen_Y5StepSuccsGet per step", "iec_SfcTopographyGet",
+                         "sfc_TopographyGet"};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows[i].warm.what = names[i];
+    rows[i].cold.what = std::string(names[i]) + ", cold";
+  }
+  rows[0].warm.note = rows[0].cold.note = "sqlite: every field; neighbour counts kept as ours keeps them";
   std::vector<std::size_t> sizes{10, 100, 1000};
   if (!quick) sizes.push_back(10000);
   for (std::size_t n : sizes) {
@@ -1448,35 +1692,50 @@ void sfcWalks(bool quick) {
     Lite& l = s->lite;
     std::printf("rows at %zu steps: ours steps %zu, topography elements %zu; sqlite %llu, %llu\n", n, s->steps.size(),
                 s->topo, static_cast<unsigned long long>(l.count("step")), static_cast<unsigned long long>(l.count("topo")));
-    std::size_t els = 0;
-    double ours = timed([&](TvTransaction t) { return walkSfc(*s, t); }, &els);
-    require(els == n, "gen_Y5StepsGet delivers every step");
+    // The change before a cold walk: a random step's minimum run time, on
+    // both sides, each committed. Neither changes the links, so SQLite keeps
+    // its neighbour counts.
+    sqlite3_stmt* setTime = l.prepare("UPDATE step SET mintime = ? WHERE id = ?");
+    std::mt19937_64& random = values();
+    auto change = [&] {
+      check(gl_StepMinRunTimeSet(s->steps[random() % s->steps.size()], static_cast<std::int32_t>(random() % 1000), 1,
+                                 TV_OWN_TRANSACTION),
+            "gl_StepMinRunTimeSet");
+    };
+    auto liteChange = [&] { Lite::put(setTime, std::uint64_t{random() % 1000}, s->steps[random() % s->steps.size()]); };
     OutY5Step a{};
     OutY5Transition b{};
-    std::size_t delivered = 0;
-    double theirs = perElement(n, [&] {
-      l.read([&] {
-        sfcRecords(*s, a, b, [&](const OutY5Step&) { ++delivered; }, [&](const OutY5Transition&) {});
-      });
-    });
-    require(delivered % n == 0, "SQLite delivers every step");
-    steps.add(n, ours, theirs);
-    ours = timed([&](TvTransaction t) { return walkSuccs(*s, t); }, &els);
-    require(els + 1 >= n, "gen_Y5StepSuccsGet delivers the successors");
-    theirs = perElement(els, [&] {
-      l.read([&] {
-        for (TvObjectId id : s->steps) Lite::query(s->succsOf, id);
-      });
-    });
-    succs.add(els, ours, theirs);
-    ours = timed([&](TvTransaction t) { return walkTopo(*s, t); }, &els);
-    require(els == s->topo && els + 1 >= 2 * n, "iec_SfcTopographyGet delivers every element");
-    theirs = perElement(els, [&] { l.read([&] { Lite::query(s->topoOf, s->sequence); }); });
-    topo.add(els, ours, theirs);
+    std::size_t succs = 0;
+    {
+      const std::uint16_t t = readTx();
+      succs = walkSuccs(*s, t);
+      tms_TransactionAbort(t);
+    }
+    rows[0].ours = [&](TvTransaction t) { return walkSfc(*s, t); };
+    rows[0].theirs = [&] { sfcRecords(*s, a, b, [](const OutY5Step&) {}, [](const OutY5Transition&) {}); };
+    rows[0].elements = n;
+    rows[0].delivers = "gen_Y5StepsGet delivers every step";
+    rows[1].ours = [&](TvTransaction t) { return walkSuccs(*s, t); };
+    rows[1].theirs = [&] {
+      for (TvObjectId id : s->steps) Lite::query(s->succsOf, id);
+    };
+    rows[1].elements = succs;
+    rows[1].delivers = "gen_Y5StepSuccsGet delivers the successors";
+    rows[2].ours = [&](TvTransaction t) { return walkTopo(*s, t); };
+    rows[2].theirs = [&] { Lite::query(s->topoOf, s->sequence); };
+    rows[2].elements = s->topo;
+    rows[2].delivers = "iec_SfcTopographyGet delivers every element";
+    rows[3].ours = [&](TvTransaction t) { return walkSfcTopo(*s, t); };
+    rows[3].theirs = rows[2].theirs;
+    rows[3].elements = s->topo;
+    rows[3].delivers = "sfc_TopographyGet delivers every element";
+    require(succs + 1 >= n && s->topo + 1 >= 2 * n, "the SFC walks deliver every step and element");
+    for (WalkRow& w : rows) timeRow(w, l, change, liteChange);
   }
-  steps.growth();
-  succs.growth();
-  topo.growth();
+  for (const WalkRow& w : rows) {
+    w.warm.growth();
+    w.cold.growth();
+  }
   std::fflush(stdout);
 }
 
@@ -2492,12 +2751,32 @@ __attribute__((noinline)) std::size_t profiledWalk(const std::string& which, con
   if (which == "tasks") return walkTaskElements(p, t);
   if (which == "types") return walkBlocksOfTypes(p, t);
   if (which == "resources") return walkResources(p, t);
+  if (which == "blockreads") return walkBlockReads(p, t);
   if (which == "gen") return generationRun(p);  // its own transaction: t is not used
-  std::fprintf(stderr, "bench: unknown walk %s (tasks, types, resources, gen)\n", which.c_str());
+  std::fprintf(stderr, "bench: unknown walk %s (tasks, types, resources, blockreads, gen)\n", which.c_str());
   std::exit(2);
 }
 
+// The SFC walks after a change each, for a profiler: a step's minimum run
+// time set, then the steps and transitions and every step's successors.
+int profileSfcCold(std::size_t n, std::size_t repeats) {
+  std::unique_ptr<Sfc> s = makeSfc(n);
+  std::mt19937_64& random = values();
+  std::size_t delivered = 0;
+  for (std::size_t i = 0; i < repeats; ++i) {
+    check(gl_StepMinRunTimeSet(s->steps[random() % s->steps.size()], static_cast<std::int32_t>(random() % 1000), 1,
+                               TV_OWN_TRANSACTION),
+          "gl_StepMinRunTimeSet");
+    std::uint16_t t = readTx();
+    delivered += walkSfc(*s, t) + walkSuccs(*s, t);
+    tms_TransactionAbort(t);
+  }
+  std::printf("sfc-cold at %zu steps: %zu elements in %zu walks\n", n, delivered, repeats);
+  return 0;
+}
+
 int profile(const std::string& which, std::size_t n, std::size_t repeats) {
+  if (which == "sfc-cold") return profileSfcCold(n, repeats);
   std::unique_ptr<Program> p = makeProgram(n);
   // The first generation run clears the alteration flags of a new program;
   // the table times the runs after it, so the profile does too.

@@ -25,6 +25,13 @@ uint64_t tms_ChangeStampGet(uint16_t t, uint64_t* stamp);
 // a null stamp.
 uint64_t tms_TransactionStampGet(uint16_t t, uint64_t* stamp);
 
+// The shape stamp of the current store into *stamp: it moves with every
+// change of the stamp above but a write of a record's bytes, of a key's data
+// or of an alteration flag. While it stays equal, the same objects lie in the
+// same lists under the same keys: an answer read from links, kinds and keys
+// alone holds across writes of records. Answers as tms_ChangeStampGet.
+uint64_t tms_ShapeStampGet(uint16_t t, uint64_t* stamp);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,4 +1,5 @@
-// The store's change stamp: its change generation.
+// The store's change stamp: its change generation; its shape stamp: its
+// shape generation.
 #include <quassel.h>
 #include <quassel/change_stamp.h>
 
@@ -12,7 +13,7 @@ using talvex::quassel::store;
 
 namespace {
 
-enum : std::int32_t { F_CHANGE_STAMP = 0xF0A52 };
+enum : std::int32_t { F_CHANGE_STAMP = 0xF0A52, F_SHAPE_STAMP = 0xF0A54 };
 
 }  // namespace
 
@@ -25,6 +26,15 @@ uint64_t tms_ChangeStampGet(uint16_t t, uint64_t* stamp) {
   if (!stamp) return answer(TMS_BAD_ARGUMENT, F_CHANGE_STAMP);
   // Each store's generations lie in a range of its own.
   *stamp = s.generation();
+  return 0;
+}
+
+uint64_t tms_ShapeStampGet(uint16_t t, uint64_t* stamp) {
+  QUASSEL_INJECT("tms_ShapeStampGet", F_SHAPE_STAMP);
+  auto& s = store();
+  if (std::uint32_t e = s.checkRead(t)) return answer(e, F_SHAPE_STAMP);
+  if (!stamp) return answer(TMS_BAD_ARGUMENT, F_SHAPE_STAMP);
+  *stamp = s.shapeGeneration();
   return 0;
 }
 

@@ -145,6 +145,7 @@ std::uint32_t Store::loadInverse(std::uint16_t kind, std::uint64_t id, std::uint
   addOnce(o->more().inverseKinds, kind);
   noteHolding(o);
   ++generation_;  // an answer kept from the store before this no longer holds
+  ++shape_;
   return 0;
 }
 
@@ -154,6 +155,7 @@ std::uint32_t Store::loadKey(std::uint64_t owner, std::uint16_t kind, std::strin
   if (key.size() > 64) return TMS_KEY_TOO_LONG;
   if (!keyInsert(owner, kind, key, id, data)) return TMS_EXISTS;
   ++generation_;
+  ++shape_;
   return 0;
 }
 

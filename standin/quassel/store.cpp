@@ -283,6 +283,17 @@ Store::~Store() {
 #endif
 }
 
+namespace {
+// Whether the change u journals (or its undo) changes the store's shape: not
+// a record's bytes, a key's data, nor an alteration flag's entry.
+bool shapes(const Undo& u) {
+  if (std::holds_alternative<UndoRecord>(u) || std::holds_alternative<UndoKeyData>(u)) return false;
+  if (const auto* k = std::get_if<UndoKeyAdd>(&u)) return (*k)->kind != KK_ALTERATION_FLAGS;
+  if (const auto* k = std::get_if<UndoKeyRemove>(&u)) return (*k)->kind != KK_ALTERATION_FLAGS;
+  return true;
+}
+}  // namespace
+
 std::uint64_t Store::firstGeneration() {
   static std::uint64_t stores = 0;
   return ++stores << 40;
@@ -290,6 +301,7 @@ std::uint64_t Store::firstGeneration() {
 
 void Store::record(std::uint16_t t, Undo u) {
   ++generation_;
+  if (shapes(u)) ++shape_;
   tx_[root(t)].journal.push_back(std::move(u));
 }
 
@@ -419,7 +431,7 @@ std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
 }
 
 std::uint8_t* Store::openForWrite(std::uint16_t t, Object& o) {
-  mark(o.id);  // the caller writes through the address it gets
+  markBytes(o.id);  // the caller writes through the address it gets
   if (tx_[t].snapshotted.insert(o.id)) record(t, UndoRecord{o.id, o.record.clone()});
   return o.record.data();
 }
@@ -813,11 +825,12 @@ std::uint32_t Store::keySetData(std::uint16_t t, std::uint64_t owner, std::uint1
 
 void Store::undoOne(Undo& u, bool keep) {
   ++generation_;
+  if (shapes(u)) ++shape_;
   std::visit(
       [this, keep](auto& x) {
         using T = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<T, UndoRecord>) {
-          mark(x.id);
+          markBytes(x.id);
           Object& o = *objects_.get(x.id);
           if (o.record.size() == x.bytes.size()) std::memcpy(o.record.data(), x.bytes.data(), x.bytes.size());
           else o.record.assignFrom(x.bytes);  // a resize is undone

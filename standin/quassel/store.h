@@ -995,6 +995,12 @@ class Store {
   // Where generation() is read (for the exported state record): fixed for the
   // store's life.
   const std::uint64_t* generationAt() const { return &generation_; }
+  // Grows with every change of generation() but one of a record's bytes, a
+  // key's data or an alteration flag (bookkeeping of the writes themselves):
+  // equal shape generations mean the same objects in the same lists under the
+  // same keys, so that an answer read from links and kinds alone outlives the
+  // writes of records. Starts in the store's own range.
+  std::uint64_t shapeGeneration() const { return shape_; }
 
   // Walks every live object in id order (the control interface's dump).
   template <typename F>
@@ -1260,9 +1266,15 @@ class Store {
   IdBits* loadKindIds_ = nullptr;
 
   void mark(std::uint64_t id) {
+    ++shape_;
+    markBytes(id);
+  }
+  // A change of a record's bytes only: the shape stays.
+  void markBytes(std::uint64_t id) {
     ++generation_;
     if (tracking_ && marked_.insert(id)) markedOrder_.push_back(id);
   }
+
   void refreshIndexes();
   // The parent and the text that index def files an object under; false
   // when the index does not hold it.
@@ -1354,6 +1366,7 @@ class Store {
   std::vector<std::uint64_t> markedOrder_;
   static std::uint64_t firstGeneration();
   std::uint64_t generation_ = firstGeneration();
+  std::uint64_t shape_ = generation_;
 
   Transaction tx_[kMaxHandles];
   std::vector<std::uint16_t> opened_;  // open handles, oldest first

@@ -263,7 +263,7 @@ std::uint32_t Store::resize(std::uint16_t t, std::uint64_t id, std::uint32_t siz
   tx_[t].snapshotted.insert(id);  // the entry above restores the bytes of this level
   o->record.resize(size, 0);
   noteHolding(o);
-  mark(id);
+  markBytes(id);
   return 0;
 }
 

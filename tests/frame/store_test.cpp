@@ -6,6 +6,7 @@
 #include <quassel/counts.h>
 #include <quassel/deleted.h>
 #include <quassel/index.h>
+#include <quassel/read_generation.h>
 #include <quassel/resize.h>
 #include <quassel/walks.h>
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -266,6 +268,78 @@ TEST_F(Store, TheStateRecordGivesTheConnectedStoreAndItsGeneration) {
   EXPECT_EQ(stores[7], stores[0]);
   std::error_code ec;
   std::filesystem::remove_all(base, ec);
+}
+
+// The shape generation stays through a write of a record's bytes, its
+// resize and a key's data (and their abort), and grows with every change of
+// the objects, links, keys or inverse links, in the writing transaction
+// already, and again when such a change is aborted.
+TEST_F(Store, TheShapeGrowsWithEveryChangeButARecordsBytesOrAKeysData) {
+  auto shape = [] {
+    const void* store = nullptr;
+    std::uint64_t now = 0;
+    quassel_idx_ShapeNow(&store, &now);
+    EXPECT_NE(store, nullptr);
+    return now;
+  };
+  auto read = [&] {
+    Tx tx;
+    const void* store = nullptr;
+    std::uint64_t now = 0;
+    EXPECT_EQ(quassel_idx_ReadShape(tx.h(), &store, &now), 0u);
+    tx.abort();
+    return now;
+  };
+  std::uint8_t data[TMS_KEY_DATA] = {4, 5, 6};
+  struct Change {
+    const char* what;
+    bool shapes;
+    std::function<void(std::uint16_t)> make;
+  };
+  const Change changes[] = {
+      {"a record written", false,
+       [&](std::uint16_t t) {
+         void* rec = nullptr;
+         ASSERT_EQ(id(tms_ObjectWrite(t, a, &rec)), 0u);
+         static_cast<char*>(rec)[300] ^= 1;
+       }},
+      {"a record resized", false, [&](std::uint16_t t) { ASSERT_EQ(id(quassel_ext_RecordResize(t, b, 600)), 0u); }},
+      {"a key's data", false, [&](std::uint16_t t) { ASSERT_EQ(id(tms_KeyUpdate(t, parent, kKey, "b2", b, data)), 0u); }},
+      {"an alteration flag", false,
+       [&](std::uint16_t t) { ASSERT_EQ(id(tms_AlterationFlagSet(t, c, 9, 1)), 0u); }},
+      {"an object made", true,
+       [&](std::uint16_t t) {
+         std::uint64_t x = 0;
+         ASSERT_EQ(id(tms_ObjectCreate(t, OK_PARA, 64, a, &x)), 0u);
+       }},
+      {"a child unlinked", true,
+       [&](std::uint16_t t) {
+         std::uint64_t old = 0;
+         ASSERT_EQ(id(tms_PcLinkDelete(t, kLink, c, &old)), 0u);
+       }},
+      {"a key added", true, [&](std::uint16_t t) { ASSERT_EQ(id(tms_KeySet(t, parent, kKey, "b3", c)), 0u); }},
+      {"an inverse link", true,
+       [&](std::uint16_t t) { ASSERT_EQ(id(tms_InverseLinkSet(t, ILK_CONNECTION_SINK, a, c)), 0u); }},
+      {"an object deleted", true, [&](std::uint16_t t) { ASSERT_EQ(id(tms_ObjectDelete(t, c)), 0u); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    for (bool commit : {false, true}) {
+      const std::uint64_t before = shape();
+      EXPECT_EQ(read(), before);
+      Tx tx;
+      change.make(tx.h());
+      const std::uint64_t inside = shape();
+      EXPECT_EQ(inside != before, change.shapes) << "in the writing transaction";
+      if (!commit) {
+        tx.abort();
+        EXPECT_EQ(shape() != inside, change.shapes) << "aborted";
+        continue;
+      }
+      tx.commit();
+      EXPECT_EQ(shape() != before, change.shapes) << "committed";
+    }
+  }
 }
 
 // A record given a new size and then written is put back whole by the

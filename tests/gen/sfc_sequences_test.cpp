@@ -4,6 +4,7 @@
 // and transitions with their end codes.
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <talvex/gen.h>
@@ -458,6 +459,69 @@ TEST_F(SfcSequences, NeighbourCountsAreTheNeighbourWalksLengths) {
   const auto after = check("a step and transition more");
   EXPECT_EQ(after.first, before.first + 1);
   EXPECT_EQ(after.second, before.second + 1);
+}
+
+// The steps' neighbour counts and the neighbours' places follow a step and a
+// transition inserted between two steps of a walk in the caller's
+// transaction, after a write of a step's record there (which the kept flow
+// outlives), and go back with the abort.
+TEST_F(SfcSequences, NeighboursFollowAnInsertBetweenTwoStepsInTheCallersTransactionAndItsAbort) {
+  tvtest::SfcChart s = tvtest::makeSfcChart(y5.plant.cpu, "S1");  // start, T, end
+  // The predecessor of the end step and its place among the transitions.
+  auto endPred = [&](TvTransaction t) {
+    OutY5SfcNeighbour n{};
+    EXPECT_EQ(read(gen_Y5StepPredsGet(MODE_FIRST, s.end, &n, t)).id, RES_LAST_TRANSITION);
+    return std::pair{n.id, n.index};
+  };
+  TvTransaction t = 0;
+  ASSERT_EQ(read(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)).id, 0u);
+  EXPECT_EQ(endPred(t), std::pair(s.transition, std::uint16_t{0}));
+  OutY5Step step{};
+  ASSERT_EQ(read(gen_Y5StepsGet(MODE_FIRST, s.sequence, &step, t)).id, RES_OK);
+  EXPECT_EQ(step.stepId, s.start);
+  EXPECT_EQ(step.succCount, 1);
+  ASSERT_EQ(read(gl_StepMinRunTimeSet(s.start, 9, 1, t)).id, 0u);
+  TvObjectId anchor = 0;
+  std::int16_t count = 0;
+  ASSERT_EQ(read(sfc_TopoEleInsert(s.sequence, s.transition, STEP, 0, TRANSITION, 0, &anchor, &count, 1, t)).id,
+            RES_OK);
+  // start, T, S, T', end in the flow: the walk goes on over the end step and
+  // the new step, in the order of the sequence's list of steps.
+  std::vector<OutY5Step> rest;
+  for (;;) {
+    const std::uint32_t e = read(gen_Y5StepsGet(MODE_NEXT, s.sequence, &step, t)).id;
+    if (e != RES_OK && e != RES_LAST_STEP) {
+      ADD_FAILURE() << e;
+      break;
+    }
+    rest.push_back(step);
+    if (e == RES_LAST_STEP) break;
+  }
+  const auto inserted = endPred(t);
+  EXPECT_NE(inserted.first, s.transition);
+  EXPECT_EQ(inserted.second, 1);
+  ASSERT_EQ(rest.size(), 2u);
+  std::size_t found = 0;
+  for (const OutY5Step& r : rest) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.predCount, 1);
+    if (r.stepId == s.end) {
+      EXPECT_EQ(r.succCount, 0);
+      continue;
+    }
+    ++found;
+    EXPECT_EQ(r.succCount, 1);
+    OutY5SfcNeighbour n{};
+    EXPECT_EQ(read(gen_Y5StepSuccsGet(MODE_FIRST, r.stepId, &n, t)).id, RES_LAST_TRANSITION);
+    EXPECT_EQ(n.id, inserted.first);
+    EXPECT_EQ(n.index, 1);
+  }
+  EXPECT_EQ(found, 1u);
+  ASSERT_EQ(read(gl_TransactionAbort(t)).id, 0u);
+  EXPECT_EQ(endPred(TV_OWN_TRANSACTION), std::pair(s.transition, std::uint16_t{0}));
+  ASSERT_EQ(read(gen_Y5StepsGet(MODE_FIRST, s.sequence, &step, TV_OWN_TRANSACTION)).id, RES_OK);
+  ASSERT_EQ(read(gen_Y5StepsGet(MODE_NEXT, s.sequence, &step, TV_OWN_TRANSACTION)).id, RES_LAST_STEP);
+  EXPECT_EQ(step.stepId, s.end);
 }
 
 class SequencerDbs : public SfcSequences {

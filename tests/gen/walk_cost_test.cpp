@@ -6,10 +6,14 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <talvex/gen.h>
 #include <talvex/talvex.h>
+
+#include <quassel.h>
+#include <records/block.h>
 
 #include "support/call_counts.h"
 #include "support/charts.h"
@@ -206,6 +210,52 @@ TEST_F(BlockCallCost, AWalkSeesTheRunSequenceAsItStandsAfterAChange) {
   const tvtest::Word end = read(gen_Y5JixBlocksGetV6_0(MODE_NEXT, chart, task, &out, kOwn));
   EXPECT_EQ(end.id, RES_NO_BLOCK);
   EXPECT_EQ(end.location, 20);
+}
+
+// In the caller's transaction, a chart's block walk takes a block's record as
+// written between two of its steps, and a block appended to the task there;
+// the abort brings back the run sequence and the name of before.
+TEST_F(BlockCallCost, AWalkFollowsWritesAndRunSequenceChangesInTheCallersTransactionAndTheAbort) {
+  const std::uint64_t task = tvtest::makeTask(y5.program);
+  const std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "C");
+  const std::uint64_t b1 = tvtest::makeBlock(chart, type, "B1"), b2 = tvtest::makeBlock(chart, type, "B2", 0, 9, 1),
+                      b3 = tvtest::makeBlock(chart, type, "B3", 0, 17, 1);
+  tvtest::runIn(task, b1);
+  tvtest::runIn(task, b2);
+  auto walk = [&](TvTransaction t, std::int32_t from, OutY5JixBlock* out) {
+    std::vector<std::pair<std::uint64_t, std::string>> seen;
+    for (std::int32_t mode = from;; mode = MODE_NEXT) {
+      const tvtest::Word w = read(gen_Y5JixBlocksGetV6_0(mode, chart, task, out, t));
+      if (w.id != RES_OK) {
+        EXPECT_EQ(w.id, RES_NO_BLOCK);
+        break;
+      }
+      seen.emplace_back(out->blockId, out->blockName);
+    }
+    return seen;
+  };
+  using Seen = std::vector<std::pair<std::uint64_t, std::string>>;
+  TvTransaction t = 0;
+  ASSERT_EQ(read(gl_TransactionBegin(&t, kOwn)).id, 0u);
+  OutY5JixBlock out{};
+  ASSERT_EQ(read(gen_Y5JixBlocksGetV6_0(MODE_FIRST, chart, task, &out, t)).id, RES_OK);
+  EXPECT_EQ(out.blockId, b1);
+  void* rec = nullptr;
+  ASSERT_EQ(read(tms_ObjectWrite(t, b2, &rec)).id, 0u);
+  ASSERT_TRUE(talvex::rec::block::name.set(rec, "RENAMED"));
+  EXPECT_EQ(walk(t, MODE_NEXT, &out), (Seen{{b2, "RENAMED"}}));
+  // B3 appended, then a walk from the start: the index of the run sequence is
+  // made anew, then the walk past B1 takes B2's name as written again.
+  std::uint64_t element = 0;
+  ASSERT_EQ(read(tms_ObjectCreate(t, OK_PROC_SEQ_ELEM, 64, task, &element)).id, 0u);
+  ASSERT_EQ(read(tms_PcLinkInsert(t, LK_RUN_SEQ, element, 0, task, 0)).id, 0u);
+  ASSERT_EQ(read(tms_PcLinkInsert(t, LK_PROC_SEQ_ELEM, element, 0, b3, 0)).id, 0u);
+  ASSERT_EQ(read(gen_Y5JixBlocksGetV6_0(MODE_FIRST, chart, task, &out, t)).id, RES_OK);
+  ASSERT_EQ(read(tms_ObjectWrite(t, b2, &rec)).id, 0u);
+  ASSERT_TRUE(talvex::rec::block::name.set(rec, "AGAIN"));
+  EXPECT_EQ(walk(t, MODE_NEXT, &out), (Seen{{b2, "AGAIN"}, {b3, "B3"}}));
+  ASSERT_EQ(read(gl_TransactionAbort(t)).id, 0u);
+  EXPECT_EQ(walk(kOwn, MODE_FIRST, &out), (Seen{{b1, "B1"}, {b2, "B2"}}));
 }
 
 }  // namespace

@@ -499,6 +499,34 @@ TEST_F(ReportLists, BlockReadWithPathsOfItsRootChart) {
   EXPECT_EQ(w.location, 2);
 }
 
+// The blocks of a chart read one after the other in the caller's
+// transaction take the chart's path as it stands: after the chart is renamed
+// between two reads, and after the rename is aborted; a block of another
+// chart has that chart's path.
+TEST_F(ReportLists, BlockReadsFollowARenameOfTheirChartInTheCallersTransaction) {
+  auto pathOf = [](std::uint64_t block, TvTransaction t) {
+    OutLstBlock r;
+    EXPECT_EQ(read(lst_BlockRead(block, &r, t)).id, 0u);
+    return std::string(r.path);
+  };
+  auto endsWith = [](const std::string& path, const std::string& chart) {
+    return path.size() >= chart.size() + 1 && path.compare(path.size() - chart.size() - 1, std::string::npos,
+                                                          "\\" + chart) == 0;
+  };
+  const std::string before = pathOf(b1, kOwn);
+  ASSERT_TRUE(endsWith(before, "C1")) << before;
+  TvTransaction t = 0;
+  ASSERT_EQ(read(gl_TransactionBegin(&t, kOwn)).id, 0u);
+  EXPECT_EQ(pathOf(b1, t), before);
+  ASSERT_EQ(read(gl_ChartRename(c1, "RENAMED", t)).id, 0u);
+  const std::string renamed = pathOf(b2, t);
+  EXPECT_TRUE(endsWith(renamed, "RENAMED")) << renamed;
+  EXPECT_EQ(pathOf(b1, t), renamed);
+  EXPECT_TRUE(endsWith(pathOf(b3, t), "C2"));
+  ASSERT_EQ(read(gl_TransactionAbort(t)).id, 0u);
+  EXPECT_EQ(pathOf(b2, kOwn), before);
+}
+
 TEST_F(ReportLists, SizeEstimatesFollowMadeDeletedAndUndoneObjects) {
   auto estimate = [&](std::int32_t kind) {
     std::int32_t count = -1;

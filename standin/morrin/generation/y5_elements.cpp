@@ -105,8 +105,9 @@ std::uint64_t countOf(std::uint16_t t, std::uint64_t sequence, std::uint16_t kin
 }
 
 // The places of the steps (or transitions) of the last top-level sequence
-// asked for, kept while the store is unchanged: a walk asks for the place of
-// each step of a sequence in turn, and the sequence is listed once for all.
+// asked for, kept while the store's shape is unchanged (they are read from
+// links and kinds alone): a walk asks for the place of each step of a
+// sequence in turn, and the sequence is listed once for all.
 struct KeptIndexes {
   const void* store = nullptr;
   std::uint64_t generation = 0;
@@ -124,7 +125,7 @@ std::uint64_t indexOf(std::uint16_t t, std::uint64_t element, std::uint16_t kind
   if (std::uint32_t e = sequenceOf(t, element, &sequence)) return fail(e, fid);
   const void* store = nullptr;
   std::uint64_t generation = 0;
-  if (std::uint32_t e = quassel_idx_ReadGeneration(t, &store, &generation)) return fail(e, fid);
+  if (std::uint32_t e = quassel_idx_ReadShape(t, &store, &generation)) return fail(e, fid);
   KeptIndexes& k = kind == OK_STEP ? g_stepIndexes : g_transitionIndexes;
   std::unordered_map<std::uint64_t, std::uint16_t> built;
   const std::unordered_map<std::uint64_t, std::uint16_t>* indexes = &k.indexes;
@@ -135,8 +136,10 @@ std::uint64_t indexOf(std::uint16_t t, std::uint64_t element, std::uint16_t kind
     for (std::size_t i = 0; i < found.size() && i <= 0xFFFF; ++i)
       built.emplace(found[i], static_cast<std::uint16_t>(i));
     indexes = &built;
-    const QuasselGeneration now = quassel_idx_GenerationNow();
-    if (now.store == store && now.generation == generation) {
+    const void* nowStore = nullptr;
+    std::uint64_t now = 0;
+    quassel_idx_ShapeNow(&nowStore, &now);
+    if (nowStore == store && now == generation) {
       k = KeptIndexes{store, generation, sequence, std::move(built)};
       indexes = &k.indexes;
     }

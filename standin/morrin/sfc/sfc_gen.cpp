@@ -215,10 +215,11 @@ void addOnce(std::vector<std::uint64_t>* list, std::uint64_t id) {
   if (std::find(list->begin(), list->end(), id) == list->end()) list->push_back(id);
 }
 
-// The flow of the last top-level sequence asked for, kept while the store is
-// unchanged: a walk over a chart's steps and transitions asks for the
-// neighbours of each, and the flow of the whole sequence is built once for all
-// of them instead of once for each.
+// The flow of the last top-level sequence asked for, kept while the store's
+// shape is unchanged (the flow is read from links and kinds alone, so a write
+// of a record keeps it): a walk over a chart's steps and transitions asks for
+// the neighbours of each, and the flow of the whole sequence is built once for
+// all of them instead of once for each.
 struct KeptFlow {
   const void* store = nullptr;
   std::uint64_t generation = 0;
@@ -246,15 +247,17 @@ std::uint32_t neighbourEntry(std::uint16_t t, std::uint64_t element, NeighbourMa
   if (std::uint32_t e = topSequenceOf(t, element, &top)) return e;
   const void* store = nullptr;
   std::uint64_t generation = 0;
-  if (std::uint32_t e = quassel_idx_ReadGeneration(t, &store, &generation)) return e;
+  if (std::uint32_t e = quassel_idx_ReadShape(t, &store, &generation)) return e;
   KeptFlow& k = g_keptFlow;
   const NeighbourMap* flow = &k.neighbours;
   if (!(k.top == top && k.store == store && k.generation == generation)) {
     if (std::uint32_t e = neighbourMapBuild(t, top, built)) return e;
     flow = built;
-    // Kept only for the state it was read in.
-    const QuasselGeneration now = quassel_idx_GenerationNow();
-    if (now.store == store && now.generation == generation) {
+    // Kept only for the shape it was read in.
+    const void* nowStore = nullptr;
+    std::uint64_t now = 0;
+    quassel_idx_ShapeNow(&nowStore, &now);
+    if (nowStore == store && now == generation) {
       k = KeptFlow{store, generation, top, std::move(*built)};
       flow = &k.neighbours;
     }

@@ -8,8 +8,7 @@ extern "C" {
 #endif
 
 // srv_ChartIdGet with, for a found chart, what srv_FilterVirtualObjects
-// answers for it in *real (null: not asked), read from the chart index where
-// it keeps it.
+// answers for it in *real (null: not asked).
 uint64_t srv_RealChartIdGet(uint16_t t, const char* path, uint64_t project, uint64_t* chart, int32_t* real);
 
 #ifdef __cplusplus

@@ -192,8 +192,8 @@ PathMemo g_pathMemo;
 // The hierarchy parents that chart look-ups found at a path (the path's text
 // before the chart's name), by that text, kept while the store is unchanged
 // (as PathMemo keeps its paths). Whether a chart lies at a path depends only on
-// its parent and on what lies above it, so a chart that the chart index files
-// under the parent kept for the text lies at that path, without a walk up.
+// its parent and on what lies above it, so a chart whose hierarchy parent is
+// the parent kept for the text lies at that path, without a walk up.
 struct ParentMemo {
   static constexpr std::size_t kMaxKept = 1 << 12;
   struct TextHash {
@@ -230,12 +230,9 @@ ParentMemo g_parentMemo;
 // parent at prefix is kept, the chart's own hierarchy parent answers (one
 // look-up of the chart, nothing of its siblings: a store that builds its
 // parts on first use builds the chart's part alone); else the chart's
-// parents are walked. *virtualFlag is -1 (to be read from the record).
-// Answers 0 or the failure of a read.
-std::uint32_t chartAt(std::uint16_t t, std::uint64_t id, std::string_view prefix, std::string_view, bool* is,
-                      int* virtualFlag) {
+// parents are walked. Answers 0 or the failure of a read.
+std::uint32_t chartAt(std::uint16_t t, std::uint64_t id, std::string_view prefix, bool* is) {
   *is = false;
-  *virtualFlag = -1;
   if (const std::uint64_t parent = g_parentMemo.find(prefix)) {
     std::uint64_t above = 0;
     const std::uint32_t e = eid(tms_PcLinkParentGet(t, LK_HIERARCHY, id, &above));
@@ -397,15 +394,10 @@ uint64_t srv_RealChartIdGet(uint16_t t, const char* path, uint64_t project, uint
   if (e == TMS_KEY_NOT_FOUND) return answer(SRV_NOT_FOUND, F_CHART_ID);
   if (e) return answer(e, F_CHART_ID);
   bool is = false;
-  int virtualFlag = -1;
-  if (std::uint32_t f = chartAt(t, id, prefix, last, &is, &virtualFlag)) return answer(f, F_CHART_ID);
+  if (std::uint32_t f = chartAt(t, id, prefix, &is)) return answer(f, F_CHART_ID);
   if (!is) return answer(SRV_NOT_FOUND, F_CHART_ID);
   *chart = id;
-  if (real) {
-    // The index's flag is the record's virtual flag, which the filter reads.
-    if (virtualFlag >= 0) *real = virtualFlag != 0 ? TMS_FILTER_SKIP : TMS_FILTER_TAKE;
-    else *real = srv_FilterVirtualObjects(t, id);
-  }
+  if (real) *real = srv_FilterVirtualObjects(t, id);
   return 0;
 }
 

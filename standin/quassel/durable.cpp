@@ -45,7 +45,7 @@
 // image); either way the log goes over the rows and every row is checked the
 // same way. An image with meta's stamp but another checksum is refused as
 // damage (no crash leaves one). An open writes nothing of its own: a log left
-// by a writer that died is folded by a later close. Any change of the tables
+// by a writer that died is folded by a later compaction. Any change of the tables
 // by another writer (an older version of this library, another program) takes
 // the stamp out of meta through triggers, so that an image never stands for
 // tables it does not hold; our folds name the image again in the same
@@ -667,7 +667,7 @@ std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::un
   }
   if (std::uint32_t e = f->prepare()) return e;
   // A log left by a writer that died stays where it is: it loaded over the
-  // rows like any log, and the close folds it when it is large enough.
+  // rows like any log, and a compaction folds it when it is large enough.
   f->folder_ = folder;
   if (std::uint32_t e = f->convertOlderData(store)) return e;
   // Programs written before their mapping objects were made with the CPU get

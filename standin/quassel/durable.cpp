@@ -45,7 +45,7 @@
 // image); either way the log goes over the rows and every row is checked the
 // same way. An image with meta's stamp but another checksum is refused as
 // damage (no crash leaves one). An open writes nothing of its own: a log left
-// by a writer that died is folded by a later close. Any change of the tables
+// by a writer that died is folded by a later compaction. Any change of the tables
 // by another writer (an older version of this library, another program) takes
 // the stamp out of meta through triggers, so that an image never stands for
 // tables it does not hold; our folds name the image again in the same
@@ -667,7 +667,7 @@ std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::un
   }
   if (std::uint32_t e = f->prepare()) return e;
   // A log left by a writer that died stays where it is: it loaded over the
-  // rows like any log, and the close folds it when it is large enough.
+  // rows like any log, and a compaction folds it when it is large enough.
   f->folder_ = folder;
   if (std::uint32_t e = f->convertOlderData(store)) return e;
   // Programs written before their mapping objects were made with the CPU get
@@ -953,12 +953,14 @@ std::uint32_t readEntry(const unsigned char* bytes, std::size_t size, LogRows& r
   while (r.ok && r.at < r.end) {
     switch (r.get<std::uint8_t>()) {
       case kObjectRow: {
-        const auto id = r.id();
-        ObjectRow o;
-        o.kind = r.get<std::uint16_t>();
-        o.owner = r.id();
-        r.record(o.record);
-        rows.objects[id] = std::move(o);
+        // Written over the row's slot: a record an earlier entry gave the
+        // object keeps its room (a commit writes the same few objects again
+        // and again: a program's, a chart's), so no fresh memory per row.
+        std::optional<ObjectRow>& o = rows.objects[r.id()];
+        if (!o) o.emplace();
+        o->kind = r.get<std::uint16_t>();
+        o->owner = r.id();
+        r.record(o->record);
         break;
       }
       case kObjectGone:
@@ -1657,20 +1659,28 @@ class PageRows {
 // The log's rows as a cover the image's parts can take as they are read:
 // objects made, rewritten or deleted, places, inverse directions and key
 // rows, each in its state after the last entry. The source derives the pages
-// they change at open, or tells that the open must load every row.
-void coverOf(const LogRows& log, image_pages::Cover* cover) {
-  for (const auto& [id, row] : log.objects) {
-    if (row) cover->records.emplace_hint(cover->records.end(), id, image_pages::CoverRecord{row->kind, row->owner, row->record});
-    else cover->gone.insert(cover->gone.end(), id);
+// they change at open, or tells that the open must load every row. The rows
+// are moved out of the log (its records and key texts, not copied): the log
+// is left empty.
+void coverOf(LogRows& log, image_pages::Cover* cover) {
+  while (!log.objects.empty()) {
+    auto row = log.objects.extract(log.objects.begin());
+    if (std::optional<ObjectRow>& o = row.mapped())
+      cover->records.emplace_hint(cover->records.end(), row.key(),
+                                  image_pages::CoverRecord{o->kind, o->owner, std::move(o->record)});
+    else
+      cover->gone.insert(cover->gone.end(), row.key());
   }
   for (const auto& [row, to] : log.links)
     cover->links.emplace_hint(cover->links.end(), row,
                               to ? std::optional<image_pages::CoverPlace>({to->first, to->second}) : std::nullopt);
   for (const auto& [row, other] : log.inverses) cover->inverses.emplace_hint(cover->inverses.end(), row, other);
-  for (const auto& [name, data] : log.keys) {
-    const auto& [owner, kind, text, id] = name;
-    cover->keys[{kind, owner}][{text, id}] = data;
+  while (!log.keys.empty()) {
+    auto row = log.keys.extract(log.keys.begin());
+    auto& [owner, kind, text, id] = row.key();
+    cover->keys[{kind, owner}].emplace(image_pages::CoverKey{std::move(text), id}, row.mapped());
   }
+  log = LogRows();
 }
 
 // Loads the rows of the tables (or of their image), with the log's rows put
@@ -1891,7 +1901,7 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
   if (lazy && pages && stored == current) {
     image_pages::Cover cover;
     try {
-      coverOf(log, &cover);
+      coverOf(log, &cover);  // the log's rows taken: read again below when the source is not made
       // The ids handed out go past every object the log made, as after an
       // eager load of its rows.
       std::uint64_t lazyNext = static_cast<std::uint64_t>(nextId);
@@ -1913,6 +1923,8 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
     } catch (const std::bad_alloc&) {
       return RES_NO_MEMORY;
     }
+    std::size_t unfolded = 0;
+    if ((e = readLog(db_, log, 0, nullptr, foldedSeq_, &unfolded))) return e;
   }
   // An image of pages whose parts do not all check is passed over as a
   // damaged image of the first version is: the tables are read.

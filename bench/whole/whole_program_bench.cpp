@@ -2791,9 +2791,10 @@ int profile(const std::string& which, std::size_t n, std::size_t repeats) {
 
 }  // namespace
 
-// Whether the library's event log is on: its module lies beside the library,
-// and then every call formats and sends its trace lines, a cost the figures
-// then include.
+// Whether the library's event log is on: its module lies beside the library.
+// With a log file set, every call then formats and sends its trace lines, a
+// cost the figures include; without one, each channel falls silent after its
+// first line.
 bool eventLogOn() {
   Dl_info info{};
   if (!dladdr(reinterpret_cast<void*>(&gl_ErrorIdGet), &info) || !info.dli_fname) return false;
@@ -2827,7 +2828,7 @@ int main(int argc, char** argv) {
               "transaction with kept prepared statements and a covering index; values drawn with seed %llu;\n"
               "the library's event log is %s\n",
               static_cast<unsigned long long>(runSeed()),
-              eventLogOn() ? "on (its module lies beside the library: every call sends its trace lines)" : "off");
+              eventLogOn() ? "on (its module lies beside the library; without a log file set, each channel falls silent after its first line)" : "off");
   const auto a = Clock::now();
   // The memory rows measure the heap's growth, so the look-ups run first, in
   // a process of their own: neither side reuses memory an earlier part freed.

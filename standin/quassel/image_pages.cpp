@@ -1668,7 +1668,9 @@ void pageOf(const Store& store, std::uint64_t p, PageContents* out) {
     // first), then inverse directions: as imageOf writes them.
     const ObjectExtra* more = o->extra();
     x.childAt = static_cast<std::uint32_t>(out->children.size());
-    auto place = [&](std::uint16_t link, const LinkNode& n) { out->children.push_back({link, n.parent, n.prev, n.next}); };
+    auto place = [&](std::uint16_t link, const LinkNode& n) {
+      out->children.push_back({link, n.parent, n.prev, n.next});
+    };
     if (o->childOf.parent) place(o->childLink, o->childOf);
     if (more)
       for (const ChildSlot& c : more->moreChildOf) place(c.link, c.node);

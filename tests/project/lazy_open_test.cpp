@@ -581,7 +581,8 @@ bool imageSound(const std::string& b) {
   for (const ip::ListEntry& e : p.lists)
     if (e.offset + e.size > p.header.dirAt || sumOf(e.offset, e.size) != e.sum) return false;
   std::string summed = b.substr(0, sizeof p.header) + b.substr(p.header.dirAt, b.size() - 8 - p.header.dirAt);
-  return ip::sumOf(reinterpret_cast<const unsigned char*>(summed.data()), summed.size()) == getAt<std::uint64_t>(b, b.size() - 8);
+  const std::uint64_t sum = ip::sumOf(reinterpret_cast<const unsigned char*>(summed.data()), summed.size());
+  return sum == getAt<std::uint64_t>(b, b.size() - 8);
 }
 
 // The image is derived from the tables, which hold every row. A byte of one

@@ -183,6 +183,7 @@ double perElement(std::size_t elements, const std::function<void()>& f) {
 constexpr int kRuns = 7;
 
 double median(std::vector<double> v) {
+  if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   const std::size_t m = v.size() / 2;
   return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
@@ -2536,13 +2537,6 @@ std::int64_t imageTime(const std::string& dir) {
   struct stat st{};
   if (::stat((dir + "/plant/charts.db.image").c_str(), &st) != 0) return 0;
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 // A row of the folder's table, its direction said.

@@ -42,9 +42,12 @@
 // An open loads the image when its checksum (of its header and directories,
 // for an image of pages) is right and its stamp is meta's,
 // and the tables otherwise (a missing, stale, foreign, cut-short or damaged
-// image); either way the log goes over the rows and every row is checked the
-// same way. An image with meta's stamp but another checksum is refused as
-// damage (no crash leaves one). An open writes nothing of its own: a log left
+// image, or one with a part whose checksum fails); either way the log goes
+// over the rows and every row is checked the same way. A lazy open's source
+// that meets a damaged part reads the tables instead (tablesLoad), and the
+// image then no longer stands: the next close that writes compacts. An
+// image with meta's stamp but another checksum is refused as damage (no
+// crash leaves one). An open writes nothing of its own: a log left
 // by a writer that died is folded by a later compaction. Any change of the tables
 // by another writer (an older version of this library, another program) takes
 // the stamp out of meta through triggers, so that an image never stands for
@@ -440,17 +443,26 @@ std::uint32_t checkHeader(const std::string& path, bool walEmpty) {
 }
 
 // Checks the WAL beside an existing database file before SQLite reads it.
-// SQLite takes the frames up to the first one that does not check and drops
-// the rest without a word, which after damage would lose committed work. A
-// writer killed during a commit (or a fold, or the checkpoint of a close)
-// leaves the frames it wrote after the last commit: whole ones, then possibly
-// one cut short anywhere, inside its header or its page (a write is cut at a
-// page of the file system's cache), or a new header over an older frame's
-// page. A frame cut short is no frame: the WAL's frames are whole by
-// definition, and SQLite reads only those, so it is dropped like any frame
-// after the last commit. Anything else is damage: a WAL header that does not
-// check, or a whole frame that does not check with whole frames of the same
-// generation after it.
+// The log ends where SQLite's recovery ends it: at the last commit frame of
+// the chain of frames that check from the WAL's header on (each frame's
+// checksum taken on from the one before it, under the header's salts). What
+// lies behind that end never counted as committed, and SQLite drops it:
+// - a writer killed during a commit, a fold or the checkpoint of a close
+//   leaves the frames it wrote after the last commit, whole ones, then
+//   possibly one cut short anywhere (inside its header or its page: a write
+//   is cut at a page of the file system's cache);
+// - a later writer appends its commit at that end, over the first of those
+//   frames; when it dies before its close, the rest of them stay behind its
+//   commit, no longer in its chain (their checksums run on from frames it
+//   overwrote), and more writers may do the same in turn;
+// - frames of an earlier generation (other salts) from before a restart.
+// None of these holds a commit frame that checks: a killed writer's frames
+// end before its commit frame is whole. So a whole commit frame of the same
+// generation behind the end that checks from the frame before it (the
+// checksum that frame holds, or the one it should hold) was committed in its
+// chain, and the break in front of it is damage: SQLite would drop that
+// commit and every one after it without a word. That, and a WAL header that
+// does not check, refuse the folder. The WAL is only read.
 std::uint32_t checkWal(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? 0 : errno == ELOOP ? TMS_DB_BAD_PATH : TMS_FILE_IO;
@@ -478,31 +490,52 @@ std::uint32_t checkWal(const std::string& path) {
   auto word = [&](const unsigned char* p) {
     return bigEndian ? be32(p) : std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
   };
-  auto sum = [&](const unsigned char* p, std::size_t n, std::uint32_t& s0, std::uint32_t& s1) {
+  struct Sum {
+    std::uint32_t s0 = 0, s1 = 0;
+    bool operator==(const Sum&) const = default;
+  };
+  auto sum = [&](const unsigned char* p, std::size_t n, Sum& s) {
     for (std::size_t i = 0; i + 8 <= n; i += 8) {
-      s0 += word(p + i) + s1;
-      s1 += word(p + i + 4) + s0;
+      s.s0 += word(p + i) + s.s1;
+      s.s1 += word(p + i + 4) + s.s0;
     }
   };
   const std::uint32_t pageSize = be32(h + 8);
   if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return TMS_DB_DAMAGED;
-  std::uint32_t s0 = 0, s1 = 0;
-  sum(h, 24, s0, s1);
-  if (s0 != be32(h + 24) || s1 != be32(h + 28)) return TMS_DB_DAMAGED;
+  Sum headerSum;
+  sum(h, 24, headerSum);
+  if (headerSum != Sum{be32(h + 24), be32(h + 28)}) return TMS_DB_DAMAGED;
   const std::size_t frameSize = 24 + std::size_t(pageSize);
   auto sameGeneration = [&](const unsigned char* f) { return std::memcmp(f + 8, h + 16, 8) == 0; };
-  for (std::size_t at = 32; at < wal.size(); at += frameSize) {
-    if (wal.size() - at < frameSize) return 0;  // the last frame, cut short: never part of a commit
+  auto stored = [&](const unsigned char* f) { return Sum{be32(f + 16), be32(f + 20)}; };
+  // The checksum of the frame at f, taken on from from.
+  auto frameSum = [&](const unsigned char* f, Sum from) {
+    sum(f, 8, from);
+    sum(f + 24, pageSize, from);
+    return from;
+  };
+  // The chain from the header: it ends at the first frame cut short, of
+  // another generation, or that does not check.
+  std::size_t at = 32;
+  for (Sum chain = headerSum; wal.size() - at >= frameSize; at += frameSize) {
     const unsigned char* f = wal.data() + at;
-    if (!sameGeneration(f)) return 0;  // frames of an earlier generation: SQLite ignores them
-    sum(f, 8, s0, s1);
-    sum(f + 24, pageSize, s0, s1);
-    if (s0 == be32(f + 16) && s1 == be32(f + 20) && be32(f) != 0) continue;
-    // The first frame that does not check: the end of a killed commit only
-    // when no frame of this generation follows it.
-    for (std::size_t later = at + frameSize; later + frameSize <= wal.size(); later += frameSize)
-      if (sameGeneration(wal.data() + later)) return TMS_DB_DAMAGED;
-    return 0;
+    if (!sameGeneration(f) || be32(f) == 0) break;
+    chain = frameSum(f, chain);
+    if (chain != stored(f)) break;
+  }
+  // Behind it: no commit frame that checks from the frame before it.
+  for (; wal.size() - at >= frameSize; at += frameSize) {
+    const unsigned char* f = wal.data() + at;
+    if (!sameGeneration(f) || be32(f) == 0 || be32(f + 4) == 0) continue;
+    if (at == 32) {
+      if (frameSum(f, headerSum) == stored(f)) return TMS_DB_DAMAGED;
+      continue;
+    }
+    const unsigned char* before = f - frameSize;
+    Sum should = headerSum;  // the checksum the frame before should hold
+    if (at - frameSize > 32) should = stored(before - frameSize);
+    should = frameSum(before, should);
+    if (frameSum(f, stored(before)) == stored(f) || frameSum(f, should) == stored(f)) return TMS_DB_DAMAGED;
   }
   return 0;
 }
@@ -1812,16 +1845,51 @@ std::uint32_t loadRows(Rows& rows, const LogRows& log, std::uint64_t nextId, Sto
   return rows.finished() ? 0 : TMS_DB_DAMAGED;
 }
 
-}  // namespace
-
-std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy) {
-  // The main file is read in large chunks while its tables load.
+// The rows of the tables with the log's rows over them, loaded into store
+// as loadRows does; the main file is read in large chunks meanwhile.
+std::uint32_t loadTables(sqlite3* db, const LogRows& log, std::uint64_t nextId, Store& store) {
   struct AheadWhileLoading {
     sqlite3* db;
     explicit AheadWhileLoading(sqlite3* d) : db(d) { set(1); }
     ~AheadWhileLoading() { set(0); }
     void set(int on) const { sqlite3_file_control(db, "main", kReadAheadControl, &on); }
-  };
+  } ahead(db);
+  sqlite3_int64 pages = 0, pageSize = 0;
+  eachRow(db, "PRAGMA page_count", [&](sqlite3_stmt* s) -> std::uint32_t {
+    pages = sqlite3_column_int64(s, 0);
+    return 0;
+  });
+  eachRow(db, "PRAGMA page_size", [&](sqlite3_stmt* s) -> std::uint32_t {
+    pageSize = sqlite3_column_int64(s, 0);
+    return 0;
+  });
+  TableRows rows{db, static_cast<std::size_t>(std::max<sqlite3_int64>(pages * pageSize / 24, 0))};
+  return loadRows(rows, log, nextId, store);
+}
+
+}  // namespace
+
+std::uint32_t ProjectFile::tablesLoad(std::unique_ptr<Store>* out) {
+  // The image stands no longer: the next close that writes writes a sound
+  // one (a compaction), whatever the tables answer.
+  imageStands_ = false;
+  try {
+    LogRows log;
+    if (std::uint32_t e = readLog(db_, log)) return e;
+    auto store = std::make_unique<Store>();
+    {
+      const RecordPool::ArenaScope arena = store->loadScope();
+      if (std::uint32_t e = loadTables(db_, log, std::max<std::uint64_t>(writtenNextId_, log.nextId), *store))
+        return e;
+    }
+    *out = std::move(store);
+  } catch (const std::bad_alloc&) {
+    return RES_NO_MEMORY;
+  }
+  return 0;
+}
+
+std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy) {
   std::int64_t format = -1;
   std::string data;
   std::int64_t nextId = -1;
@@ -1907,10 +1975,17 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
       std::uint64_t lazyNext = static_cast<std::uint64_t>(nextId);
       if (!cover.records.empty()) lazyNext = std::max(lazyNext, std::prev(cover.records.end())->first + 1);
       const std::size_t bytes = pages->fileBytes();
-      e = image_pages::makeSource(pages, std::move(cover), closed && closedStamp == stamp, lazy);
+      // A part found damaged is read from the tables instead (the source may
+      // meet one while it is made), and the image then stands no longer.
+      imageStands_ = true;
+      writtenNextId_ = static_cast<std::uint64_t>(nextId);
+      if (!reach_.file) reach_.file = std::make_shared<ProjectFile*>(this);
+      auto tables = [reach = reach_.file](std::unique_ptr<Store>* out) -> std::uint32_t {
+        return *reach ? (*reach)->tablesLoad(out) : TMS_DB_DAMAGED;
+      };
+      e = image_pages::makeSource(pages, std::move(cover), closed && closedStamp == stamp, tables, lazy);
       if (e && e != TMS_DB_DAMAGED) return e;  // a damaged part: the eager load passes the image over
       if (*lazy) {
-        imageStands_ = true;
         imageBytes_ = bytes;
         stamp_ = stamp;
         imageSum_ = imageSum;
@@ -1934,9 +2009,6 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
     pages.reset();
     fromTemp = false;
   }
-  std::optional<AheadWhileLoading> ahead;
-  if (!image && !pages) ahead.emplace(db_);
-
   try {
     // What loads goes into the store's arena: no heap block per record, and
     // the store's end frees it whole.
@@ -1951,17 +2023,7 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
                                  log.objects.size());
       e = loadRows(rows, log, static_cast<std::uint64_t>(nextId), store);
     } else {
-      sqlite3_int64 pages = 0, pageSize = 0;
-      eachRow(db_, "PRAGMA page_count", [&](sqlite3_stmt* s) -> std::uint32_t {
-        pages = sqlite3_column_int64(s, 0);
-        return 0;
-      });
-      eachRow(db_, "PRAGMA page_size", [&](sqlite3_stmt* s) -> std::uint32_t {
-        pageSize = sqlite3_column_int64(s, 0);
-        return 0;
-      });
-      TableRows rows{db_, static_cast<std::size_t>(std::max<sqlite3_int64>(pages * pageSize / 24, 0))};
-      e = loadRows(rows, log, static_cast<std::uint64_t>(nextId), store);
+      e = loadTables(db_, log, static_cast<std::uint64_t>(nextId), store);
     }
   } catch (const std::bad_alloc&) {
     e = RES_NO_MEMORY;  // rows too large for this machine's memory

@@ -45,6 +45,10 @@ class ProjectFile : public CommitSink {
  private:
   ProjectFile() = default;
   std::uint32_t load(Store& store, std::unique_ptr<LazySource>* lazy);
+  // The tables' rows with the whole log over them, checked as the open loads
+  // them, in a store of their own: what a lazy open's source reads once a
+  // part of the image is found damaged (the image then no longer stands).
+  std::uint32_t tablesLoad(std::unique_ptr<Store>* out);
   std::uint32_t prepare();
   std::uint32_t convertOlderData(Store& store);
   // One SQLite transaction of the rows into the tables, with a new data
@@ -75,6 +79,15 @@ class ProjectFile : public CommitSink {
   // place.
   std::uint32_t rebuild(const Store& store);
 
+  // What a lazy open's source reaches the tables through (tablesLoad): the
+  // file while it lasts, nothing once it is gone (a part damaged in the
+  // image is then refused).
+  struct Reach {
+    std::shared_ptr<ProjectFile*> file;
+    ~Reach() {
+      if (file) *file = nullptr;
+    }
+  } reach_;
   int folderFd_ = -1;  // holds the lock
   bool sound_ = false;  // loaded and found sound: closing may checkpoint
   bool lazyOpened_ = false;  // opened over its image's source: sound at the first change written

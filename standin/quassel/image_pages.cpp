@@ -630,34 +630,37 @@ const unsigned char* Image::part(std::uint64_t at, std::uint64_t n, std::uint32_
 }
 
 std::uint32_t Image::partsHold() {
-  for (std::size_t i = 0; i < header_.pages + header_.lists; ++i) {
-    std::uint64_t at, size, sum;
-    if (i < header_.pages) {
-      const PageEntry e = pageEntry(i);
-      at = e.offset, size = e.size, sum = e.sum;
-    } else {
-      const ListEntry e = listEntry(i - header_.pages);
-      at = e.offset, size = e.size, sum = e.sum;
-    }
-    std::uint32_t err;
-    if (size <= kAheadBytes) {
-      const unsigned char* p = part(at, size, &err);
-      if (!p) return err;
-      if (sumOf(p, size) != sum) return TMS_DB_DAMAGED;
-      continue;
-    }
-    // A large part (a long key list) is summed as it streams through a
-    // buffer of its own: a buffer its size would cost more in fresh memory
-    // than the reading itself.
-    PartStream in(fd_, stream_, header_.dirAt, at, size, &err);
-    if (err) return err;
-    while (in.left()) {
-      if ((err = in.fill(std::min<std::uint64_t>(in.left(), kStreamBytes)))) return err;
-      in.skip(in.have());
-    }
-    if (in.sum() != sum) return TMS_DB_DAMAGED;
-  }
+  for (std::size_t i = 0; i < header_.pages + header_.lists; ++i)
+    if (std::uint32_t e = i < header_.pages ? partHolds(false, i) : partHolds(true, i - header_.pages)) return e;
   return 0;
+}
+
+std::uint32_t Image::partHolds(bool list, std::size_t i) {
+  if (list) {
+    const ListEntry e = listEntry(i);
+    return sumHolds(e.offset, e.size, e.sum);
+  }
+  const PageEntry e = pageEntry(i);
+  return sumHolds(e.offset, e.size, e.sum);
+}
+
+std::uint32_t Image::sumHolds(std::uint64_t at, std::uint64_t size, std::uint64_t sum) {
+  std::uint32_t err;
+  if (size <= kAheadBytes) {
+    const unsigned char* p = part(at, size, &err);
+    if (!p) return err;
+    return sumOf(p, size) == sum ? 0 : TMS_DB_DAMAGED;
+  }
+  // A large part (a long key list) is summed as it streams through a
+  // buffer of its own: a buffer its size would cost more in fresh memory
+  // than the reading itself.
+  PartStream in(fd_, stream_, header_.dirAt, at, size, &err);
+  if (err) return err;
+  while (in.left()) {
+    if ((err = in.fill(std::min<std::uint64_t>(in.left(), kStreamBytes)))) return err;
+    in.skip(in.have());
+  }
+  return in.sum() == sum ? 0 : TMS_DB_DAMAGED;
 }
 
 std::uint32_t Image::page(std::size_t i, PageContents* out) { return decode(i, out, true); }
@@ -854,8 +857,8 @@ namespace {
 
 class ImageSource final : public LazySource {
  public:
-  ImageSource(std::unique_ptr<Image> image, Cover cover, bool rewritesHeld)
-      : image_(std::move(image)), cover_(std::move(cover)), rewritesHeld_(rewritesHeld) {}
+  ImageSource(std::unique_ptr<Image> image, Cover cover, bool rewritesHeld, TablesLoad tables)
+      : image_(std::move(image)), cover_(std::move(cover)), rewritesHeld_(rewritesHeld), tables_(std::move(tables)) {}
 
   // What the cover does to the key lists, decided once: lists it empties,
   // owners whose every list it empties, owners of lists only it holds.
@@ -904,11 +907,19 @@ class ImageSource final : public LazySource {
 
   std::uint32_t page(std::uint64_t p, PageContents* out) override {
     out->clear();
-    if (derivedKinds_.count(p)) return derivedPage(p, out);
-    const std::ptrdiff_t at = image_->findPage(p);
-    if (at < 0) return 0;
-    if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), out)) return e;
-    return putRewrites(p, out);
+    if (!fromTables_) {
+      const std::uint32_t e = imagePage(p, out);
+      if (e != TMS_DB_DAMAGED || !damaged(false, image_->findPage(p))) return e;
+      if (std::uint32_t t = toTables()) return t;
+    }
+    out->clear();
+    try {
+      pageOf(*fromTables_, p, out);
+    } catch (const std::bad_alloc&) {
+      out->clear();
+      return RES_NO_MEMORY;
+    }
+    return 0;
   }
 
   bool pagesOfKind(std::uint16_t kind, std::vector<std::uint64_t>* out) const override {
@@ -935,34 +946,14 @@ class ImageSource final : public LazySource {
 
   std::uint32_t keyList(std::uint64_t owner, std::uint16_t kind, KeyListContents* out) override {
     out->clear();
-    const std::ptrdiff_t at = image_->findList(kind, owner);
-    const auto c = cover_.keys.find({kind, owner});
-    // A list the cover leaves alone straight into out (whose room a caller
-    // reading list after list keeps).
-    if (c == cover_.keys.end()) return at >= 0 ? image_->keyList(static_cast<std::size_t>(at), out) : 0;
-    KeyListContents base;
-    if (at >= 0)
-      if (std::uint32_t e = image_->keyList(static_cast<std::size_t>(at), &base)) return e;
-    // The image's entries and the cover's, merged in the list's order.
+    if (!fromTables_) {
+      const std::uint32_t e = imageKeyList(owner, kind, out);
+      if (e != TMS_DB_DAMAGED || !damaged(true, image_->findList(kind, owner))) return e;
+      if (std::uint32_t t = toTables()) return t;
+    }
+    out->clear();
     try {
-      auto put = [&](std::string_view text, std::uint64_t id, const KeyData& data) {
-        PartKey k;
-        k.textAt = static_cast<std::uint32_t>(out->texts.size());
-        k.textSize = static_cast<std::uint32_t>(text.size());
-        k.id = id;
-        k.data = data;
-        out->texts.insert(out->texts.end(), text.begin(), text.end());
-        out->entries.push_back(k);
-      };
-      auto b = base.entries.begin();
-      auto textOf = [&](const PartKey& k) { return std::string_view(base.texts.data() + k.textAt, k.textSize); };
-      for (const auto& [key, data] : c->second) {
-        for (; b != base.entries.end() && entryLess(textOf(*b), b->id, key.first, key.second); ++b)
-          put(textOf(*b), b->id, b->data);
-        if (b != base.entries.end() && textOf(*b) == key.first && b->id == key.second) ++b;  // replaced or removed
-        if (data) put(key.first, key.second, *data);
-      }
-      for (; b != base.entries.end(); ++b) put(textOf(*b), b->id, b->data);
+      keyListOf(*fromTables_, owner, kind, out);
     } catch (const std::bad_alloc&) {
       out->clear();
       return RES_NO_MEMORY;
@@ -971,40 +962,18 @@ class ImageSource final : public LazySource {
   }
 
   // As keyList(), without the copies: the image's entries streamed with the
-  // cover's merged in on the way.
+  // cover's merged in on the way. A list found damaged part way has its
+  // entries read again from the tables.
   std::uint32_t eachKey(std::uint64_t owner, std::uint16_t kind, const KeyPut& put, KeyListContents*) override {
-    const std::ptrdiff_t at = image_->findList(kind, owner);
-    const auto c = cover_.keys.find({kind, owner});
-    if (c == cover_.keys.end()) {
-      if (at < 0) return 0;
-      return image_->keysOf(static_cast<std::size_t>(at), put);
+    if (!fromTables_) {
+      const std::uint32_t e = imageEachKey(owner, kind, put);
+      if (e != TMS_DB_DAMAGED || !damaged(true, image_->findList(kind, owner))) return e;
+      const std::uint32_t t = toTables();
+      return t ? t : kLazyReadAgain;
     }
-    auto k = c->second.begin();
-    const auto end = c->second.end();
-    // The cover's entries before (text, id), and the one equal to it (which
-    // replaces or removes the image's); whether it was there.
-    auto coverTo = [&](std::string_view text, std::uint64_t id, std::uint32_t* e) {
-      for (; k != end && entryLess(k->first.first, k->first.second, text, id); ++k)
-        if (k->second)
-          if ((*e = put(k->first.first, k->first.second, *k->second))) return false;
-      if (k == end || k->first.first != text || k->first.second != id) return false;
-      if (k->second) *e = put(k->first.first, k->first.second, *k->second);
-      ++k;
-      return true;
-    };
-    std::uint32_t e = 0;
-    if (at >= 0) {
-      auto merged = [&](std::string_view text, std::uint64_t id, const KeyData& data) -> std::uint32_t {
-        std::uint32_t fault = 0;
-        const bool replaced = coverTo(text, id, &fault);
-        if (fault || replaced) return fault;
-        return put(text, id, data);
-      };
-      if ((e = image_->keysOf(static_cast<std::size_t>(at), merged))) return e;
-    }
-    for (; k != end; ++k)
-      if (k->second)
-        if ((e = put(k->first.first, k->first.second, *k->second))) return e;
+    if (const KeyList* list = fromTables_->keys(owner, kind))
+      for (const KeyEntry& k : *list)
+        if (std::uint32_t e = put(k.key(), k.id(), k.data())) return e;
     return 0;
   }
 
@@ -1045,6 +1014,108 @@ class ImageSource final : public LazySource {
   }
 
  private:
+  // Whether part at of a directory (-1: none) fails its checksum: damaged
+  // since it was written, so that the tables answer for it.
+  bool damaged(bool list, std::ptrdiff_t at) {
+    return at >= 0 && image_->partHolds(list, static_cast<std::size_t>(at)) == TMS_DB_DAMAGED;
+  }
+  // The tables' rows loaded, once: 0, or why they could not be (damage of
+  // theirs is remembered; a failed read is tried again at the next ask).
+  std::uint32_t toTables() {
+    if (fromTables_) return 0;
+    if (tablesError_) return tablesError_;
+    std::uint32_t e = tables_ ? tables_(&fromTables_) : TMS_DB_DAMAGED;
+    if (!e && !fromTables_) e = TMS_DB_DAMAGED;
+    if (e) {
+      fromTables_.reset();
+      if (e == TMS_DB_DAMAGED) tablesError_ = e;
+    }
+    return e;
+  }
+
+  // Page p as the image and the cover give it.
+  std::uint32_t imagePage(std::uint64_t p, PageContents* out) {
+    if (derivedKinds_.count(p)) return derivedPage(p, out);
+    const std::ptrdiff_t at = image_->findPage(p);
+    if (at < 0) return 0;
+    if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), out)) return e;
+    return putRewrites(p, out);
+  }
+
+  // List (owner, kind) as the image and the cover give it.
+  std::uint32_t imageKeyList(std::uint64_t owner, std::uint16_t kind, KeyListContents* out) {
+    const std::ptrdiff_t at = image_->findList(kind, owner);
+    const auto c = cover_.keys.find({kind, owner});
+    // A list the cover leaves alone straight into out (whose room a caller
+    // reading list after list keeps).
+    if (c == cover_.keys.end()) return at >= 0 ? image_->keyList(static_cast<std::size_t>(at), out) : 0;
+    KeyListContents base;
+    if (at >= 0)
+      if (std::uint32_t e = image_->keyList(static_cast<std::size_t>(at), &base)) return e;
+    // The image's entries and the cover's, merged in the list's order.
+    try {
+      auto put = [&](std::string_view text, std::uint64_t id, const KeyData& data) {
+        PartKey k;
+        k.textAt = static_cast<std::uint32_t>(out->texts.size());
+        k.textSize = static_cast<std::uint32_t>(text.size());
+        k.id = id;
+        k.data = data;
+        out->texts.insert(out->texts.end(), text.begin(), text.end());
+        out->entries.push_back(k);
+      };
+      auto b = base.entries.begin();
+      auto textOf = [&](const PartKey& k) { return std::string_view(base.texts.data() + k.textAt, k.textSize); };
+      for (const auto& [key, data] : c->second) {
+        for (; b != base.entries.end() && entryLess(textOf(*b), b->id, key.first, key.second); ++b)
+          put(textOf(*b), b->id, b->data);
+        if (b != base.entries.end() && textOf(*b) == key.first && b->id == key.second) ++b;  // replaced or removed
+        if (data) put(key.first, key.second, *data);
+      }
+      for (; b != base.entries.end(); ++b) put(textOf(*b), b->id, b->data);
+    } catch (const std::bad_alloc&) {
+      out->clear();
+      return RES_NO_MEMORY;
+    }
+    return 0;
+  }
+
+  // List (owner, kind) as the image and the cover give it, handed to put.
+  std::uint32_t imageEachKey(std::uint64_t owner, std::uint16_t kind, const KeyPut& put) {
+    const std::ptrdiff_t at = image_->findList(kind, owner);
+    const auto c = cover_.keys.find({kind, owner});
+    if (c == cover_.keys.end()) {
+      if (at < 0) return 0;
+      return image_->keysOf(static_cast<std::size_t>(at), put);
+    }
+    auto k = c->second.begin();
+    const auto end = c->second.end();
+    // The cover's entries before (text, id), and the one equal to it (which
+    // replaces or removes the image's); whether it was there.
+    auto coverTo = [&](std::string_view text, std::uint64_t id, std::uint32_t* e) {
+      for (; k != end && entryLess(k->first.first, k->first.second, text, id); ++k)
+        if (k->second)
+          if ((*e = put(k->first.first, k->first.second, *k->second))) return false;
+      if (k == end || k->first.first != text || k->first.second != id) return false;
+      if (k->second) *e = put(k->first.first, k->first.second, *k->second);
+      ++k;
+      return true;
+    };
+    std::uint32_t e = 0;
+    if (at >= 0) {
+      auto merged = [&](std::string_view text, std::uint64_t id, const KeyData& data) -> std::uint32_t {
+        std::uint32_t fault = 0;
+        const bool replaced = coverTo(text, id, &fault);
+        if (fault || replaced) return fault;
+        return put(text, id, data);
+      };
+      if ((e = image_->keysOf(static_cast<std::size_t>(at), merged))) return e;
+    }
+    for (; k != end; ++k)
+      if (k->second)
+        if ((e = put(k->first.first, k->first.second, *k->second))) return e;
+    return 0;
+  }
+
   // An object as the cover leaves it: its image state with the cover's rows over it.
   struct Object {
     bool alive = false, inImage = false;
@@ -1574,14 +1645,19 @@ class ImageSource final : public LazySource {
   // Whether every cover record below the image's next id is of an object
   // the image holds (told by the caller).
   bool rewritesHeld_ = false;
+  // The tables' rows, loaded once a part is found damaged: every part is
+  // handed out from them from then on; or why they could not be.
+  TablesLoad tables_;
+  std::unique_ptr<Store> fromTables_;
+  std::uint32_t tablesError_ = 0;
 };
 
 }  // namespace
 
-std::uint32_t makeSource(std::unique_ptr<Image>& image, Cover cover, bool rewritesHeld,
+std::uint32_t makeSource(std::unique_ptr<Image>& image, Cover cover, bool rewritesHeld, TablesLoad tables,
                          std::unique_ptr<LazySource>* out) {
   out->reset();
-  auto source = std::make_unique<ImageSource>(std::move(image), std::move(cover), rewritesHeld);
+  auto source = std::make_unique<ImageSource>(std::move(image), std::move(cover), rewritesHeld, std::move(tables));
   bool fit = false;
   std::uint32_t e = source->derive(&fit);
   if (!e && fit) e = source->settle();
@@ -1591,6 +1667,60 @@ std::uint32_t makeSource(std::unique_ptr<Image>& image, Cover cover, bool rewrit
   }
   *out = std::move(source);
   return 0;
+}
+
+void pageOf(const Store& store, std::uint64_t p, PageContents* out) {
+  out->clear();
+  const std::uint64_t end = (p + 1) << kLazyPageBits;
+  for (std::uint64_t id = std::max<std::uint64_t>(p << kLazyPageBits, 1); id < end; ++id) {
+    const Object* o = store.find(id);
+    if (!o) continue;
+    PartObject x;
+    x.id = id;
+    x.kind = o->kind;
+    x.owner = o->owner;
+    x.recordAt = static_cast<std::uint32_t>(out->records.size());
+    x.recordSize = static_cast<std::uint32_t>(o->record.size());
+    out->records.insert(out->records.end(), o->record.data(), o->record.data() + o->record.size());
+    // Places, then heads, each in the object's own order (the inline one
+    // first), then inverse directions: as imageOf writes them.
+    const ObjectExtra* more = o->extra();
+    x.childAt = static_cast<std::uint32_t>(out->children.size());
+    auto place = [&](std::uint16_t link, const LinkNode& n) {
+      out->children.push_back({link, n.parent, n.prev, n.next});
+    };
+    if (o->childOf.parent) place(o->childLink, o->childOf);
+    if (more)
+      for (const ChildSlot& c : more->moreChildOf) place(c.link, c.node);
+    x.childCount = static_cast<std::uint32_t>(out->children.size() - x.childAt);
+    x.headAt = static_cast<std::uint32_t>(out->heads.size());
+    auto head = [&](std::uint16_t link, const ListHead& l) { out->heads.push_back({link, l.first, l.last, l.count}); };
+    if (o->parentOf.count) head(o->parentLink, o->parentOf);
+    if (more)
+      for (const HeadSlot& h : more->moreParentOf) head(h.link, h.head);
+    x.headCount = static_cast<std::uint32_t>(out->heads.size() - x.headAt);
+    x.inverseAt = static_cast<std::uint32_t>(out->inverses.size());
+    if (more)
+      for (std::uint16_t kind : more->inverseKinds)
+        if (const std::uint64_t other = store.inverse(kind, id)) out->inverses.push_back({kind, other});
+    x.inverseCount = static_cast<std::uint32_t>(out->inverses.size() - x.inverseAt);
+    out->objects.push_back(x);
+  }
+}
+
+void keyListOf(const Store& store, std::uint64_t owner, std::uint16_t kind, KeyListContents* out) {
+  out->clear();
+  const KeyList* list = store.keys(owner, kind);
+  if (!list) return;
+  for (const KeyEntry& k : *list) {
+    const std::string_view text = k.key();
+    PartKey& e = out->entries.emplace_back();
+    e.textAt = static_cast<std::uint32_t>(out->texts.size());
+    e.textSize = static_cast<std::uint32_t>(text.size());
+    e.id = k.id();
+    e.data = k.data();
+    out->texts.insert(out->texts.end(), text.begin(), text.end());
+  }
 }
 
 }  // namespace talvex::quassel::image_pages

@@ -149,6 +149,10 @@ class Image {
   // Whether every part's checksum holds (parts read in file order, in large
   // reads): 0, TMS_DB_DAMAGED or a read's error id.
   std::uint32_t partsHold();
+  // Whether the checksum of one part holds (page i of its directory, or key
+  // list i with list): 0, TMS_DB_DAMAGED or a read's error id. A part that
+  // checks but does not decode was written so, not damaged since.
+  std::uint32_t partHolds(bool list, std::size_t i);
   // Parts read one after the other (the eager load) are read several at a time, in large reads.
   void readAhead(bool on) { ahead_ = on; }
 
@@ -173,6 +177,8 @@ class Image {
   std::vector<unsigned char> dir_;  // the four directories
   std::size_t kindsAt_ = 0;         // where the kind directory begins in it
   std::vector<unsigned char> stream_;  // the buffer a key list is read through
+  // Whether the part of n bytes at at has the checksum sum (as partHolds).
+  std::uint32_t sumHolds(std::uint64_t at, std::uint64_t n, std::uint64_t sum);
   std::unique_ptr<unsigned char[]> window_;  // bytes read of the parts
   std::uint64_t windowRoom_ = 0, windowBytes_ = 0;  // its size, and the bytes it holds
   std::uint64_t windowAt_ = 0;                      // from this offset
@@ -216,13 +222,29 @@ struct Cover {
 // its other one, a list reordered in too many places to tell without reading
 // it whole): the open then loads everything, which refuses what is damage,
 // and image is left to it. An error id when a read failed (image left too).
+//
+// The image is derived from the tables, which hold the same rows. A part
+// whose checksum fails (damaged since it was written) is read from them
+// instead: tables loads the tables' rows with the whole log over them into
+// a store of their own (0, or TMS_DB_DAMAGED for damage they cannot explain,
+// or the error id of a failed read), and from then on the source hands out
+// every part from that store, as an eager load of the tables builds it. A
+// key list met damaged part way answers kLazyReadAgain (lazy_source.h).
+//
 // With rewritesHeld (the caller knows that every object below the image's
 // next id that the cover gives a record is one the image holds, with that
 // kind), the pages of those records are not read at open: each record is
 // checked against its object when its page is read (a page where it does not
 // fit answers TMS_DB_DAMAGED), so the open costs the cover's rows.
-std::uint32_t makeSource(std::unique_ptr<Image>& image, Cover cover, bool rewritesHeld,
+using TablesLoad = std::function<std::uint32_t(std::unique_ptr<Store>* out)>;
+std::uint32_t makeSource(std::unique_ptr<Image>& image, Cover cover, bool rewritesHeld, TablesLoad tables,
                          std::unique_ptr<LazySource>* out);
+
+// The parts of a loaded store: page p's live objects as an image's page
+// holds them (the same order of objects, places, heads and inverse
+// directions), and the entries of key list (owner, kind).
+void pageOf(const Store& store, std::uint64_t p, PageContents* out);
+void keyListOf(const Store& store, std::uint64_t owner, std::uint16_t kind, KeyListContents* out);
 
 }  // namespace talvex::quassel::image_pages
 

@@ -21,6 +21,9 @@ namespace talvex::quassel {
 
 // The pages a source is cut into: the object table's (ids >> kLazyPageBits).
 constexpr std::uint64_t kLazyPageBits = 10;
+// What LazySource::eachKey answers when the entries it handed are to be
+// dropped and the list read again (no error id has this value).
+constexpr std::uint32_t kLazyReadAgain = 0xFFFFFFFFu;
 
 // An object's place in a list of one link kind: as its slot holds it.
 struct PartChild {
@@ -119,8 +122,10 @@ class LazySource {
   virtual std::uint32_t keyList(std::uint64_t owner, std::uint16_t kind, KeyListContents* out) = 0;
   // The same entries handed to put one by one in their order, as they are
   // read, so that the store builds the list without a copy of it: 0, or as
-  // keyList() (then after some entries may have been handed). By default
-  // keyList() into room, then each entry.
+  // keyList() (then after some entries may have been handed), or
+  // kLazyReadAgain when the source met damage part way that it reads past
+  // from elsewhere: the store drops the entries handed and asks again. By
+  // default keyList() into room, then each entry.
   virtual std::uint32_t eachKey(std::uint64_t owner, std::uint16_t kind, const KeyPut& put, KeyListContents* room) {
     if (std::uint32_t e = keyList(owner, kind, room)) return e;
     for (const PartKey& k : room->entries) {

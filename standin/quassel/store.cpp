@@ -1458,6 +1458,14 @@ std::uint32_t Store::readList(std::uint64_t owner, std::uint16_t kind, KeyList**
     }
   } into{list};
   std::uint32_t e = z.source->eachKey(owner, kind, KeyPut{&into, Into::put}, &z.listRoom);
+  if (e == kLazyReadAgain) {
+    // The source met damage part way and reads the list from elsewhere now:
+    // the entries it handed go, and it hands the list again from its start.
+    keys_.erase(list);
+    into.list = list = &keys_.make(kind, owner);
+    e = z.source->eachKey(owner, kind, KeyPut{&into, Into::put}, &z.listRoom);
+    if (e == kLazyReadAgain) e = TMS_DB_DAMAGED;
+  }
   if (!e && list->empty()) e = TMS_DB_DAMAGED;
   if (e) {
     keys_.erase(list);

@@ -149,7 +149,10 @@ struct KillRun {
   std::function<void()> check;   // in the test, after the child ended
   std::uint64_t points = 1000;   // at most so many writes are tried
 };
-inline void killAtEveryWrite(const KillRun& k) {
+// With tried, the writes tried are those it takes (write n of total), and
+// points is not used.
+inline void killAtEveryWrite(const KillRun& k,
+                             const std::function<bool(std::uint64_t n, std::uint64_t total)>& tried = {}) {
   // Runs the work in a child killed at write n (0: not killed); whether it was.
   auto runChild = [&](std::uint64_t n, int torn, std::uint64_t* writes) {
     int counted[2];
@@ -178,14 +181,16 @@ inline void killAtEveryWrite(const KillRun& k) {
   ASSERT_FALSE(runChild(0, 0, &total));
   ASSERT_NO_FATAL_FAILURE(k.check());
   ASSERT_GT(total, 0u) << "the work wrote nothing";
-  const std::uint64_t step = std::max<std::uint64_t>(1, total / k.points);
-  for (std::uint64_t n = 1; n <= total; n += step)
+  const std::uint64_t step = tried ? 1 : std::max<std::uint64_t>(1, total / k.points);
+  for (std::uint64_t n = 1; n <= total; n += step) {
+    if (tried && !tried(n, total)) continue;
     for (int torn = 0; torn < 2; ++torn) {
       SCOPED_TRACE("killed at write " + std::to_string(n) + " of " + std::to_string(total) +
                    (torn ? ", cut at a page" : ""));
       EXPECT_TRUE(runChild(n, torn, nullptr));
       ASSERT_NO_FATAL_FAILURE(k.check());
     }
+  }
 }
 
 }  // namespace tvproject

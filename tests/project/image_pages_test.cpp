@@ -311,11 +311,26 @@ class ImagePages : public tvtest::ProjectFilesFixture {
     return e;  // the file goes: the source reads the image by itself
   }
 
-  // The client's open of a folder whose image holds a damaged part that
-  // checks at open: the store builds the parts as reads first need them, so
-  // the damage is answered TMS_DB_DAMAGED by the first read that needs the
-  // part (the open's own read of the CPUs, or a deletion, which needs every
-  // part), never passed over; nothing is written.
+  // The client's open of a folder whose image holds a part damaged since it
+  // was written (its checksum fails): the store builds the parts as reads
+  // first need them, and that one is read from the tables, so that every
+  // read answers as the store the folder was written from did (the dump
+  // reads every part); a close after reads alone writes nothing.
+  void expectTheTablesAnswerTheClient(const std::string& dump) {
+    const auto kept = files();
+    ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u);
+    EXPECT_NE(quassel_ctl_Lazy(), 0);
+    EXPECT_EQ(quassel_ctl_Dump(), dump);
+    close();
+    EXPECT_EQ(files(), kept);
+  }
+
+  // The client's open of a folder whose image holds a part that checks but
+  // does not decode (written so, not damaged since): the store builds the
+  // parts as reads first need them, so the damage is answered
+  // TMS_DB_DAMAGED by the first read that needs the part (the open's own
+  // read of the CPUs, or a deletion, which needs every part), never passed
+  // over; nothing is written.
   void expectDamageMetByTheClient() {
     const auto kept = files();
     const std::uint32_t e = id(gl_TaskConnect(folder_.c_str()));
@@ -501,8 +516,9 @@ TEST_F(ImagePages, TheLogGoesOverThePartsOrTheOpenLoadsEveryRow) {
 }
 
 // Damage, each on a copy of the folder: a part that does not check answers
-// TMS_DB_DAMAGED when it is read (the other parts still read), and the
-// client's open meets it at the first read that needs the part;
+// TMS_DB_DAMAGED when the source is read without the file it was opened
+// with (the other parts still read), and the client's store, whose source
+// reaches the tables through its file, reads that part from them;
 // a directory that does not check is passed over at open (the tables are
 // read); an image meta does not name, given its stamp, refuses the folder.
 // Nothing is written by the source's open or its reads.
@@ -627,7 +643,7 @@ TEST_F(ImagePages, DamageIsFoundInThePartItLiesInOrAtOpen) {
       continue;
     }
     if (!c.passedOver) {
-      expectDamageMetByTheClient();
+      expectTheTablesAnswerTheClient(dump);
       continue;
     }
     open();

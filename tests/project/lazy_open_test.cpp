@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -641,37 +642,93 @@ TEST_F(LazyOpen, AWriterKilledAfterALazyOpenLosesNoCommit) {
   close();
 }
 
-// Damage, each case on a copy of the folder: a part no read has needed yet
-// leaves the open and the chart look-up working; the first export that
-// needs it answers TMS_DB_DAMAGED, later ones too, other parts still read,
-// a change answers TMS_DB_DAMAGED and changes nothing, and the files stay as
-// they were. A damaged directory has the image passed over: the tables are
-// read and everything answers.
-TEST_F(LazyOpen, DamageInAPartIsMetByTheFirstExportThatNeedsIt) {
+// The root page of a table of the folder's file (0: not found).
+std::uint32_t rootPage(const std::string& file, const char* table) {
+  sqlite3* db = nullptr;
+  long long root = 0;
+  const std::string sql = std::string("SELECT rootpage FROM sqlite_schema WHERE name = '") + table + "'";
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, "talvex-unix") == SQLITE_OK)
+    sqlite3_exec(db, sql.c_str(), [](void* out, int, char** v, char**) {
+      *static_cast<long long*>(out) = std::atoll(v[0]);
+      return 0;
+    }, &root, nullptr);
+  sqlite3_close(db);
+  return static_cast<std::uint32_t>(root);
+}
+
+// Whether an image's header and directories and every part check (each
+// part against its directory entry, the header and directories against the
+// checksum they end with).
+bool imageSound(const std::string& b) {
+  const Parsed p = parse(b);
+  if (p.header.version != ip::kVersion || b.size() < p.header.dirAt + 8) return false;
+  auto sumOf = [&](std::size_t at, std::size_t n) {
+    return ip::sumOf(reinterpret_cast<const unsigned char*>(b.data() + at), n);
+  };
+  for (const ip::PageEntry& e : p.pages)
+    if (e.offset + e.size > p.header.dirAt || sumOf(e.offset, e.size) != e.sum) return false;
+  for (const ip::ListEntry& e : p.lists)
+    if (e.offset + e.size > p.header.dirAt || sumOf(e.offset, e.size) != e.sum) return false;
+  std::string summed = b.substr(0, sizeof p.header) + b.substr(p.header.dirAt, b.size() - 8 - p.header.dirAt);
+  const std::uint64_t sum = ip::sumOf(reinterpret_cast<const unsigned char*>(summed.data()), summed.size());
+  return sum == getAt<std::uint64_t>(b, b.size() - 8);
+}
+
+// The image is derived from the tables, which hold every row. A byte of one
+// of its parts changed, each case on a copy of the folder: a page of items
+// or a key list met by a later read, the plant's first page or the project's
+// CPU names met by the open itself, and the directories, the header or the
+// kind directory (whose checksum then fails: the image is passed over).
+// Every read answers as the tables do, the damaged part's first; a change
+// of that part is made; the close after it writes a sound image, over which
+// the next open answers with the change. Damage the tables cannot explain
+// (a page of theirs damaged too) is refused by the read that needs the part,
+// which changes nothing.
+TEST_F(LazyOpen, DamageInAPartIsReadFromTheTablesAndTheNextCloseWritesASoundImage) {
   ASSERT_NO_FATAL_FAILURE(buildAndClose());
   const auto base = files();
   const std::string good = base.at(".image");
+  ASSERT_TRUE(imageSound(good));
   const Parsed p = parse(good);
   // A page of items alone (neither the plant's first page nor the last one),
   // and the counter's own key list.
   const std::uint64_t itemPage = (counter_ >> q::kLazyPageBits) + 1;
   ASSERT_LT(itemPage + 1, p.header.pageEnd);
-  std::size_t pageIndex = 0;
-  while (pageIndex < p.pages.size() && p.pages[pageIndex].page != itemPage) ++pageIndex;
-  ASSERT_LT(pageIndex, p.pages.size());
-  const ip::PageEntry& page = p.pages[pageIndex];
-  std::size_t listIndex = 0;
-  while (listIndex < p.lists.size() && !(p.lists[listIndex].kind == kKeyKind && p.lists[listIndex].owner == counter_))
-    ++listIndex;
+  auto pageIndexOf = [&](std::uint64_t page) {
+    std::size_t i = 0;
+    while (i < p.pages.size() && p.pages[i].page != page) ++i;
+    return i;
+  };
+  auto listIndexOf = [&](std::uint16_t kind, std::uint64_t owner) {
+    std::size_t i = 0;
+    while (i < p.lists.size() && !(p.lists[i].kind == kind && p.lists[i].owner == owner)) ++i;
+    return i;
+  };
+  const std::size_t itemIndex = pageIndexOf(itemPage), plantIndex = pageIndexOf(project_ >> q::kLazyPageBits);
+  const std::size_t listIndex = listIndexOf(kKeyKind, counter_), cpusIndex = listIndexOf(KK_CPU_NAME, project_);
+  ASSERT_LT(itemIndex, p.pages.size());
+  ASSERT_LT(plantIndex, p.pages.size());
   ASSERT_LT(listIndex, p.lists.size());
-  const ip::ListEntry& list = p.lists[listIndex];
+  ASSERT_LT(cpusIndex, p.lists.size());
+  auto middleOfPage = [&](std::size_t i) { return p.pages[i].offset + p.pages[i].size / 2; };
+  auto middleOfList = [&](std::size_t i) { return p.lists[i].offset + p.lists[i].size / 2; };
   const std::uint32_t inPage = static_cast<std::uint32_t>((itemPage << q::kLazyPageBits) + 5 - counter_);
-  const std::uint32_t elsewhere = kItems;  // on the last page
 
-  // Reads of the damaged part: an item of the page, or a key of the list.
+  // A read of the damaged part, and a change of it: an item of the page
+  // read, an object made under it; a key of the list found, one added; the
+  // CPU found by its name, a key added under the project.
   auto readItemThere = [&] {
     std::uint32_t v = 0;
-    return readItem(inPage, &v);
+    const std::uint32_t e = readItem(inPage, &v);
+    EXPECT_TRUE(e != 0 || v == inPage);
+    return e;
+  };
+  auto makeUnderItemThere = [&] {
+    tvtest::Tx tx;
+    std::uint64_t made = 0;
+    const std::uint32_t e = id(tms_ObjectCreate(tx.h(), tvproject::kItemKind, 16, counter_ + inPage, &made));
+    if (e == 0) tx.commit();
+    return e;
   };
   auto findKey = [&] {
     tvtest::Tx tx(TM_READ);
@@ -681,63 +738,97 @@ TEST_F(LazyOpen, DamageInAPartIsMetByTheFirstExportThatNeedsIt) {
     EXPECT_TRUE(e != 0 || found == counter_ + 1);
     return e;
   };
-  // Changes of the damaged part: an object made under an item of the page,
-  // or a key added to the list.
-  auto makeUnderItemThere = [&] {
-    tvtest::Tx tx;
-    std::uint64_t made = 0;
-    const std::uint32_t e = id(tms_ObjectCreate(tx.h(), tvproject::kItemKind, 16, counter_ + inPage, &made));
-    EXPECT_EQ(made, 0u);
-    return e;
-  };
   auto addKey = [&] {
     tvtest::Tx tx;
-    return id(tms_KeySet(tx.h(), counter_, kKeyKind, "THIRD", counter_));
+    const std::uint32_t e = id(tms_KeySet(tx.h(), counter_, kKeyKind, "THIRD", counter_));
+    if (e == 0) tx.commit();
+    return e;
+  };
+  auto findCpu = [&] {
+    tvtest::Tx tx(TM_READ);
+    std::uint8_t data[TMS_KEY_DATA] = {};
+    std::uint64_t found = 0;
+    const std::uint32_t e = id(tms_KeyFind(tx.h(), project_, KK_CPU_NAME, "AS_1", data, &found));
+    EXPECT_TRUE(e != 0 || found == cpu_);
+    return e;
+  };
+  auto keyUnderProject = [&] {
+    tvtest::Tx tx;
+    const std::uint32_t e = id(tms_KeySet(tx.h(), project_, kKeyKind, "MARK", cpu_));
+    if (e == 0) tx.commit();
+    return e;
   };
   struct Case {
     const char* what;
-    std::size_t at;  // the byte flipped
-    bool passedOver;  // the image is passed over: the tables are read
-    std::function<std::uint32_t()> damagedRead, damagedChange;
+    std::size_t at;   // the byte changed
+    bool lazy;        // the part is met after a lazy open (else the image is passed over)
+    std::function<std::uint32_t()> read, change;
   };
   const Case cases[] = {
-      {"a byte of an items page flipped", page.offset + page.size / 2, false, readItemThere, makeUnderItemThere},
-      {"a byte of a key list flipped", list.offset + list.size - 3, false, findKey, addKey},
-      {"a byte of the page directory flipped", p.pageEntryAt(pageIndex) + 8, true, nullptr, nullptr},
-      {"a byte of the key list directory flipped", p.listEntryAt(listIndex) + 4, true, nullptr, nullptr},
+      {"a page of items", middleOfPage(itemIndex), true, readItemThere, makeUnderItemThere},
+      {"a key list", middleOfList(listIndex), true, findKey, addKey},
+      {"the plant's first page, read by the open", middleOfPage(plantIndex), true, findCpu, keyUnderProject},
+      {"the project's CPU names, read by the open", middleOfList(cpusIndex), true, findCpu, keyUnderProject},
+      {"the page directory", p.pageEntryAt(itemIndex) + 8, false, readItemThere, makeUnderItemThere},
+      {"the key list directory", p.listEntryAt(listIndex) + 4, false, findKey, addKey},
+      {"the header", offsetof(ip::Header, objects), false, findCpu, keyUnderProject},
+      {"the kind directory", p.kindEntryAt(0) + sizeof(ip::KindEntry), false, readItemThere, makeUnderItemThere},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     restore(base);
     std::string b = good;
     b.at(c.at) = static_cast<char>(b.at(c.at) ^ 0x5A);
+    ASSERT_FALSE(imageSound(b));
     writeFile(image(), b);
-    const auto kept = files();
 
     open();
-    EXPECT_EQ(quassel_ctl_Lazy() != 0, !c.passedOver);
-    std::uint64_t chart = 0;
-    EXPECT_EQ(chartAt(subPath_, &chart), 0u);
-    EXPECT_EQ(chart, sub_);
+    EXPECT_EQ(quassel_ctl_Lazy() != 0, c.lazy);
+    EXPECT_EQ(c.read(), 0u) << "the damaged part's first read";
+    EXPECT_EQ(c.read(), 0u) << "and the next";
+    EXPECT_EQ(answers(), answers_);
     std::uint32_t v = 0;
-    EXPECT_EQ(readItem(elsewhere, &v), 0u);
-    EXPECT_EQ(v, elsewhere);
-    if (c.passedOver) {
-      EXPECT_EQ(answers(), answers_);
-      EXPECT_EQ(std::string(quassel_ctl_Dump()), dump_);
-      close();
-      continue;
-    }
-    EXPECT_EQ(c.damagedRead(), TMS_DB_DAMAGED) << "the first read that needs it";
-    EXPECT_EQ(c.damagedRead(), TMS_DB_DAMAGED) << "and the next";
+    EXPECT_EQ(readItem(kItems, &v), 0u);
+    EXPECT_EQ(v, kItems);
+    EXPECT_EQ(std::string(quassel_ctl_Dump()), dump_) << "every row as the tables hold it";
+    EXPECT_EQ(c.change(), 0u) << "a change of the part";
+    const std::string changed = quassel_ctl_Dump();
+    EXPECT_NE(changed, dump_);
+    close();
+    const std::string after = bytesOf(image());
+    EXPECT_TRUE(imageSound(after)) << "the close wrote a sound image";
+    open();
+    EXPECT_NE(quassel_ctl_Lazy(), 0) << "over the new image";
+    EXPECT_EQ(c.read(), 0u);
+    EXPECT_EQ(std::string(quassel_ctl_Dump()), changed);
+    close();
+  }
+
+  // The tables damaged too (a page of the objects' table, which only a
+  // load of the tables reads): the part is refused by every read that needs
+  // it, and so is a change of it; other parts read; the files stay.
+  restore(base);
+  const std::uint32_t root = rootPage(file_, "objects");
+  ASSERT_GT(root, 1u);
+  for (const Case& c : {cases[0], cases[1]}) {
+    SCOPED_TRACE(std::string("the tables damaged too, and ") + c.what);
+    restore(base);
+    std::string b = good;
+    b.at(c.at) = static_cast<char>(b.at(c.at) ^ 0x5A);
+    writeFile(image(), b);
+    std::string tables = bytesOf(file_);
+    tables.at(std::size_t(root - 1) * 4096 + 1000) ^= 0x10;
+    writeFile(file_, tables);
+    const auto kept = files();
+    open();
+    ASSERT_NE(quassel_ctl_Lazy(), 0);
+    EXPECT_EQ(c.read(), TMS_DB_DAMAGED) << "the first read that needs it";
+    EXPECT_EQ(c.read(), TMS_DB_DAMAGED) << "and the next";
+    std::uint64_t chart = 0;
     EXPECT_EQ(chartAt(subPath_, &chart), 0u) << "sound parts still read";
-    EXPECT_EQ(c.damagedChange(), TMS_DB_DAMAGED) << "a change of the part";
-    {
-      tvtest::Tx tx;
-      EXPECT_EQ(id(tms_ObjectDelete(tx.h(), counter_)), TMS_DB_DAMAGED) << "a deletion needs every part";
-    }
+    EXPECT_EQ(chart, sub_);
+    EXPECT_EQ(c.change(), TMS_DB_DAMAGED) << "a change of the part";
     EXPECT_EQ(counterValue(counter_), kItems) << "nothing changed";
-    EXPECT_NE(quassel_ctl_Lazy(), 0);
     close();
     EXPECT_EQ(files(), kept) << "the files as they were";
   }

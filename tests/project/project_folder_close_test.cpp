@@ -13,8 +13,11 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
+
+#include <quassel/durable.h>
 
 #include "counter_items.h"
 #include "support/charts.h"
@@ -44,8 +47,8 @@ bool commitItems(std::uint64_t counter, std::uint32_t from, std::uint32_t to) {
   return true;
 }
 
-// Writes the bulk object's record anew with bytes drawn from seed.
-bool writeBulk(std::uint64_t bulk, std::uint8_t seed) {
+// Writes the bulk object's record (of size bytes) anew with bytes drawn from seed.
+bool writeBulk(std::uint64_t bulk, std::uint8_t seed, std::uint32_t size = kBulk) {
   TvTransaction t = 0;
   if (id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION))) return false;
   void* record = nullptr;
@@ -53,7 +56,7 @@ bool writeBulk(std::uint64_t bulk, std::uint8_t seed) {
     gl_TransactionAbort(t);
     return false;
   }
-  for (std::uint32_t i = 8; i < kBulk; ++i)
+  for (std::uint32_t i = 8; i < size; ++i)
     static_cast<unsigned char*>(record)[i] = static_cast<unsigned char>((i * 131 + seed * 17 + (i >> 9)) % 251 + 1);
   return id(gl_TransactionCommit(t)) == 0;
 }
@@ -68,7 +71,7 @@ class FolderClose : public tvtest::ProjectFilesFixture {
   // The counter and the bulk object, with a plant around them when asked
   // (a chart of blocks connected through their parameters: rows in every
   // table), closed: the first close writes the image.
-  void build(bool plant) {
+  void build(bool plant, std::uint32_t bulkSize = kBulk) {
     open();
     if (plant) {
       tvtest::Plant p = tvtest::makePlant(CF_Y5);
@@ -81,9 +84,9 @@ class FolderClose : public tvtest::ProjectFilesFixture {
     TvTransaction t = 0;
     ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
     ASSERT_EQ(id(tms_ObjectCreate(t, kItemKind, 16, 0, &counter_)), 0u);
-    ASSERT_EQ(id(tms_ObjectCreate(t, kItemKind, kBulk, 0, &bulk_)), 0u);
+    ASSERT_EQ(id(tms_ObjectCreate(t, kItemKind, bulkSize, 0, &bulk_)), 0u);
     ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
-    ASSERT_TRUE(writeBulk(bulk_, 0));
+    ASSERT_TRUE(writeBulk(bulk_, 0, bulkSize));
     close();
     ASSERT_TRUE(fs::exists(image()));
     keep();
@@ -190,6 +193,108 @@ TEST_F(FolderClose, AWriterKilledWhileItClosesLeavesEveryCommitWhetherTheCloseCo
     EXPECT_EQ(tableObjects(), objects + (c.bulk ? c.commits : 0));
     EXPECT_EQ(bytesOf(image()) != img, c.bulk) << "a compaction exactly when the log is large";
     restore();
+  }
+}
+
+// A writer killed at any write of a close leaves the frames it wrote after
+// the last commit in the WAL. A later writer commits over the first of them
+// and dies before its own close: the frames left behind its commit are no
+// damage. Each case is killed at every write of its close, whole and cut at
+// a page; after each kill a process commits one more item and dies, and two
+// opens after it (the first one's close folding what it must) hold every
+// commit that returned.
+TEST_F(FolderClose, AWriterWhoDiesAfterAKilledCloseLocksNobodyOut) {
+  // Objects of varied bytes, each filling most of a page of the tables, made
+  // in one transaction: a fold of them writes a page for each.
+  auto fillers = [](std::uint32_t n, std::uint8_t seed) {
+    TvTransaction t = 0;
+    if (id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION))) return false;
+    for (std::uint32_t k = 0; k < n; ++k) {
+      std::uint64_t filler = 0;
+      void* record = nullptr;
+      if (id(tms_ObjectCreate(t, kItemKind, 3000, 0, &filler)) || id(tms_ObjectWrite(t, filler, &record))) {
+        gl_TransactionAbort(t);
+        return false;
+      }
+      for (std::uint32_t i = 8; i < 3000; ++i)
+        static_cast<unsigned char*>(record)[i] = static_cast<unsigned char>((i * 7 + k * 13 + seed) % 251);
+    }
+    return id(gl_TransactionCommit(t)) == 0;
+  };
+  // A session's commits: items 1 to n, then fillers or the bulk record anew.
+  auto commits = [&](std::uint32_t n, bool filled, std::uint32_t bulkSize) {
+    return commitItems(counter_, 1, n) && (filled ? fillers(4, 1) : writeBulk(bulk_, 3, bulkSize));
+  };
+  // A writer that commits item n and dies without closing.
+  auto dies = [&](std::uint32_t n) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(id(gl_TaskConnect(folder_.c_str())) == 0 && id(commitItem(counter_, n)) == 0 ? 0 : 3);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer could not commit";
+  };
+  struct Case {
+    const char* what;
+    std::uint32_t bulkSize;  // of the folder built for the case: its image about as large
+    int version;             // of the image built
+    bool deadWriter;         // a writer that made the commits died before the session
+    bool compacts;           // unkilled, the close writes a new image (else it folds)
+  };
+  // A large image: the fillers are a small share of it, and their fold is
+  // no compaction.
+  const Case cases[] = {
+      {"a close that folds its commits into the tables", 128 * 1024, 2, false, false},
+      {"a close that compacts after a large record", 16 * 1024, 2, false, true},
+      // An image of the first version is loaded whole: the open loads the
+      // dead writer's commits, and its close folds them.
+      {"an open over a dead writer's log, then its close", 128 * 1024, 1, true, false},
+  };
+  constexpr std::uint32_t kItems = 4;
+  // The writes killed: the first ones (the image, the first frames' headers
+  // and pages), then every fifth (frames' headers and pages in turn, the
+  // checkpoint's pages of the file), and the last.
+  auto tried = [](std::uint64_t n, std::uint64_t total) { return n <= 4 || n % 5 == 0 || n == total; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folderFilesRestore(file_, {});
+    quassel_ctl_ImageVersionSet(c.version);
+    ASSERT_NO_FATAL_FAILURE(build(false, c.bulkSize));
+    quassel_ctl_ImageVersionSet(2);
+    const bool filled = c.bulkSize > 64 * 1024;
+    if (c.deadWriter) {
+      pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0)
+        ::_exit(id(gl_TaskConnect(folder_.c_str())) == 0 && commits(kItems, filled, c.bulkSize) ? 0 : 3);
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::map<std::string, std::string> start = folderFiles(file_);
+    const long long objects = tableObjects();
+    auto before = [&] {
+      return id(gl_TaskConnect(folder_.c_str())) == 0 && (c.deadWriter || commits(kItems, filled, c.bulkSize));
+    };
+    auto work = [&] { return id(gl_TaskDisconnect()) == 0; };
+    // Unkilled, the close does what the case says.
+    ASSERT_TRUE(before() && work());
+    EXPECT_EQ(bytesOf(image()) != start.at(".image"), c.compacts);
+    EXPECT_GE(tableObjects(), objects + kItems) << "the close took the commits into the tables";
+    folderFilesRestore(file_, start);
+    killAtEveryWrite({c.deadWriter ? std::function<bool()>([] { return true; }) : before,
+                      c.deadWriter ? std::function<bool()>([&] { return before() && work(); }) : work,
+                      [&] {
+                        ASSERT_NO_FATAL_FAILURE(dies(kItems + 1));
+                        for (int round = 0; round < 2; ++round) {
+                          SCOPED_TRACE(round ? "the second open" : "the first open");
+                          ASSERT_NO_FATAL_FAILURE(open());
+                          EXPECT_EQ(items(counter_), oneTo(kItems + 1));
+                          ASSERT_NO_FATAL_FAILURE(close());
+                        }
+                        folderFilesRestore(file_, start);
+                      }},
+                     tried);
   }
 }
 

@@ -865,6 +865,7 @@ TEST_F(ProjectFolder, ADamagedWalIsRefusedAndLeftAsItWas) {
   const Case cases[] = {
       {"a byte changed in an early frame's page", flipped(goodWal, 32 + 2 * frame + 24 + 500)},
       {"a byte changed in an early frame's header", flipped(goodWal, 32 + 2 * frame + 2)},
+      {"a byte changed in an early frame's salt", flipped(goodWal, 32 + 2 * frame + 9)},
       {"a byte changed in the WAL's header", flipped(goodWal, 20)},
       {"shorter than its header", goodWal.substr(0, 20)},
   };

@@ -342,6 +342,15 @@ inline KeyLookAhead& keyLookAheadSlot(const void* cursor) {
   return id == it->id() && b[9] == key.size() && sameShort(b + 10, key.data(), key.size());
 }
 
+// What the next steps of a key walk read, asked for while the caller works
+// between the steps: the object slot of the entry the next step delivers
+// (whose entry line was asked for a step ago), and the entry after it.
+[[gnu::always_inline]] inline void keyStepAhead(const Store& s, const KeyList& l, KeyList::const_iterator after) {
+  if (after == l.end()) return;
+  s.loadPrefetch(after->id());
+  if (++after != l.end()) __builtin_prefetch(&*after);
+}
+
 // Kept out of line: the usual step of a filtered walk is answered by
 // keyResume below, inlined into the export; this one does every other step.
 [[gnu::noinline]] std::uint64_t keyNext(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::int32_t mode,
@@ -408,6 +417,7 @@ inline KeyLookAhead& keyLookAheadSlot(const void* cursor) {
   ++after;
   while (after != l->end() && passOver(filter, t, after->id(), &failure)) ++after;
   if (failure) return word(failure, fid, 3);
+  keyStepAhead(s, *l, after);
   if (s.generation() == generation) {
     // Kept only when the filter changed nothing in the store during this step
     // (a walk without a filter keeps its next entry alike: its next step
@@ -457,6 +467,7 @@ inline KeyLookAhead& keyLookAheadSlot(const void* cursor) {
     *result = word(failure, fid, 3);
     return true;
   }
+  keyStepAhead(s, *l, after);
   if (s.generation() == generation) {
     if (written == g_keyLookAheadsWritten) {
       // The slot is this walk's as matched above: only its position moves.

@@ -31,6 +31,14 @@ uint64_t tms_KeyBatchWithFilter(uint16_t t, int32_t mode, uint64_t owner, uint16
                                 TmsFilter filter, const void* from, void* cursors, uint64_t* ids, uint16_t* kinds,
                                 uint32_t max, uint32_t* count);
 
+// What a filter reads of the objects it is asked about: the record byte at
+// offset of objects of kind. A batched walk with that filter asks for the
+// line holding it some entries ahead, so that the filter does not wait for
+// it. A later hint for the same filter replaces its earlier one; hints past
+// TMS_FILTER_HINTS filters are not kept. Only a walk's speed depends on it.
+#define TMS_FILTER_HINTS 4
+void tms_KeyBatchFilterReads(TmsFilter filter, uint16_t kind, uint32_t offset);
+
 #ifdef __cplusplus
 }
 #endif

@@ -312,8 +312,9 @@ struct KeyCursor {
   }
 };
 
-// The look-ahead of a filtered key walk, as the link walk's: the entry after
-// the delivered one that the filter takes (the list's end: none), used by
+// The look-ahead of a key walk, as the link walk's: the entry after the
+// delivered one that the filter takes (without a filter: the next one; the
+// list's end: none), used by
 // the next step of the same walk while the store, the filter's criteria and
 // the cursor's position are as they were when it was found.
 struct KeyLookAhead {
@@ -347,6 +348,15 @@ inline KeyLookAhead& keyLookAheadSlot(const void* cursor) {
   std::memcpy(&id, b, 8);
   const std::string_view key = it->key();
   return id == it->id() && b[9] == key.size() && sameShort(b + 10, key.data(), key.size());
+}
+
+// What the next steps of a key walk read, asked for while the caller works
+// between the steps: the object slot of the entry the next step delivers
+// (whose entry line was asked for a step ago), and the entry after it.
+[[gnu::always_inline]] inline void keyStepAhead(const Store& s, const KeyList& l, KeyList::const_iterator after) {
+  if (after == l.end()) return;
+  s.loadPrefetch(after->id());
+  if (++after != l.end()) __builtin_prefetch(&*after);
 }
 
 // Kept out of line: the usual step of a filtered walk is answered by
@@ -385,7 +395,7 @@ inline KeyLookAhead& keyLookAheadSlot(const void* cursor) {
     if (st == 2) return answer(TMS_KEY_END, fid);
     if (st != 1) return answer(TMS_BAD_CURSOR, fid);
     const KeyLookAhead& la = slot;
-    if (filter && la.cursor == cursor && la.store == &s && la.generation == generation &&
+    if (la.cursor == cursor && la.store == &s && la.generation == generation &&
         la.criteria == g_filterCriteria && la.t == t && la.filter == filter && la.owner == owner && la.kind == kind &&
         cursorAt(cursor, la.delivered)) {
       // The same walk in the unchanged store: its list is the one the
@@ -415,15 +425,18 @@ inline KeyLookAhead& keyLookAheadSlot(const void* cursor) {
   ++after;
   while (after != l->end() && passOver(filter, t, after->id(), &failure)) ++after;
   if (failure) return word(failure, fid, 3);
-  if (filter && s.generation() == generation) {
-    // Kept only when the filter changed nothing in the store during this step.
+  keyStepAhead(s, *l, after);
+  if (s.generation() == generation) {
+    // Kept only when the filter changed nothing in the store during this step
+    // (a walk without a filter keeps its next entry alike: its next step
+    // resumes there and does not look its place up again by key).
     slot = KeyLookAhead{&s, generation, g_filterCriteria, cursor, filter, l, it, after, owner, kind, t};
     ++g_keyLookAheadsWritten;
   }
   return after != l->end() || lastIsZero ? 0 : answer(TMS_KEY_LAST, fid);
 }
 
-// The usual step of a filtered key walk, as keyNext takes it, with only the
+// The usual step of a key walk (filtered or not), as keyNext takes it, with only the
 // work that step needs: MODE_NEXT in an open transaction, the cursor walking
 // and standing on the entry its look-ahead was found from, in the unchanged
 // store under the same criteria, and an entry left to deliver. Then the
@@ -435,7 +448,7 @@ inline KeyLookAhead& keyLookAheadSlot(const void* cursor) {
 [[gnu::always_inline]] inline bool keyResume(std::int32_t fid, bool lastIsZero, std::uint16_t t, std::int32_t mode,
                                              std::uint64_t owner, std::uint16_t kind, TmsFilter filter, void* cursor,
                                              char* keyOut, std::uint64_t* id, std::uint64_t* result) {
-  if (mode != MODE_NEXT || !filter || !cursor || !id) return false;
+  if (mode != MODE_NEXT || !cursor || !id) return false;
   auto& s = store();
   if (s.checkRead(t) || KeyCursor::state(cursor) != 1) return false;
   KeyLookAhead& slot = keyLookAheadSlot(cursor);
@@ -462,6 +475,7 @@ inline KeyLookAhead& keyLookAheadSlot(const void* cursor) {
     *result = word(failure, fid, 3);
     return true;
   }
+  keyStepAhead(s, *l, after);
   if (s.generation() == generation) {
     if (written == g_keyLookAheadsWritten) {
       // The slot is this walk's as matched above: only its position moves.
@@ -1209,6 +1223,7 @@ uint64_t tms_KeyUpdate(uint16_t t, uint64_t owner, uint16_t keyKind, const char*
 uint64_t tms_KeyNext(uint16_t t, int32_t mode, uint64_t owner, uint16_t keyKind, const char* key, void* cursor,
                      char* keyOut, uint64_t* id) {
   QUASSEL_INJECT("tms_KeyNext", F_KEY_NEXT);
+  if (std::uint64_t r; keyResume(F_KEY_NEXT, false, t, mode, owner, keyKind, nullptr, cursor, keyOut, id, &r)) return r;
   return keyNext(F_KEY_NEXT, false, t, mode, owner, keyKind, key, nullptr, cursor, keyOut, id);
 }
 uint64_t tms_KeyNextWithFilter(uint16_t t, int32_t mode, uint64_t owner, uint16_t keyKind, const char* key,

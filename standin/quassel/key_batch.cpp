@@ -82,24 +82,41 @@ bool passOver(TmsFilter filter, std::uint16_t t, std::uint64_t id, std::uint32_t
   return a == TMS_FILTER_SKIP;
 }
 
+// The record line each hinted filter reads (tms_KeyBatchFilterReads).
+struct FilterReads {
+  TmsFilter filter = nullptr;
+  std::uint16_t kind = 0;
+  std::uint32_t offset = 0;
+};
+FilterReads g_filterReads[TMS_FILTER_HINTS];
+
+// The hint of filter (null: none).
+const FilterReads* filterReads(TmsFilter filter) {
+  if (!filter) return nullptr;
+  for (const FilterReads& h : g_filterReads)
+    if (h.filter == filter) return &h;
+  return nullptr;
+}
+
 // The look-ahead of the pass: the processor is asked for the lines the
 // filter reads before it reads them, each stage as far ahead as the stage
-// before it has brought its line in. At entry i it asks for the entry i + 8
+// before it has brought its line in. At entry i it asks for the entry i + 16
 // (the pointer to it lies in the list's array, read in order) and the object
-// slot of entry i + 4 (whose entry came in four steps ago), so that a walk
+// slot of entry i + 8 (whose entry came in eight steps ago), so that a walk
 // over a large store does not wait for the one and then the other. It looks
-// the slot of entry i + 2 up (its line came in two steps ago) and keeps it
-// for the kind the batch gives: each entry is looked up once. (The line of
-// the record the filter reads is not asked for: which line that is, only the
-// filter knows, and all of a record's lines cost more than they saved.)
+// the slot of entry i + 4 up (its line came in four steps ago) and keeps it
+// for the kind the batch gives: each entry is looked up once. For a filter
+// that said which byte of a record it reads, the line of that byte is asked
+// for when the slot is looked up (all of a record's lines cost more than
+// they saved).
 class Ahead {
  public:
-  static constexpr std::uint32_t kRing = 8;  // the entries ahead; a power of two
-  static constexpr std::uint32_t kSlotAt = 4;
-  static constexpr std::uint32_t kLookUpAt = 2;
+  static constexpr std::uint32_t kRing = 16;  // the entries ahead; a power of two
+  static constexpr std::uint32_t kSlotAt = 8;
+  static constexpr std::uint32_t kLookUpAt = 4;
 
-  Ahead(const Store& s, const KeyList& l, KeyList::const_iterator from, bool eager)
-      : s_(s), next_(from), end_(l.end()), eager_(eager) {
+  Ahead(const Store& s, const KeyList& l, KeyList::const_iterator from, bool eager, const FilterReads* reads)
+      : s_(s), next_(from), end_(l.end()), eager_(eager), reads_(reads) {
     for (std::uint32_t j = 0; j < kRing; ++j) ring_[j] = take();
     for (std::uint32_t j = 0; j < kSlotAt; ++j)
       if (ring_[j]) s_.loadPrefetch(ring_[j]->id());
@@ -131,13 +148,17 @@ class Ahead {
   // Looks up the slot of ring entry j, kept for the kind the batch gives.
   void lookUp(std::uint32_t j) {
     const KeyEntry* e = ring_[j % kRing];
-    slots_[j % kRing] = eager_ && e ? s_.find(e->id()) : nullptr;
+    const Object* o = eager_ && e ? s_.find(e->id()) : nullptr;
+    slots_[j % kRing] = o;
+    if (o && reads_ && o->kind == reads_->kind && reads_->offset < o->record.size())
+      __builtin_prefetch(o->record.data() + reads_->offset);
   }
 
   const Store& s_;
   KeyList::const_iterator next_;
   const KeyList::const_iterator end_;
   const bool eager_;
+  const FilterReads* const reads_;
   const KeyEntry* ring_[kRing];
   const Object* slots_[kRing] = {};
   const Object* slot_ = nullptr;
@@ -206,7 +227,7 @@ uint64_t tms_KeyBatchWithFilter(uint16_t t, int32_t mode, uint64_t owner, uint16
   const bool eager = !s.lazy();
   const std::uint64_t generation = s.generation();
   if (l) {
-    kb::Ahead ahead(s, *l, it, eager);
+    kb::Ahead ahead(s, *l, it, eager, kb::filterReads(filter));
     for (std::uint32_t i = 0;; ++i) {
       const KeyEntry* e = ahead.step(i);
       if (!e) break;
@@ -238,6 +259,17 @@ uint64_t tms_KeyBatchWithFilter(uint16_t t, int32_t mode, uint64_t owner, uint16
   }
   *count = n;
   return more ? 0 : answer(TMS_KEY_LAST, kb::F_KEY_BATCH);
+}
+
+void tms_KeyBatchFilterReads(TmsFilter filter, uint16_t kind, uint32_t offset) {
+  namespace kb = talvex::quassel::key_batch;
+  if (!filter) return;
+  for (kb::FilterReads& h : kb::g_filterReads) {
+    if (h.filter == filter || !h.filter) {
+      h = kb::FilterReads{filter, kind, offset};
+      return;
+    }
+  }
 }
 
 }  // extern "C"

@@ -185,5 +185,92 @@ TEST_F(KeyBatch, AFailedFilterLeavesTheCallersArraysAsTheyWere) {
   }
 }
 
+// A filter that reads a record's byte 40 (a marker): it passes over the
+// objects whose marker is set. It is hinted to the store as reading that byte
+// (or one past the record, or of another kind): the batches follow the marker
+// as the filter reads it, set between two batches in the caller's transaction
+// and in a nested one, aborted or kept.
+int32_t unmarked(uint16_t t, uint64_t id) {
+  const void* r = nullptr;
+  if (std::uint32_t e = rms_ErrorIdGet(tms_ObjectRead(t, id, &r))) return TMS_FILTER_FAILED(e);
+  return static_cast<const std::uint8_t*>(r)[40] ? TMS_FILTER_SKIP : TMS_FILTER_TAKE;
+}
+
+TEST_F(KeyBatch, AHintedFilterIsAskedAsAnyAndTheBatchesFollowWhatItReads) {
+  struct Row {
+    const char* what;
+    std::uint16_t kind;
+    std::uint32_t offset;
+  };
+  const Row rows[] = {
+      {"the byte it reads", OK_CHART, 40},
+      {"past the record", OK_CHART, 4096},
+      {"of another kind", OK_PARA, 40},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    tms_KeyBatchFilterReads(unmarked, r.kind, r.offset);
+    Tx tx;
+    // The walk in batches of four from the first entry: the first batch,
+    // then what the batch after it gives.
+    std::uint8_t cursors[TMS_KEY_BATCH_MAX][TMS_KEY_CURSOR];
+    std::uint64_t ids[TMS_KEY_BATCH_MAX];
+    std::uint16_t ks[TMS_KEY_BATCH_MAX];
+    auto rest = [&](std::uint16_t t) {
+      std::vector<std::uint64_t> got;
+      std::uint8_t from[TMS_KEY_CURSOR];
+      std::memcpy(from, cursors[3], sizeof from);
+      for (;;) {
+        std::uint32_t n = 0;
+        const std::uint32_t a =
+            id(tms_KeyBatchWithFilter(t, MODE_NEXT, longOwner, KK_CHART, "", unmarked, from, cursors, ids, ks, 4, &n));
+        if (a != 0 && a != TMS_KEY_LAST) break;
+        got.insert(got.end(), ids, ids + n);
+        std::memcpy(from, cursors[n - 1], sizeof from);
+        if (a == TMS_KEY_LAST) break;
+      }
+      return got;
+    };
+    std::uint32_t n = 0;
+    ASSERT_EQ(id(tms_KeyBatchWithFilter(tx.h(), MODE_FIRST, longOwner, KK_CHART, "", unmarked, nullptr, cursors, ids,
+                                        ks, 4, &n)),
+              0u);
+    ASSERT_EQ(n, 4u);
+    const std::vector<std::uint64_t> all = keyWalk(tx.h(), longOwner, unmarked);
+    ASSERT_EQ(all.size(), 70u);
+    // Marks the objects of entries 5, 6 and 40 (charts and paragraphs alike).
+    auto mark = [&](std::uint16_t t, std::uint8_t v) {
+      for (std::size_t i : {5u, 6u, 40u}) {
+        void* w = nullptr;
+        ASSERT_EQ(id(tms_ObjectWrite(t, all[i], &w)), 0u);
+        static_cast<std::uint8_t*>(w)[40] = v;
+      }
+    };
+    std::vector<std::uint64_t> unchanged(all.begin() + 4, all.end());
+    std::vector<std::uint64_t> marked;
+    for (std::size_t i = 4; i < all.size(); ++i)
+      if (i != 5 && i != 6 && i != 40) marked.push_back(all[i]);
+    std::uint8_t first[TMS_KEY_CURSOR];
+    std::memcpy(first, cursors[3], sizeof first);
+    for (int keep : {0, 1}) {
+      SCOPED_TRACE(keep ? "nested, kept" : "nested, aborted");
+      std::uint16_t inner = 0;
+      ASSERT_EQ(id(tms_TransactionBegin(tx.h(), TM_WRITE, &inner)), 0u);
+      mark(inner, 1);
+      std::memcpy(cursors[3], first, sizeof first);
+      EXPECT_EQ(rest(inner), marked);
+      ASSERT_EQ(id(keep ? tms_TransactionCommit(inner) : tms_TransactionAbort(inner)), 0u);
+      std::memcpy(cursors[3], first, sizeof first);
+      EXPECT_EQ(rest(tx.h()), keep ? marked : unchanged);
+    }
+    // Cleared again in the caller's transaction.
+    mark(tx.h(), 0);
+    std::memcpy(cursors[3], first, sizeof first);
+    EXPECT_EQ(rest(tx.h()), unchanged);
+    tx.abort();
+  }
+  tms_KeyBatchFilterReads(unmarked, OK_NONE, 0);
+}
+
 }  // namespace
 }  // namespace store_key_batch_test

@@ -133,35 +133,75 @@ TEST_F(KeyWalk, EachEntryIsAskedOnceAndEveryStepAnswersAsBefore) {
 }
 
 // A step whose cursor no longer names the entry the look-ahead was found
-// from, or whose store changed since, resumes from the cursor's own position.
+// from, or whose store changed since (in the caller's transaction, or in a
+// nested one aborted between two steps), resumes from the cursor's own
+// position: with a filter and without one alike.
+uint64_t unfiltered(uint16_t t, int32_t mode, uint64_t owner, uint16_t kind, const char* key, TmsFilter, void* cursor,
+                    char* keyOut, uint64_t* obj) {
+  return tms_KeyNext(t, mode, owner, kind, key, cursor, keyOut, obj);
+}
+
 TEST_F(KeyWalk, AStepResumesFromTheCursorWhenTheLookAheadNoLongerHolds) {
-  Tx tx;
-  std::uint8_t cursor[TMS_KEY_CURSOR] = {}, other[TMS_KEY_CURSOR] = {};
-  std::uint64_t obj = 0;
-  ASSERT_EQ(id(tms_KeyNextWithFilter(tx.h(), MODE_FIRST, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), 0u);
-  ASSERT_EQ(obj, a1);
-  // The cursor gets the bytes of another walk standing on k2: the next entry is k3.
-  ASSERT_EQ(id(tms_KeyNextWithFilter(tx.h(), MODE_FIRST, first, KK_CHART, "k2", takeAll, other, nullptr, &obj)), 0u);
-  ASSERT_EQ(obj, a2);
-  std::memcpy(cursor, other, sizeof cursor);
-  EXPECT_EQ(id(tms_KeyNextWithFilter(tx.h(), MODE_NEXT, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)),
-            TMS_KEY_LAST);
-  EXPECT_EQ(obj, a3);
+  const struct {
+    const char* what;
+    uint64_t (*next)(uint16_t, int32_t, uint64_t, uint16_t, const char*, TmsFilter, void*, char*, uint64_t*);
+  } walks[] = {{"filtered", tms_KeyNextWithFilter}, {"unfiltered", unfiltered}};
+  for (const auto& w : walks) {
+    SCOPED_TRACE(w.what);
+    Tx tx;
+    std::uint8_t cursor[TMS_KEY_CURSOR] = {}, other[TMS_KEY_CURSOR] = {};
+    std::uint64_t obj = 0;
+    ASSERT_EQ(id(w.next(tx.h(), MODE_FIRST, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), 0u);
+    ASSERT_EQ(obj, a1);
+    // The cursor gets the bytes of another walk standing on k2: the next entry is k3.
+    ASSERT_EQ(id(w.next(tx.h(), MODE_FIRST, first, KK_CHART, "k2", takeAll, other, nullptr, &obj)), 0u);
+    ASSERT_EQ(obj, a2);
+    std::memcpy(cursor, other, sizeof cursor);
+    EXPECT_EQ(id(w.next(tx.h(), MODE_NEXT, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), TMS_KEY_LAST);
+    EXPECT_EQ(obj, a3);
 
-  // A key filed between the delivered entry and the look-ahead's is delivered next.
-  ASSERT_EQ(id(tms_KeyNextWithFilter(tx.h(), MODE_FIRST, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), 0u);
-  ASSERT_EQ(obj, a1);
-  ASSERT_EQ(id(tms_KeySet(tx.h(), first, KK_CHART, "k15", c2)), 0u);
-  EXPECT_EQ(id(tms_KeyNextWithFilter(tx.h(), MODE_NEXT, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), 0u);
-  EXPECT_EQ(obj, c2);
-  EXPECT_EQ(id(tms_KeyNextWithFilter(tx.h(), MODE_NEXT, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), 0u);
-  EXPECT_EQ(obj, a2);
+    // A key filed between the delivered entry and the look-ahead's is delivered next.
+    ASSERT_EQ(id(w.next(tx.h(), MODE_FIRST, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), 0u);
+    ASSERT_EQ(obj, a1);
+    ASSERT_EQ(id(tms_KeySet(tx.h(), first, KK_CHART, "k15", c2)), 0u);
+    EXPECT_EQ(id(w.next(tx.h(), MODE_NEXT, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), 0u);
+    EXPECT_EQ(obj, c2);
+    EXPECT_EQ(id(w.next(tx.h(), MODE_NEXT, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), 0u);
+    EXPECT_EQ(obj, a2);
 
-  // A cursor whose state byte was cleared is refused, look-ahead or not.
-  cursor[8] = 0;
-  EXPECT_EQ(id(tms_KeyNextWithFilter(tx.h(), MODE_NEXT, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)),
-            TMS_BAD_CURSOR);
-  tx.abort();
+    // The look-ahead's entry deleted in the caller's transaction: the next one comes.
+    ASSERT_EQ(id(w.next(tx.h(), MODE_FIRST, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), 0u);
+    ASSERT_EQ(obj, a1);
+    ASSERT_EQ(id(tms_KeyDelete(tx.h(), first, KK_CHART, "k15", c2)), 0u);
+    EXPECT_EQ(id(w.next(tx.h(), MODE_NEXT, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), 0u);
+    EXPECT_EQ(obj, a2);
+
+    // A key filed in a nested transaction and aborted between two steps is
+    // not delivered; one filed and kept is.
+    for (bool keep : {false, true}) {
+      SCOPED_TRACE(keep ? "kept" : "aborted");
+      ASSERT_EQ(id(w.next(tx.h(), MODE_FIRST, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), 0u);
+      ASSERT_EQ(obj, a1);
+      std::uint16_t inner = 0;
+      ASSERT_EQ(id(tms_TransactionBegin(tx.h(), TM_WRITE, &inner)), 0u);
+      ASSERT_EQ(id(tms_KeySet(inner, first, KK_CHART, "k15", c2)), 0u);
+      // The nested step sees the key; the step after the abort does not.
+      ASSERT_EQ(id(w.next(inner, MODE_NEXT, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), 0u);
+      ASSERT_EQ(obj, c2);
+      ASSERT_EQ(id(keep ? tms_TransactionCommit(inner) : tms_TransactionAbort(inner)), 0u);
+      EXPECT_EQ(id(w.next(tx.h(), MODE_NEXT, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), 0u);
+      EXPECT_EQ(obj, a2);
+      ASSERT_EQ(id(w.next(tx.h(), MODE_FIRST, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), 0u);
+      EXPECT_EQ(id(w.next(tx.h(), MODE_NEXT, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), 0u);
+      EXPECT_EQ(obj, keep ? c2 : a2);
+    }
+    ASSERT_EQ(id(tms_KeyDelete(tx.h(), first, KK_CHART, "k15", c2)), 0u);
+
+    // A cursor whose state byte was cleared is refused, look-ahead or not.
+    cursor[8] = 0;
+    EXPECT_EQ(id(w.next(tx.h(), MODE_NEXT, first, KK_CHART, "", takeAll, cursor, nullptr, &obj)), TMS_BAD_CURSOR);
+    tx.abort();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "quassel.h"
 #include "morrin/core/filters.h"
 #include "quassel/linked_read.h"
+#include "quassel/key_batch.h"
 
 #include "morrin/core/model.h"
 #include "morrin/core/virtual_facts.h"
@@ -92,5 +93,13 @@ int32_t srv_FilterVirtualObjects(uint16_t t, uint64_t id) {
 }
 
 }  // extern "C"
+
+namespace {
+// A batched key walk with the filter asks for the line of a block's marker
+// ahead of the filter's read of it.
+[[maybe_unused]] const bool g_filterReadsHinted =
+    (tms_KeyBatchFilterReads(srv_FilterVirtualObjects, OK_BLOCK, static_cast<std::uint32_t>(rec::block::marker.off)),
+     true);
+}  // namespace
 
 }  // namespace talvex::morrin

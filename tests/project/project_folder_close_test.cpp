@@ -239,15 +239,15 @@ TEST_F(FolderClose, AWriterWhoDiesAfterAKilledCloseLocksNobodyOut) {
     std::uint32_t bulkSize;  // of the folder built for the case: its image about as large
     int version;             // of the image built
     bool deadWriter;         // a writer that made the commits died before the session
-    bool compacts;           // unkilled, the close writes a new image (else it folds)
+    bool compacts;           // unkilled, the close writes a new image (else it leaves the log)
   };
-  // A large image: the fillers are a small share of it, and their fold is
-  // no compaction.
+  // A large image: the fillers are a small share of it, and their close
+  // compacts nothing.
   const Case cases[] = {
-      {"a close that folds its commits into the tables", 128 * 1024, 2, false, false},
+      {"a close that leaves its commits in the log", 128 * 1024, 2, false, false},
       {"a close that compacts after a large record", 16 * 1024, 2, false, true},
       // An image of the first version is loaded whole: the open loads the
-      // dead writer's commits, and its close folds them.
+      // dead writer's commits, and its close leaves them in the log.
       {"an open over a dead writer's log, then its close", 128 * 1024, 1, true, false},
   };
   constexpr std::uint32_t kItems = 4;
@@ -280,7 +280,10 @@ TEST_F(FolderClose, AWriterWhoDiesAfterAKilledCloseLocksNobodyOut) {
     // Unkilled, the close does what the case says.
     ASSERT_TRUE(before() && work());
     EXPECT_EQ(bytesOf(image()) != start.at(".image"), c.compacts);
-    EXPECT_GE(tableObjects(), objects + kItems) << "the close took the commits into the tables";
+    if (c.compacts)
+      EXPECT_GE(tableObjects(), objects + kItems) << "the compaction took the commits into the tables";
+    else
+      EXPECT_EQ(tableObjects(), objects) << "the close left the commits in the log";
     folderFilesRestore(file_, start);
     killAtEveryWrite({c.deadWriter ? std::function<bool()>([] { return true; }) : before,
                       c.deadWriter ? std::function<bool()>([&] { return before() && work(); }) : work,

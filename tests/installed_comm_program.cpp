@@ -17,12 +17,16 @@
 // its block S2 in the runtime group GA of TIMED_1S (OB32); B's block R1 runs
 // in TIMED_1S (OB32), R2 in the cyclic interrupt task CYC_B (OB35) made for
 // it; C's block X1 runs in CYCLE (OB1). S1 sends OUT and OUT2 to R1, S2 sends
-// OUT to R2, X1 sends OUT to S1's input IN. A full generation of each CPU
-// walks its DBs, run sequences and SFC charts and counts them; the
-// communication readers answer as their functions are documented, C's with
-// the refusals an object in OB1 brings; then a value changes, a connection
-// goes, S1 moves to TIMED_1S, R2 moves to TIMED_1S and CYC_B is deleted, and
-// the difference runs and the readers follow each change.
+// OUT to R2, X1 sends OUT to S1's input IN. The compiler's instance DBs of
+// the blocks (DB10, DB11 on A, DB20, DB21 on B, an element per parameter) are
+// made through the installed platform headers. A full generation of each CPU
+// walks its DBs and their elements, run sequences and SFC charts and counts
+// them; the communication readers answer as their functions are documented,
+// C's with the refusals an object in OB1 brings; then a value changes, a
+// block S3 with its DB12 comes, a connection goes, SA_T loses OUT2, S1 moves
+// to TIMED_1S, R2 moves to TIMED_1S and CYC_B is deleted: each difference run
+// hands over the DBs with their new, altered and deleted elements, and the
+// readers follow each change.
 //
 // Every check prints what it expected and what it got when it fails; the
 // program answers 1 when any failed.
@@ -89,7 +93,7 @@ struct Pin {
   int32_t dataType;
   const char* value;
 };
-uint64_t makeType(uint64_t cpu, const char* name, uint16_t number, const std::vector<Pin>& pins) {
+std::vector<TypeInterfaceEntry> interfaceOf(const char* name, uint16_t number, const std::vector<Pin>& pins) {
   std::vector<TypeInterfaceEntry> list(pins.size() + 1);
   std::memset(static_cast<void*>(list.data()), 0, list.size() * sizeof(TypeInterfaceEntry));
   list[0].kind = TEK_HEADER;
@@ -105,11 +109,26 @@ uint64_t makeType(uint64_t cpu, const char* name, uint16_t number, const std::ve
     std::strcpy(list[i + 1].u.para.value, pins[i].value);
   }
   for (size_t i = 0; i + 1 < list.size(); ++i) list[i].next = &list[i + 1];
+  return list;
+}
+uint64_t makeType(uint64_t cpu, const char* name, uint16_t number, const std::vector<Pin>& pins) {
+  std::vector<TypeInterfaceEntry> list = interfaceOf(name, number, pins);
   OutFamily family;
   std::memset(&family, 0, sizeof family);
   TvObjectId type = 0;
   ok(typ_Y5BlockTypeCreate(cpu, family, list.data(), &type, kOwn), std::string("typ_Y5BlockTypeCreate ") + name);
   return type;
+}
+// The type of that name given a new interface; its blocks follow.
+void updateType(uint64_t cpu, const char* name, uint16_t number, const std::vector<Pin>& pins) {
+  std::vector<TypeInterfaceEntry> list = interfaceOf(name, number, pins);
+  OutFamily family;
+  std::memset(&family, 0, sizeof family);
+  TvObjectId type = 0;
+  intptr_t messages = 0;
+  ok(typ_Y5BlockTypeUpdate(cpu, family, list.data(), &type, &messages, kOwn),
+     std::string("typ_Y5BlockTypeUpdate ") + name);
+  if (messages) _gl_MemoryDeallocate(reinterpret_cast<void*>(messages));
 }
 
 uint64_t makeBlock(uint64_t chart, uint64_t type, const char* name) {
@@ -390,8 +409,10 @@ void expectRefusal(uint64_t r, uint32_t id, uint32_t location, const std::string
 std::string g_delivered;
 // Each delivered DB with the elements the difference mode hands over:
 // "DB<number>" for a DB without any, else "DB<number>:<name>=<state>,...".
+std::vector<uint64_t> g_deliveredDbs;
 int32_t deliveredDb(uint16_t t, const OutY5DbInfo* db) {
   g_delivered += (g_delivered.empty() ? "" : " ") + ("DB" + std::to_string(db->dbNumber));
+  g_deliveredDbs.push_back(db->dbId);
   OutY5DbElem element;
   std::string elements;
   for (int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
@@ -414,21 +435,14 @@ int32_t differenceRun(uint16_t t, intptr_t) {
   ok(gen_Y5DifferenceDbCodeGenerator(g_diffCpu, 1, 1, deliveredDb, t), "gen_Y5DifferenceDbCodeGenerator");
   return 0;
 }
-// The DBs of what a difference run handed over, without their elements.
-std::string dbsOf(const std::string& delivered) {
-  std::string out;
-  bool skip = false;
-  for (char ch : delivered) {
-    if (ch == ':') skip = true;
-    if (ch == ' ') skip = false;
-    if (!skip) out += ch;
-  }
-  return out;
-}
+// A difference run of a CPU, then the load of the DBs it handed over (which
+// starts their elements' states afresh): what it handed over.
 std::string differences(uint64_t cpu, const std::string& what) {
   g_delivered.clear();
+  g_deliveredDbs.clear();
   g_diffCpu = cpu;
   ok(gen_Y5DifferenceCompiler(cpu, differenceRun, 0, kOwn), "gen_Y5DifferenceCompiler " + what);
+  for (uint64_t db : g_deliveredDbs) ok(gen_Y5BlockLoad(db, kOwn), "gen_Y5BlockLoad " + what);
   return g_delivered;
 }
 
@@ -671,8 +685,27 @@ void threeCpus() {
   {
     char value[GL_PARA_VALUE_SIZE] = "1.5";
     ok(gl_ParaValueSet(para(s2, "IN"), value, 0, kOwn), "gl_ParaValueSet S2.IN");
-    expectText(dbsOf(differences(a, "after S2.IN changed")), "DB11", "AS_A's difference run after S2.IN changed");
+    expectText(differences(a, "after S2.IN changed"), "DB11:IN=2", "AS_A's difference run after S2.IN changed");
   }
+  // A block joins CA and the compiler gives it DB12: its elements are new.
+  const uint64_t s3 = makeBlock(chartA, typeA, "S3");
+  uint64_t db12 = 0;
+  {
+    TvTransaction t = 0;
+    ok(gl_TransactionBegin(&t, kOwn), "gl_TransactionBegin of DB12");
+    uint64_t program = 0, element = 0;
+    ok(srv_ReplicationIdGet(t, a, &program), "srv_ReplicationIdGet");
+    ok(srv_Y5DbCreate(t, program, 12, 0, s3, &db12), "srv_Y5DbCreate DB12");
+    uint16_t offset = 0;
+    for (const char* name : {"IN", "OUT", "OUT2"}) {
+      ok(srv_Y5DbElementCreate(t, db12, para(s3, name), offset, &element),
+         std::string("srv_Y5DbElementCreate DB12 ") + name);
+      offset = static_cast<uint16_t>(offset + 4);
+    }
+    ok(gl_TransactionCommit(t), "gl_TransactionCommit of DB12");
+  }
+  expectText(differences(a, "after S3 came"), "DB12:IN=1,OUT=1,OUT2=1", "AS_A's difference run after S3 came");
+
   // A connection goes: R1 keeps one end.
   const InConnectOp op{0, 1};
   ok(jix_ParaConnectDelete(para(r1, "IN2"), 0, &op, kOwn), "jix_ParaConnectDelete R1.IN2");
@@ -680,8 +713,14 @@ void threeCpus() {
              "AS_A's send header after the removal");
   expectText(receiveHeader(ba.receiveDb, "after the removal"), "- - 0+4 - - 4+4 - - -",
              "AS_B's receive header after the removal");
-  expectText(dbsOf(differences(a, "after the removal")), "DB10", "AS_A's difference run after the removal");
-  expectText(dbsOf(differences(b, "after the removal")), "DB20", "AS_B's difference run after the removal");
+  // The source's DB is handed over (the connection's end went) with no
+  // element changed; the sink's with its altered element.
+  expectText(differences(a, "after the removal"), "DB10", "AS_A's difference run after the removal");
+  expectText(differences(b, "after the removal"), "DB20:IN2=2", "AS_B's difference run after the removal");
+  // SA_T loses OUT2, which no block sends any more: the elements of S1, S2
+  // and S3 that held it are deleted.
+  updateType(a, "SA_T", 100, {{"IN", TEK_INPUT, EDT_REAL, "0.0"}, {"OUT", TEK_OUTPUT, EDT_REAL, "0.0"}});
+  expectText(differences(a, "after OUT2 went"), "DB10:=3 DB11:=3 DB12:=3", "AS_A's difference run after OUT2 went");
   // S1 moves to TIMED_1S: its ends join S2's object in OB32; OB31 no longer
   // communicates with AS_B, but still receives from AS_C.
   const uint64_t s1List[1] = {s1};
@@ -692,7 +731,7 @@ void threeCpus() {
              "AS_A's receive header from AS_C after the move");
   expectText(masterHeader(a, ma.id, "of AS_A after the move"), "", "AS_A's master header after the move");
   expectText(obPairs(b, "of AS_B after the move"), "32/1000>32/1000", "communication OBs after the move");
-  expectText(dbsOf(differences(a, "after the move")), "", "AS_A's difference run after the move: no DB changed");
+  expectText(differences(a, "after the move"), "", "AS_A's difference run after the move: no DB changed");
   // R2 leaves CYC_B for TIMED_1S and CYC_B is deleted.
   const uint64_t r2List[1] = {r2};
   const RunSeqObjectList moveR2 = {r2List, 1};
@@ -705,7 +744,7 @@ void threeCpus() {
   if (!ib.list.empty()) expectText(endsText(ib.list[0]), "- - r2 - - - - - -", "AS_B's ends after CYC_B went");
   // The program lost a task: its master DB, whose header lists the program's
   // tasks, is generated anew.
-  expectText(dbsOf(differences(b, "after the task went")), "DB" + std::to_string(mb.number),
+  expectText(differences(b, "after the task went"), "DB" + std::to_string(mb.number),
              "difference run of AS_B after CYC_B went");
   for (const Generated& g : generated) {
     const Run r = generate(g.cpu, g.name);

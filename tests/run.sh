@@ -53,9 +53,13 @@ configure() {
 # did not change is taken from the cache. Paths below the tree are hashed
 # relative to it, and the compiling folder not at all, so that another clone
 # of the tree finds the same entries; the precompiled headers are cached
-# with the sloppiness they need.
+# with the sloppiness they need. Entries are found by the sources' own bytes
+# (depend mode), never by their preprocessed text: a precompiled header keeps
+# a checksum of each header it read, and one taken from the cache for a
+# header whose comments changed would not match it (the compiler would then
+# read the header twice).
 if command -v ccache >/dev/null 2>&1; then
-  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true CCACHE_DEPEND=true
   export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-include_file_ctime,include_file_mtime,pch_defines,time_macros}"
   set -- -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@"
 fi

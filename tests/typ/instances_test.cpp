@@ -114,11 +114,14 @@ TEST_F(Instances, DefaultChangeWithoutValueOnlyMarksTheParameter) {
 TEST_F(Instances, MarkedRootsHaveTheirCompiledElementMarkedForLoading) {
   std::uint64_t in1b1 = tvtest::paraOf(b1, "IN1"), in1b2 = tvtest::paraOf(b2, "IN1");
   std::uint64_t e1 = compiledElement(in1b1, 11), e2 = compiledElement(in1b2, 12);
+  // A compiled element is new until its block is loaded; the call marks only
+  // the marked root's element, and leaves the other's state as it was.
+  const auto e2Before = tvtest::recordBytes(e2).at(talvex::rec::y5_db_elem::alteration.off);
   TypIdVector marks;
   marks.Add(in1b1);
   ASSERT_EQ(read(typ_BlockTypeApplyParaDefaultChange(type, "IN1", "2.0", &marks, kOwn)).id, 0u);
   EXPECT_EQ(tvtest::recordBytes(e1).at(talvex::rec::y5_db_elem::alteration.off), 2);
-  EXPECT_EQ(tvtest::recordBytes(e2).at(talvex::rec::y5_db_elem::alteration.off), 0);
+  EXPECT_EQ(tvtest::recordBytes(e2).at(talvex::rec::y5_db_elem::alteration.off), e2Before);
 }
 
 // A failure at the second block ends the run and undoes the first block, in

@@ -183,105 +183,39 @@ void perElement(benchmark::State& state, std::size_t elements) {
 
 // ---- The walks of a program -----------------------------------------------------------
 
-void BM_GrowthTaskElements(benchmark::State& state) {
+void ourTaskElements(Program& p) {
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    TvObjectId object = 0;
+    std::int32_t kind = 0;
+    if (gl_ErrorIdGet(lst_TaskElementsGet(mode, p.task, &object, &kind, TV_OWN_TRANSACTION)) != RES_OK) break;
+  }
+}
+void liteTaskElements(Program& p) { benchmark::DoNotOptimize(Lite::rows(p.ofTask, static_cast<std::int64_t>(p.task))); }
+
+void ourChartBlocks(Program& p) {
+  for (TvObjectId chart : p.charts) {
+    OutY5JixBlock out{};
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT)
+      if (rms_ErrorIdGet(gen_Y5JixBlocksGetV6_0(mode, chart, p.task, &out, TV_OWN_TRANSACTION)) != RES_OK) break;
+  }
+}
+void liteChartBlocks(Program& p) {
+  for (TvObjectId chart : p.charts)
+    benchmark::DoNotOptimize(Lite::rows(p.ofChart, static_cast<std::int64_t>(p.task), static_cast<std::int64_t>(chart)));
+}
+
+// A walk of a program of n blocks: warm, or cold, each walk the first after
+// a change (made untimed before it).
+void BM_GrowthProgram(benchmark::State& state, void (*walk)(Program&), void (*change)(Program&)) {
   Program& p = program(static_cast<std::size_t>(state.range(0)));
   if (!p.ok) return state.SkipWithError("program");
   for (auto _ : state) {
-    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-      TvObjectId object = 0;
-      std::int32_t kind = 0;
-      const std::int32_t e = gl_ErrorIdGet(lst_TaskElementsGet(mode, p.task, &object, &kind, TV_OWN_TRANSACTION));
-      if (e != RES_OK) break;
+    if (change) {
+      state.PauseTiming();
+      change(p);
+      state.ResumeTiming();
     }
-  }
-  perElement(state, p.blocks.size());
-}
-
-void BM_GrowthTaskElementsSqlite(benchmark::State& state) {
-  Program& p = program(static_cast<std::size_t>(state.range(0)));
-  if (!p.ok) return state.SkipWithError("program");
-  for (auto _ : state) benchmark::DoNotOptimize(Lite::rows(p.ofTask, static_cast<std::int64_t>(p.task)));
-  perElement(state, p.blocks.size());
-}
-
-void BM_GrowthChartBlocksOfTask(benchmark::State& state) {
-  Program& p = program(static_cast<std::size_t>(state.range(0)));
-  if (!p.ok) return state.SkipWithError("program");
-  for (auto _ : state) {
-    for (TvObjectId chart : p.charts) {
-      OutY5JixBlock out{};
-      for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT)
-        if (rms_ErrorIdGet(gen_Y5JixBlocksGetV6_0(mode, chart, p.task, &out, TV_OWN_TRANSACTION)) != RES_OK) break;
-    }
-  }
-  perElement(state, p.blocks.size());
-}
-
-void BM_GrowthChartBlocksOfTaskSqlite(benchmark::State& state) {
-  Program& p = program(static_cast<std::size_t>(state.range(0)));
-  if (!p.ok) return state.SkipWithError("program");
-  for (auto _ : state)
-    for (TvObjectId chart : p.charts)
-      benchmark::DoNotOptimize(
-          Lite::rows(p.ofChart, static_cast<std::int64_t>(p.task), static_cast<std::int64_t>(chart)));
-  perElement(state, p.blocks.size());
-}
-
-void BM_GrowthTaskElementsCold(benchmark::State& state) {
-  Program& p = program(static_cast<std::size_t>(state.range(0)));
-  if (!p.ok) return state.SkipWithError("program");
-  for (auto _ : state) {
-    state.PauseTiming();
-    changeBlock(p);
-    state.ResumeTiming();
-    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
-      TvObjectId object = 0;
-      std::int32_t kind = 0;
-      const std::int32_t e = gl_ErrorIdGet(lst_TaskElementsGet(mode, p.task, &object, &kind, TV_OWN_TRANSACTION));
-      if (e != RES_OK) break;
-    }
-  }
-  perElement(state, p.blocks.size());
-}
-
-void BM_GrowthTaskElementsColdSqlite(benchmark::State& state) {
-  Program& p = program(static_cast<std::size_t>(state.range(0)));
-  if (!p.ok) return state.SkipWithError("program");
-  for (auto _ : state) {
-    state.PauseTiming();
-    changeBlockSqlite(p);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(Lite::rows(p.ofTask, static_cast<std::int64_t>(p.task)));
-  }
-  perElement(state, p.blocks.size());
-}
-
-void BM_GrowthChartBlocksOfTaskCold(benchmark::State& state) {
-  Program& p = program(static_cast<std::size_t>(state.range(0)));
-  if (!p.ok) return state.SkipWithError("program");
-  for (auto _ : state) {
-    state.PauseTiming();
-    changeBlock(p);
-    state.ResumeTiming();
-    for (TvObjectId chart : p.charts) {
-      OutY5JixBlock out{};
-      for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT)
-        if (rms_ErrorIdGet(gen_Y5JixBlocksGetV6_0(mode, chart, p.task, &out, TV_OWN_TRANSACTION)) != RES_OK) break;
-    }
-  }
-  perElement(state, p.blocks.size());
-}
-
-void BM_GrowthChartBlocksOfTaskColdSqlite(benchmark::State& state) {
-  Program& p = program(static_cast<std::size_t>(state.range(0)));
-  if (!p.ok) return state.SkipWithError("program");
-  for (auto _ : state) {
-    state.PauseTiming();
-    changeBlockSqlite(p);
-    state.ResumeTiming();
-    for (TvObjectId chart : p.charts)
-      benchmark::DoNotOptimize(
-          Lite::rows(p.ofChart, static_cast<std::int64_t>(p.task), static_cast<std::int64_t>(chart)));
+    walk(p);
   }
   perElement(state, p.blocks.size());
 }
@@ -408,91 +342,69 @@ Sfc& sfc(std::size_t steps) {
 
 // The steps with their neighbour counts, the transitions, and the successors
 // of every step: one walk of a code generator over a chart.
-void BM_GrowthSfcWalks(benchmark::State& state) {
+void ourSfcWalks(Sfc& s) {
+  OutY5Step step{};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT)
+    if (rms_ErrorIdGet(gen_Y5StepsGet(mode, s.sequence, &step, TV_OWN_TRANSACTION)) != RES_OK) break;
+  OutY5Transition transition{};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT)
+    if (rms_ErrorIdGet(gen_Y5TransitionsGet(mode, s.sequence, &transition, TV_OWN_TRANSACTION)) != RES_OK) break;
+  for (TvObjectId id : s.steps) {
+    OutY5SfcNeighbour n{};
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT)
+      if (rms_ErrorIdGet(gen_Y5StepSuccsGet(mode, id, &n, TV_OWN_TRANSACTION)) != RES_OK) break;
+  }
+}
+void liteSfcWalks(Sfc& s) {
+  benchmark::DoNotOptimize(Lite::rows(s.stepsOf, static_cast<std::int64_t>(s.sequence)));
+  for (TvObjectId id : s.steps) benchmark::DoNotOptimize(Lite::rows(s.succsOf, static_cast<std::int64_t>(id)));
+}
+
+// A change before a cold walk: a random step's minimum run time set,
+// committed (ours, or SQLite's row of it).
+void changeStep(Sfc& s) {
+  ++s.changes;
+  if (!good(gl_StepMinRunTimeSet(s.steps[(s.changes * 7919) % s.steps.size()],
+                                 static_cast<std::int32_t>(s.changes % 1000), 1, TV_OWN_TRANSACTION)))
+    std::abort();
+}
+void changeStepSqlite(Sfc& s) {
+  ++s.changes;
+  sqlite3_reset(s.minTime);
+  sqlite3_bind_int64(s.minTime, 1, static_cast<std::int64_t>(s.changes % 1000));
+  sqlite3_bind_int64(s.minTime, 2, static_cast<std::int64_t>(s.steps[(s.changes * 7919) % s.steps.size()]));
+  if (sqlite3_step(s.minTime) != SQLITE_DONE) std::abort();
+}
+
+// The walks of an SFC chart of n steps, warm or cold as a program's.
+void BM_GrowthSfc(benchmark::State& state, void (*walk)(Sfc&), void (*change)(Sfc&)) {
   Sfc& s = sfc(static_cast<std::size_t>(state.range(0)));
   if (!s.ok) return state.SkipWithError("sfc chart");
   for (auto _ : state) {
-    OutY5Step step{};
-    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT)
-      if (rms_ErrorIdGet(gen_Y5StepsGet(mode, s.sequence, &step, TV_OWN_TRANSACTION)) != RES_OK) break;
-    OutY5Transition transition{};
-    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT)
-      if (rms_ErrorIdGet(gen_Y5TransitionsGet(mode, s.sequence, &transition, TV_OWN_TRANSACTION)) != RES_OK) break;
-    for (TvObjectId id : s.steps) {
-      OutY5SfcNeighbour n{};
-      for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT)
-        if (rms_ErrorIdGet(gen_Y5StepSuccsGet(mode, id, &n, TV_OWN_TRANSACTION)) != RES_OK) break;
+    if (change) {
+      state.PauseTiming();
+      change(s);
+      state.ResumeTiming();
     }
-  }
-  perElement(state, s.steps.size());
-}
-
-// The same walk, each after a random step's minimum run time was set.
-void BM_GrowthSfcWalksCold(benchmark::State& state) {
-  Sfc& s = sfc(static_cast<std::size_t>(state.range(0)));
-  if (!s.ok) return state.SkipWithError("sfc chart");
-  for (auto _ : state) {
-    state.PauseTiming();
-    ++s.changes;
-    if (!good(gl_StepMinRunTimeSet(s.steps[(s.changes * 7919) % s.steps.size()],
-                                   static_cast<std::int32_t>(s.changes % 1000), 1, TV_OWN_TRANSACTION)))
-      return state.SkipWithError("change");
-    state.ResumeTiming();
-    OutY5Step step{};
-    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT)
-      if (rms_ErrorIdGet(gen_Y5StepsGet(mode, s.sequence, &step, TV_OWN_TRANSACTION)) != RES_OK) break;
-    OutY5Transition transition{};
-    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT)
-      if (rms_ErrorIdGet(gen_Y5TransitionsGet(mode, s.sequence, &transition, TV_OWN_TRANSACTION)) != RES_OK) break;
-    for (TvObjectId id : s.steps) {
-      OutY5SfcNeighbour n{};
-      for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT)
-        if (rms_ErrorIdGet(gen_Y5StepSuccsGet(mode, id, &n, TV_OWN_TRANSACTION)) != RES_OK) break;
-    }
-  }
-  perElement(state, s.steps.size());
-}
-
-void BM_GrowthSfcWalksColdSqlite(benchmark::State& state) {
-  Sfc& s = sfc(static_cast<std::size_t>(state.range(0)));
-  if (!s.ok) return state.SkipWithError("sfc chart");
-  for (auto _ : state) {
-    state.PauseTiming();
-    ++s.changes;
-    sqlite3_reset(s.minTime);
-    sqlite3_bind_int64(s.minTime, 1, static_cast<std::int64_t>(s.changes % 1000));
-    sqlite3_bind_int64(s.minTime, 2, static_cast<std::int64_t>(s.steps[(s.changes * 7919) % s.steps.size()]));
-    if (sqlite3_step(s.minTime) != SQLITE_DONE) return state.SkipWithError("change");
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(Lite::rows(s.stepsOf, static_cast<std::int64_t>(s.sequence)));
-    for (TvObjectId id : s.steps) benchmark::DoNotOptimize(Lite::rows(s.succsOf, static_cast<std::int64_t>(id)));
-  }
-  perElement(state, s.steps.size());
-}
-
-void BM_GrowthSfcWalksSqlite(benchmark::State& state) {
-  Sfc& s = sfc(static_cast<std::size_t>(state.range(0)));
-  if (!s.ok) return state.SkipWithError("sfc chart");
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(Lite::rows(s.stepsOf, static_cast<std::int64_t>(s.sequence)));
-    for (TvObjectId id : s.steps) benchmark::DoNotOptimize(Lite::rows(s.succsOf, static_cast<std::int64_t>(id)));
+    walk(s);
   }
   perElement(state, s.steps.size());
 }
 
 }  // namespace
 
-BENCHMARK(BM_GrowthTaskElements)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
-BENCHMARK(BM_GrowthTaskElementsSqlite)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
-BENCHMARK(BM_GrowthChartBlocksOfTask)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
-BENCHMARK(BM_GrowthChartBlocksOfTaskSqlite)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
-BENCHMARK(BM_GrowthTaskElementsCold)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
-BENCHMARK(BM_GrowthTaskElementsColdSqlite)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
-BENCHMARK(BM_GrowthChartBlocksOfTaskCold)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
-BENCHMARK(BM_GrowthChartBlocksOfTaskColdSqlite)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
+#define GROWTH(fn, name, ...) BENCHMARK_CAPTURE(fn, name, __VA_ARGS__)->RangeMultiplier(10)
+GROWTH(BM_GrowthProgram, TaskElements, ourTaskElements, nullptr)->Range(10, 10000)->Complexity();
+GROWTH(BM_GrowthProgram, TaskElementsSqlite, liteTaskElements, nullptr)->Range(10, 10000)->Complexity();
+GROWTH(BM_GrowthProgram, ChartBlocksOfTask, ourChartBlocks, nullptr)->Range(10, 10000)->Complexity();
+GROWTH(BM_GrowthProgram, ChartBlocksOfTaskSqlite, liteChartBlocks, nullptr)->Range(10, 10000)->Complexity();
+GROWTH(BM_GrowthProgram, TaskElementsCold, ourTaskElements, changeBlock)->Range(10, 10000)->Complexity();
+GROWTH(BM_GrowthProgram, TaskElementsColdSqlite, liteTaskElements, changeBlockSqlite)->Range(10, 10000)->Complexity();
+GROWTH(BM_GrowthProgram, ChartBlocksOfTaskCold, ourChartBlocks, changeBlock)->Range(10, 10000)->Complexity();
+GROWTH(BM_GrowthProgram, ChartBlocksOfTaskColdSqlite, liteChartBlocks, changeBlockSqlite)->Range(10, 10000)->Complexity();
 BENCHMARK(BM_GrowthAppendToTask)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
 BENCHMARK(BM_GrowthAppendToTaskSqlite)->RangeMultiplier(10)->Range(10, 10000)->Complexity();
-BENCHMARK(BM_GrowthSfcWalks)->RangeMultiplier(10)->Range(10, 1000)->Complexity();
-BENCHMARK(BM_GrowthSfcWalksSqlite)->RangeMultiplier(10)->Range(10, 1000)->Complexity();
-BENCHMARK(BM_GrowthSfcWalksCold)->RangeMultiplier(10)->Range(10, 1000)->Complexity();
-BENCHMARK(BM_GrowthSfcWalksColdSqlite)->RangeMultiplier(10)->Range(10, 1000)->Complexity();
+GROWTH(BM_GrowthSfc, Walks, ourSfcWalks, nullptr)->Range(10, 1000)->Complexity();
+GROWTH(BM_GrowthSfc, WalksSqlite, liteSfcWalks, nullptr)->Range(10, 1000)->Complexity();
+GROWTH(BM_GrowthSfc, WalksCold, ourSfcWalks, changeStep)->Range(10, 1000)->Complexity();
+GROWTH(BM_GrowthSfc, WalksColdSqlite, liteSfcWalks, changeStepSqlite)->Range(10, 1000)->Complexity();

@@ -357,6 +357,13 @@ struct Lite {
     f();
     done(commit);
   }
+  // The id in the first column of a statement's first row (0: no row); the
+  // statement reset.
+  static std::uint64_t firstId(sqlite3_stmt* s) {
+    const std::uint64_t id = sqlite3_step(s) == SQLITE_ROW ? static_cast<std::uint64_t>(sqlite3_column_int64(s, 0)) : 0;
+    sqlite3_reset(s);
+    return id;
+  }
   // Runs a statement to its end; the rows, each read column by column as a
   // caller would.
   static std::size_t rows(sqlite3_stmt* s) {
@@ -2072,11 +2079,7 @@ std::vector<std::uint64_t> liteLookUps(Lite& l, const std::string& lite, const T
   l.exec("PRAGMA synchronous=FULL");
   sqlite3_stmt* byName = l.prepare("SELECT id FROM obj WHERE parent = ? AND name = ?");
   sqlite3_stmt* bodyOf = l.prepare("SELECT id FROM obj WHERE parent = ? ORDER BY pos LIMIT 1");
-  auto one = [](sqlite3_stmt* s) {
-    const std::uint64_t id = sqlite3_step(s) == SQLITE_ROW ? static_cast<std::uint64_t>(sqlite3_column_int64(s, 0)) : 0;
-    sqlite3_reset(s);
-    return id;
-  };
+  auto one = Lite::firstId;
   auto named = [&](std::uint64_t parent, const std::string& name) {
     Lite::bind(byName, 1, parent);
     Lite::bind(byName, 2, name);
@@ -2358,11 +2361,7 @@ int child(const std::string& mode, const std::string& folder, const std::string&
     sqlite3_stmt* dropChildren = l.prepare("DELETE FROM obj WHERE parent = ?");
     sqlite3_stmt* drop = l.prepare("DELETE FROM obj WHERE id = ?");
     sqlite3_stmt* move = l.prepare("UPDATE obj SET parent = ?, pos = ?, name = ? WHERE id = ?");
-    auto one = [](sqlite3_stmt* s) {
-      const std::uint64_t id = sqlite3_step(s) == SQLITE_ROW ? static_cast<std::uint64_t>(sqlite3_column_int64(s, 0)) : 0;
-      sqlite3_reset(s);
-      return id;
-    };
+    auto one = Lite::firstId;
     auto named = [&](std::uint64_t parent, const std::string& name) {
       Lite::bind(byName, 1, parent);
       Lite::bind(byName, 2, name);

@@ -436,9 +436,12 @@ int forkWhileHeld(HeldFork c) {
   std::atomic<pid_t> waiterTid{0};
   if (c.held == Held::WhileAnotherWaits) {
     while (!h.inside) std::this_thread::yield();
+    // One call, whose chart is counted inside its callback: a fork that
+    // lands between two calls of a round would copy a chart made but not
+    // yet counted.
     waiter = std::thread([&] {
       waiterTid = static_cast<pid_t>(syscall(SYS_gettid));
-      round(0);
+      if (idOf(gl_DoTransaction(guarded, nullptr, kOwn)) != 0) ++s.failures;
     });
     while (!waiterTid || !waitsOnFutex(waiterTid)) std::this_thread::yield();
   }

@@ -85,6 +85,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <limits>
 #include <new>
 #include <optional>
 #include <tuple>
@@ -112,8 +113,12 @@ constexpr const char* kImageTemp = "charts.db.image.new";
 // The file layout this library writes: 1 the tables, 2 the tables with a
 // checksum in every page, 3 beside them the log. Files of format 1 are read
 // and written as they are (without a log); a file of format 2 gets its log
-// table, and format 3, when it is first opened.
-constexpr std::int32_t kFormat = 3;
+// table, and format 3, when it is first opened; 4 beside the log the
+// standing rewrites (records of objects the image holds, taken out of the log
+// by closes), which a file of format 3 gets at the first close that keeps
+// one. A version that knows format 3 alone refuses a file of format 4 as newer
+// instead of reading it without its standing rewrites.
+constexpr std::int32_t kFormat = 4;
 // A commit folds the log into the tables (under a new image) once its
 // entries hold more bytes than this and than the image.
 constexpr std::size_t kFoldBytes = 4 << 20;
@@ -551,6 +556,9 @@ constexpr const char* kSchema =
     "CREATE TABLE keys(owner INTEGER NOT NULL, kind INTEGER NOT NULL, key BLOB NOT NULL, id INTEGER NOT NULL,"
     " data BLOB NOT NULL, PRIMARY KEY(owner, kind, key, id)) WITHOUT ROWID;";
 constexpr const char* kLogSchema = "CREATE TABLE log(seq INTEGER PRIMARY KEY, entry BLOB NOT NULL);";
+constexpr const char* kRewritesSchema =
+    "CREATE TABLE rewrites(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, owner INTEGER NOT NULL,"
+    " record BLOB NOT NULL);";
 
 void syncPath(const std::string& path, int flags) {
   int fd = ::open(path.c_str(), flags | O_CLOEXEC);
@@ -584,7 +592,8 @@ std::uint32_t createFile(const std::string& folder, const std::string& path, std
                   "PRAGMA application_id=%u; PRAGMA user_version=%d; PRAGMA journal_mode=WAL;"
                   " PRAGMA synchronous=FULL;",
                   kApplicationId, kFormat);
-    ok = exec(db, sql) && exec(db, "BEGIN") && exec(db, kSchema) && exec(db, kLogSchema);
+    ok = exec(db, sql) && exec(db, "BEGIN") && exec(db, kSchema) && exec(db, kLogSchema) &&
+         exec(db, kRewritesSchema);
     std::snprintf(sql, sizeof sql,
                   "INSERT INTO meta VALUES('format', %d), ('data_version', '%s'), ('next_id', %llu);",
                   kFormat, version ? version : dataVersion(), static_cast<unsigned long long>(nextId));
@@ -687,11 +696,11 @@ std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::un
   if (std::uint32_t e = model_checks::loadedRowsCheck(store)) return e;
   if (f->format_ == 2) {
     // The file gets its log.
-    char sql[256];
+    char sql[512];
     std::snprintf(sql, sizeof sql,
-                  "BEGIN IMMEDIATE; %s PRAGMA user_version=%d; INSERT OR REPLACE INTO meta VALUES('format', %d);"
+                  "BEGIN IMMEDIATE; %s %s PRAGMA user_version=%d; INSERT OR REPLACE INTO meta VALUES('format', %d);"
                   " COMMIT;",
-                  kLogSchema, kFormat, kFormat);
+                  kLogSchema, kRewritesSchema, kFormat, kFormat);
     if (!exec(f->db_, sql)) {
       exec(f->db_, "ROLLBACK");
       return TMS_DB_WRITE_FAILED;
@@ -718,6 +727,7 @@ std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::un
 ProjectFile::~ProjectFile() {
   if (db_ && sound_) close();
   for (sqlite3_stmt*& s : st_) sqlite3_finalize(s);
+  sqlite3_finalize(standingSt_);
   // A sound file is checkpointed on close, so that the WAL is folded in.
   if (db_ && sound_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   if (db_) sqlite3_close(db_);
@@ -892,7 +902,8 @@ using RowKey = std::pair<std::uint16_t, std::uint64_t>;  // (kind, id)
 using KeyName = std::tuple<std::uint64_t, std::uint16_t, std::string, std::uint64_t>;  // owner, kind, key, id
 struct LogRows {
   std::uint64_t nextId = 0;
-  std::size_t bytes = 0;  // of the entries read
+  std::size_t bytes = 0;    // of the entries read
+  std::size_t entries = 0;  // read
   // Ordered, so that a fold writes each table in its order.
   std::map<std::uint64_t, std::optional<ObjectRow>> objects;
   std::map<RowKey, std::optional<std::pair<std::uint64_t, std::uint64_t>>> links;  // parent, next
@@ -1037,16 +1048,19 @@ std::uint32_t readEntry(const unsigned char* bytes, std::size_t size, LogRows& r
     }
   }
   rows.bytes += size;
+  ++rows.entries;
   return r.ok ? 0 : TMS_DB_DAMAGED;
 }
 
-// Reads the entries of the log after seq after, oldest first; *last gets
-// the seq of the newest, *bytesAfter the size of those after seq folded.
+// Reads the entries of the log after seq after (up to seq upTo), oldest
+// first; *last gets the seq of the newest, *bytesAfter the size of those
+// after seq folded.
 std::uint32_t readLog(sqlite3* db, LogRows& rows, std::int64_t after = 0, std::int64_t* last = nullptr,
-                      std::int64_t folded = 0, std::size_t* bytesAfter = nullptr) {
-  char sql[96];
-  std::snprintf(sql, sizeof sql, "SELECT seq, entry FROM log WHERE seq > %lld ORDER BY seq",
-                static_cast<long long>(after));
+                      std::int64_t folded = 0, std::size_t* bytesAfter = nullptr,
+                      std::int64_t upTo = std::numeric_limits<std::int64_t>::max()) {
+  char sql[128];
+  std::snprintf(sql, sizeof sql, "SELECT seq, entry FROM log WHERE seq > %lld AND seq <= %lld ORDER BY seq",
+                static_cast<long long>(after), static_cast<long long>(upTo));
   return eachRow(db, sql, [&](sqlite3_stmt* s) -> std::uint32_t {
     if (sqlite3_column_type(s, 1) != SQLITE_BLOB) return TMS_DB_DAMAGED;
     const void* bytes = sqlite3_column_blob(s, 1);
@@ -1056,6 +1070,71 @@ std::uint32_t readLog(sqlite3* db, LogRows& rows, std::int64_t after = 0, std::i
     if (bytesAfter && seq > folded) *bytesAfter += size;
     return readEntry(static_cast<const unsigned char*>(bytes), size, rows);
   });
+}
+
+// A standing rewrite as the table holds it, checked for the types of its
+// columns; handed to f (id, kind, owner, record bytes).
+template <typename F>
+std::uint32_t standingRow(sqlite3_stmt* s, F f) {
+  if (!isId(s, 0) || !isKind(s, 1) || !isId(s, 2) || sqlite3_column_type(s, 3) != SQLITE_BLOB)
+    return TMS_DB_DAMAGED;
+  const auto* record = static_cast<const std::uint8_t*>(sqlite3_column_blob(s, 3));
+  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(s, 3));
+  if (size > kRecordMax) return TMS_DB_DAMAGED;
+  return f(u64(s, 0), static_cast<std::uint16_t>(sqlite3_column_int(s, 1)), u64(s, 2), record, size);
+}
+
+// Puts every standing rewrite into rows (read before the log, whose entries
+// are newer and go over them).
+std::uint32_t readStanding(sqlite3* db, LogRows& rows) {
+  return eachRow(db, "SELECT id, kind, owner, record FROM rewrites", [&](sqlite3_stmt* s) -> std::uint32_t {
+    return standingRow(s, [&](std::uint64_t id, std::uint16_t kind, std::uint64_t owner, const std::uint8_t* record,
+                              std::size_t size) -> std::uint32_t {
+      std::optional<ObjectRow>& o = rows.objects[id];
+      o.emplace();
+      o->kind = kind;
+      o->owner = owner;
+      o->record.assign(record, record + size);
+      return 0;
+    });
+  });
+}
+
+// One log entry holding rows as they stand (what readEntry reads back into
+// the same rows).
+std::vector<unsigned char> entryOfRows(const LogRows& rows) {
+  EntryWriter w(1024 + 64 * (rows.objects.size() + rows.links.size() + rows.inverses.size() + rows.keys.size()));
+  w.put(rows.nextId);
+  for (const auto& [id, o] : rows.objects) {
+    w.put(o ? kObjectRow : kObjectGone);
+    w.put(id);
+    if (!o) continue;
+    w.put(o->kind);
+    w.put(o->owner);
+    w.putRecord(o->record.data(), o->record.size());
+  }
+  for (const auto& [row, to] : rows.links) {
+    w.put(to ? kLinkRow : kLinkGone);
+    w.put(row.first);
+    w.put(row.second);
+    if (!to) continue;
+    w.put(to->first);
+    w.put(to->second);
+  }
+  for (const auto& [row, other] : rows.inverses) {
+    w.put(other ? kInverseRow : kInverseGone);
+    w.put(row.first);
+    w.put(row.second);
+    if (other) w.put(*other);
+  }
+  for (const auto& [name, data] : rows.keys) {
+    const auto& [owner, kind, key, id] = name;
+    w.put(data ? kKeyRow : kKeyGone);
+    w.putKey(owner, kind, key, id);
+    if (data) w.put(data->data(), data->size());
+  }
+  w.put(entrySum(w.bytes.data(), w.used));
+  return w.take();
 }
 
 // An object row checked against what every object is: an owner other than
@@ -1875,6 +1954,8 @@ std::uint32_t ProjectFile::tablesLoad(std::unique_ptr<Store>* out) {
   imageStands_ = false;
   try {
     LogRows log;
+    if (format_ >= 4)
+      if (std::uint32_t e = readStanding(db_, log)) return e;
     if (std::uint32_t e = readLog(db_, log)) return e;
     auto store = std::make_unique<Store>();
     {
@@ -1923,6 +2004,9 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
                sqlite3_column_bytes(s, 1) == static_cast<int>(closedStamp.size())) {
       std::memcpy(closedStamp.data(), sqlite3_column_blob(s, 1), closedStamp.size());
       closed = true;
+    } else if (std::strcmp(name, "rewrites_bytes") == 0 && sqlite3_column_type(s, 1) == SQLITE_INTEGER &&
+               sqlite3_column_int64(s, 1) >= 0) {
+      standingBytes_ = static_cast<std::size_t>(sqlite3_column_int64(s, 1));
     } else if (std::strcmp(name, "folded") == 0 && sqlite3_column_type(s, 1) == SQLITE_BLOB &&
                sqlite3_column_bytes(s, 1) == static_cast<int>(foldedStamp.size() + sizeof foldedSeq)) {
       const auto* b = static_cast<const unsigned char*>(sqlite3_column_blob(s, 1));
@@ -1956,17 +2040,28 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
     }
   }
 
-  // The log's rows go over them.
+  // The log's rows go over them, and under the log the standing rewrites
+  // (older than every entry), but for the source of a lazy open, whose pages
+  // read their own standing rewrites as they are read.
   LogRows log;
   foldedSeq_ = marked && stamped && foldedStamp == stamp && foldedSeq > 0 ? foldedSeq : 0;
-  if (format >= 3 && (e = readLog(db_, log, 0, nullptr, foldedSeq_, &unfoldedBytes_))) return e;
+  const bool lazyTried = lazy && pages && stored == current;
+  if (format >= 4 && !lazyTried && (e = readStanding(db_, log))) return e;
+  if (format >= 3 && (e = readLog(db_, log, 0, &logEnd_, foldedSeq_, &unfoldedBytes_))) return e;
   logBytes_ = log.bytes;
+  logEntries_ = log.entries;
   nextId = std::max(nextId, static_cast<std::int64_t>(log.nextId));
+  // What a close that settles the log may take out of it as standing
+  // rewrites: records below the image's next id, when a close wrote the
+  // image (every object there below it that a commit writes is one the
+  // image holds).
+  closedImage_ = closed && stamped && closedStamp == stamp;
+  imageNext_ = pages ? pages->header().nextId : 0;
 
   // The store built from the image part by part as it is first read: when
   // asked for, the data needs no conversion and the log can go over the
   // parts as they are read.
-  if (lazy && pages && stored == current) {
+  if (lazyTried) {
     image_pages::Cover cover;
     try {
       coverOf(log, &cover);  // the log's rows taken: read again below when the source is not made
@@ -1983,7 +2078,20 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
       auto tables = [reach = reach_.file](std::unique_ptr<Store>* out) -> std::uint32_t {
         return *reach ? (*reach)->tablesLoad(out) : TMS_DB_DAMAGED;
       };
-      e = image_pages::makeSource(pages, std::move(cover), closed && closedStamp == stamp, tables, lazy);
+      // The standing rewrites of a page, read from the file when the page is.
+      image_pages::StandingLoad standing;
+      bool anyStanding = false;
+      if (format >= 4 && (e = eachRow(db_, "SELECT 1 FROM rewrites LIMIT 1", [&](sqlite3_stmt*) -> std::uint32_t {
+                            anyStanding = true;
+                            return 0;
+                          })))
+        return e;
+      if (anyStanding)
+        standing = [reach = reach_.file](std::uint64_t p, image_pages::StandingRecords* out) -> std::uint32_t {
+          return *reach ? (*reach)->standingOf(p, out) : TMS_DB_DAMAGED;
+        };
+      e = image_pages::makeSource(pages, std::move(cover), closed && closedStamp == stamp, tables, lazy,
+                                  std::move(standing));
       if (e && e != TMS_DB_DAMAGED) return e;  // a damaged part: the eager load passes the image over
       if (*lazy) {
         imageBytes_ = bytes;
@@ -1999,6 +2107,7 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
       return RES_NO_MEMORY;
     }
     std::size_t unfolded = 0;
+    if (format >= 4 && (e = readStanding(db_, log))) return e;
     if ((e = readLog(db_, log, 0, nullptr, foldedSeq_, &unfolded))) return e;
   }
   // An image of pages whose parts do not all check is passed over as a
@@ -2088,6 +2197,15 @@ void bindId(sqlite3_stmt* s, int i, std::uint64_t v) { sqlite3_bind_int64(s, i, 
 std::uint32_t ProjectFile::write(const Store& store, const WriteSet& rows) {
   if (format_ < 3) return writeRows(store, rows, nullptr);
   if (std::uint32_t e = appendEntry(store, rows, nullptr)) return e;
+  // The rows the session wrote, which its close settles (as the store then holds them).
+  try {
+    session_.objects.insert(session_.objects.end(), rows.objects.begin(), rows.objects.end());
+    session_.links.insert(session_.links.end(), rows.links.begin(), rows.links.end());
+    session_.inverses.insert(session_.inverses.end(), rows.inverses.begin(), rows.inverses.end());
+    session_.keys.insert(session_.keys.end(), rows.keys.begin(), rows.keys.end());
+  } catch (const std::bad_alloc&) {
+    sessionLost_ = true;  // the close then leaves the log as it is
+  }
   // A file opened over its image's source is sound once a change is written:
   // the parts the change touched were built and checked before it, and a
   // close that folds or compacts builds and checks every other part first
@@ -2098,7 +2216,7 @@ std::uint32_t ProjectFile::write(const Store& store, const WriteSet& rows) {
   // changes) is folded under a new image, unless another transaction holds
   // changes the image must not take in; one that fails leaves the log, to be
   // folded later.
-  if (logBytes_ > std::max(kFoldBytes, imageBytes_) && store.openCount() == 1) compact(store);
+  if (logBytes_ + standingBytes_ > std::max(kFoldBytes, imageBytes_) && store.openCount() == 1) compact(store);
   return 0;
 }
 
@@ -2154,6 +2272,11 @@ std::uint32_t ProjectFile::compact(const Store& store, bool closing) {
   }
   publishImage(folderFd_);
   imageBytes_ = image.bytes;
+  // The log is empty and the tables hold every row: the session's rows so
+  // far are the image's.
+  imageNext_ = writtenImageVersion() == kImageVersion ? 0 : store.nextId();
+  closedImage_ = closing;
+  forgetSession();
   return 0;
 }
 
@@ -2162,9 +2285,11 @@ std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std:
     exec(db_, "ROLLBACK");
     return TMS_DB_WRITE_FAILED;
   }
-  // The entries the tables do not hold yet.
+  // The standing rewrites (newer than the tables' rows, older than every
+  // entry of the log), then the entries the tables do not hold yet.
+  bool ok = format_ < 4 || exec(db_, "INSERT OR REPLACE INTO objects SELECT id, kind, owner, record FROM rewrites");
   LogRows log;
-  bool ok = readLog(db_, log, foldedSeq_) == 0;
+  ok = ok && readLog(db_, log, foldedSeq_) == 0;
   for (const auto& [id, o] : log.objects) {
     if (!ok) break;
     sqlite3_stmt* s = st_[o ? kObjectSet : kObjectDelete];
@@ -2237,10 +2362,14 @@ std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std:
     }
   }
   ok = ok && run(st_[kLogEmpty]) && exec(db_, "DELETE FROM meta WHERE name = 'folded'");
+  ok = ok && (format_ < 4 || exec(db_, "DELETE FROM rewrites; DELETE FROM meta WHERE name = 'rewrites_bytes'"));
   if (ok && run(st_[kCommit])) {
     writtenNextId_ = std::max(writtenNextId_, log.nextId);
     unfoldedBytes_ = 0;
     logBytes_ = 0;
+    standingBytes_ = 0;
+    logEnd_ = 0;
+    logEntries_ = 0;
     foldedSeq_ = 0;
     if (stamp) {
       // Meta names the new image: whole and synced under its temporary name,
@@ -2281,6 +2410,8 @@ std::uint32_t ProjectFile::rebuild(const Store& store) {
     sqlite3_finalize(s);
     s = nullptr;
   }
+  sqlite3_finalize(standingSt_);
+  standingSt_ = nullptr;
   sqlite3_close(db_);
   db_ = nullptr;
   auto fill = [&](sqlite3* db) {
@@ -2338,8 +2469,14 @@ std::uint32_t ProjectFile::rebuild(const Store& store) {
     // The old file (its tables and its log) stays, and so does its image.
     ::unlinkat(folderFd_, kImageTemp, 0);
   } else {
-    logBytes_ = unfoldedBytes_ = 0;
+    logBytes_ = unfoldedBytes_ = standingBytes_ = 0;
+    logEnd_ = 0;
+    logEntries_ = 0;
     foldedSeq_ = 0;
+    format_ = kFormat;
+    imageNext_ = writtenImageVersion() == kImageVersion ? 0 : store.nextId();
+    closedImage_ = false;  // no mark: the session may undo past it
+    forgetSession();
     stamp_ = stamp;
     imageSum_ = sum;
     imageStands_ = true;
@@ -2364,7 +2501,7 @@ void ProjectFile::close() {
   // A new image, when none stands or what changed since it is a sizeable
   // share of it (never of a store with changes not committed: it would hold
   // rows the log does not).
-  if (committed && (!imageStands_ || logBytes_ * kCloseShare > imageBytes_)) {
+  if (committed && (!imageStands_ || (logBytes_ + standingBytes_) * kCloseShare > imageBytes_)) {
     compact(*store_, true);
     return;
   }
@@ -2376,8 +2513,155 @@ void ProjectFile::close() {
   // image the tables are the base the log goes over: what the log holds goes
   // into them. A page found damaged on the way, while the store holds every
   // row, has the file made anew from the store.
-  if (unfoldedBytes_ == 0 || imageStands_) return;
+  if (imageStands_) {
+    if (committed) settle(*store_);
+    return;
+  }
+  if (unfoldedBytes_ == 0) return;
   if (fold(nullptr, 0) == TMS_DB_DAMAGED && committed) rebuild(*store_);
+}
+
+void ProjectFile::forgetSession() {
+  session_ = WriteSet();
+  sessionLost_ = false;
+}
+
+std::uint32_t ProjectFile::settle(const Store& store) {
+  // Nothing to settle: no commit since the open, and a log of one entry at
+  // most (what the last close left).
+  if (sessionLost_ || (session_.empty() && logEntries_ <= 1)) return 0;
+  // Below this id, a record goes out of the log as a standing rewrite.
+  const std::uint64_t standingBelow = closedImage_ ? imageNext_ : 0;
+  if (!run(st_[kBegin])) {
+    exec(db_, "ROLLBACK");
+    return TMS_DB_WRITE_FAILED;
+  }
+  sqlite3_stmt* put = nullptr;
+  sqlite3_stmt* drop = nullptr;
+  std::vector<unsigned char> entry;
+  std::size_t moved = 0;
+  LogRows rows;
+  bool ok = true;
+  try {
+    // The entries there were at the open (a dead writer's, the last close's),
+    // then the session's rows as the store holds them: the same rows as
+    // reading the whole log gives, without reading the session's entries.
+    ok = logEnd_ == 0 || readLog(db_, rows, 0, nullptr, 0, nullptr, logEnd_) == 0;
+    for (std::uint64_t id : session_.objects) {
+      std::optional<ObjectRow>& o = rows.objects[id];
+      if (const Object* x = store.find(id)) {
+        o.emplace();
+        o->kind = x->kind;
+        o->owner = x->owner;
+        o->record.assign(x->record.data(), x->record.data() + x->record.size());
+      } else {
+        o.reset();
+      }
+    }
+    for (const auto& [kind, child] : session_.links) {
+      const LinkNode* n = store.node(kind, child);
+      rows.links[{kind, child}] =
+          n ? std::optional<std::pair<std::uint64_t, std::uint64_t>>({n->parent, n->next}) : std::nullopt;
+    }
+    for (const auto& [kind, id] : session_.inverses) {
+      const std::uint64_t other = store.inverse(kind, id);
+      rows.inverses[{kind, id}] = other ? std::optional<std::uint64_t>(other) : std::nullopt;
+    }
+    for (const KeyRow& k : session_.keys) {
+      const KeyList* l = store.keys(k.owner, k.kind);
+      const KeyEntry* e = l ? l->entry(k.key, k.id) : nullptr;
+      rows.keys[KeyName{k.owner, k.kind, k.key, k.id}] = e ? std::optional<KeyData>(e->data()) : std::nullopt;
+    }
+    rows.nextId = std::max(rows.nextId, store.nextId());
+    // A file of format 3 gets its table of standing rewrites.
+    if (ok && format_ < 4) {
+      char sql[256];
+      std::snprintf(sql, sizeof sql, "%s PRAGMA user_version=%d; INSERT OR REPLACE INTO meta VALUES('format', %d);",
+                    kRewritesSchema, kFormat, kFormat);
+      ok = exec(db_, sql);
+    }
+    ok = ok &&
+         sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO rewrites VALUES(?1, ?2, ?3, ?4)", -1, &put, nullptr) ==
+             SQLITE_OK &&
+         sqlite3_prepare_v2(db_, "DELETE FROM rewrites WHERE id = ?1", -1, &drop, nullptr) == SQLITE_OK;
+    // Records of objects the image holds become standing rewrites; the
+    // other rows stay in the log, as one entry.
+    for (auto it = rows.objects.begin(); ok && it != rows.objects.end();) {
+      if (it->first >= standingBelow) break;
+      if (const std::optional<ObjectRow>& o = it->second) {
+        bindId(put, 1, it->first);
+        sqlite3_bind_int(put, 2, o->kind);
+        bindId(put, 3, o->owner);
+        sqlite3_bind_blob(put, 4, o->record.data(), static_cast<int>(o->record.size()), SQLITE_STATIC);
+        ok = run(put);
+        moved += o->record.size() + 24;
+        it = rows.objects.erase(it);
+      } else {
+        // Deleted: the entry says so, and no standing rewrite stays under it.
+        bindId(drop, 1, it->first);
+        ok = run(drop);
+        ++it;
+      }
+    }
+    if (ok && !rows.empty()) entry = entryOfRows(rows);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  sqlite3_finalize(put);
+  sqlite3_finalize(drop);
+  ok = ok && run(st_[kLogEmpty]) && exec(db_, "DELETE FROM meta WHERE name = 'folded'");
+  if (ok && !entry.empty()) {
+    sqlite3_bind_blob(st_[kLogAppend], 1, entry.data(), static_cast<int>(entry.size()), SQLITE_STATIC);
+    ok = run(st_[kLogAppend]);
+  }
+  if (ok && rows.nextId > writtenNextId_) {
+    sqlite3_bind_text(st_[kMetaSet], 1, "next_id", -1, SQLITE_STATIC);
+    bindId(st_[kMetaSet], 2, rows.nextId);
+    ok = run(st_[kMetaSet]);
+  }
+  if (ok && moved) {
+    sqlite3_bind_text(st_[kMetaSet], 1, "rewrites_bytes", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(st_[kMetaSet], 2, static_cast<sqlite3_int64>(standingBytes_ + moved));
+    ok = run(st_[kMetaSet]);
+  }
+  if (!ok || !run(st_[kCommit])) {
+    run(st_[kRollback]);
+    return TMS_DB_WRITE_FAILED;
+  }
+  format_ = std::max<std::int64_t>(format_, kFormat);
+  standingBytes_ += moved;
+  logBytes_ = unfoldedBytes_ = entry.size();
+  logEntries_ = entry.empty() ? 0 : 1;
+  writtenNextId_ = std::max(writtenNextId_, rows.nextId);
+  foldedSeq_ = 0;
+  forgetSession();
+  return 0;
+}
+
+std::uint32_t ProjectFile::standingOf(std::uint64_t p, image_pages::StandingRecords* out) {
+  out->clear();
+  if (!standingSt_ &&
+      sqlite3_prepare_v3(db_, "SELECT id, kind, owner, record FROM rewrites WHERE id >= ?1 AND id < ?2", -1,
+                         SQLITE_PREPARE_PERSISTENT, &standingSt_, nullptr) != SQLITE_OK)
+    return TMS_DB_DAMAGED;
+  bindId(standingSt_, 1, p << kLazyPageBits);
+  bindId(standingSt_, 2, (p + 1) << kLazyPageBits);
+  std::uint32_t e = 0;
+  int rc;
+  while (e == 0 && (rc = sqlite3_step(standingSt_)) == SQLITE_ROW)
+    e = standingRow(standingSt_, [&](std::uint64_t id, std::uint16_t kind, std::uint64_t owner,
+                                     const std::uint8_t* record, std::size_t size) -> std::uint32_t {
+      image_pages::CoverRecord r;
+      r.kind = kind;
+      r.owner = owner;
+      r.record.assign(record, record + size);
+      out->emplace_back(id, std::move(r));
+      return 0;
+    });
+  if (e == 0 && rc != SQLITE_DONE) e = rc == SQLITE_NOMEM ? RES_NO_MEMORY : TMS_DB_DAMAGED;
+  sqlite3_reset(standingSt_);
+  if (e) out->clear();
+  return e;
 }
 
 std::uint32_t ProjectFile::writeRows(const Store& store, const WriteSet& rows, const char* newDataVersion) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "image_pages.h"
 #include "lazy_source.h"
 #include "store.h"
 
@@ -74,6 +75,18 @@ class ProjectFile : public CommitSink {
   // log over the image, as a writer that died leaves them (nothing written
   // but the WAL's checkpoint).
   void close();
+  // On close, while an image stands: the log as one entry, its records of
+  // objects the image holds (below its next id, when a close wrote it) taken
+  // out as standing rewrites, so that the next open reads a log of what the
+  // session made, moved and deleted, and a page its own standing rewrites
+  // when it is read. The rows come from the entries there were at the open
+  // and from the store for the rows the session wrote (it holds no change
+  // not committed): its cost follows the session's rows and what the log
+  // held at the open, not its commits. One SQLite transaction.
+  std::uint32_t settle(const Store& store);
+  void forgetSession();
+  // The standing rewrites of page p (a lazy open's source reads them).
+  std::uint32_t standingOf(std::uint64_t p, image_pages::StandingRecords* out);
   // Makes the file anew from the store when its tables were found damaged:
   // the new image (under its temporary name), the new file, the image put in
   // place.
@@ -104,6 +117,14 @@ class ProjectFile : public CommitSink {
   std::uint64_t writtenNextId_ = 0;  // next_id in the meta table
   std::int64_t format_ = 0;     // the file's layout (kFormat in durable.cpp)
   std::size_t logBytes_ = 0;    // the size of the log's entries (all made since the image)
+  std::size_t logEntries_ = 0;  // the entries the log held at the open
+  std::int64_t logEnd_ = 0;     // the seq of the last of them (0: none)
+  std::size_t standingBytes_ = 0;  // what the standing rewrites took when written (meta)
+  std::uint64_t imageNext_ = 0;    // the next id of the image of pages (0: none)
+  bool closedImage_ = false;       // that image was written by a close (meta's image_closed)
+  WriteSet session_;               // the rows written since the open (or the last compaction)
+  bool sessionLost_ = false;       // some could not be noted: the close settles nothing
+  sqlite3_stmt* standingSt_ = nullptr;
   enum Statement {
     kBegin, kCommit, kRollback, kObjectSet, kObjectDelete, kLinkSet, kLinkDelete, kInverseSet, kInverseDelete,
     kKeySet, kKeyDelete, kMetaSet, kImageForget, kLogAppend, kLogEmpty, kStatements

@@ -857,8 +857,12 @@ namespace {
 
 class ImageSource final : public LazySource {
  public:
-  ImageSource(std::unique_ptr<Image> image, Cover cover, bool rewritesHeld, TablesLoad tables)
-      : image_(std::move(image)), cover_(std::move(cover)), rewritesHeld_(rewritesHeld), tables_(std::move(tables)) {}
+  ImageSource(std::unique_ptr<Image> image, Cover cover, bool rewritesHeld, TablesLoad tables, StandingLoad standing)
+      : image_(std::move(image)),
+        cover_(std::move(cover)),
+        rewritesHeld_(rewritesHeld),
+        tables_(std::move(tables)),
+        standing_(std::move(standing)) {}
 
   // What the cover does to the key lists, decided once: lists it empties,
   // owners whose every list it empties, owners of lists only it holds.
@@ -1039,7 +1043,42 @@ class ImageSource final : public LazySource {
     const std::ptrdiff_t at = image_->findPage(p);
     if (at < 0) return 0;
     if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), out)) return e;
+    if (std::uint32_t e = putStanding(p, out)) return e;
     return putRewrites(p, out);
+  }
+
+  // The standing rewrites of page p put over its objects as the image holds
+  // them (out), each checked against its object; the cover's rows go over
+  // them after.
+  std::uint32_t putStanding(std::uint64_t p, PageContents* out) {
+    if (!standing_) return 0;
+    StandingRecords& rows = standingRows_;
+    rows.clear();
+    try {
+      if (std::uint32_t e = standing_(p, &rows)) {
+        out->clear();
+        return e;
+      }
+      for (const auto& [id, r] : rows) {
+        auto o = std::lower_bound(out->objects.begin(), out->objects.end(), id,
+                                  [](const PartObject& a, std::uint64_t x) { return a.id < x; });
+        std::uint16_t recordKind = 0;
+        if (r.record.size() >= 2) std::memcpy(&recordKind, r.record.data(), sizeof recordKind);
+        if (o == out->objects.end() || o->id != id || o->kind != r.kind || r.record.size() < 2 ||
+            r.record.size() > kRecordMax || recordKind != r.kind || r.owner == id || r.owner >= kIdLimit) {
+          out->clear();
+          return TMS_DB_DAMAGED;
+        }
+        o->owner = r.owner;
+        o->recordAt = static_cast<std::uint32_t>(out->records.size());
+        o->recordSize = static_cast<std::uint32_t>(r.record.size());
+        out->records.insert(out->records.end(), r.record.begin(), r.record.end());
+      }
+    } catch (const std::bad_alloc&) {
+      out->clear();
+      return RES_NO_MEMORY;
+    }
+    return 0;
   }
 
   // List (owner, kind) as the image and the cover give it.
@@ -1565,8 +1604,10 @@ class ImageSource final : public LazySource {
   // page's own; a record it keeps from the image stays where it lies.
   std::uint32_t derivedPage(std::uint64_t p, PageContents* out) {
     const std::ptrdiff_t at = image_->findPage(p);
-    if (at >= 0)
+    if (at >= 0) {
       if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), out)) return e;
+      if (std::uint32_t e = putStanding(p, out)) return e;
+    }
     std::vector<PartObject>& merged = merged_;
     merged.clear();
     try {
@@ -1591,6 +1632,9 @@ class ImageSource final : public LazySource {
           o.recordSize = static_cast<std::uint32_t>(r.size());
           out->records.insert(out->records.end(), r.begin(), r.end());
         } else if (inImage) {
+          // The image's record and owner, or a standing rewrite's (put over
+          // the page above).
+          o.owner = was.owner;
           o.recordAt = was.recordAt;
           o.recordSize = was.recordSize;
         } else {
@@ -1650,14 +1694,18 @@ class ImageSource final : public LazySource {
   TablesLoad tables_;
   std::unique_ptr<Store> fromTables_;
   std::uint32_t tablesError_ = 0;
+  // The standing rewrites of a page (none: no reader), read when the page is.
+  StandingLoad standing_;
+  StandingRecords standingRows_;
 };
 
 }  // namespace
 
 std::uint32_t makeSource(std::unique_ptr<Image>& image, Cover cover, bool rewritesHeld, TablesLoad tables,
-                         std::unique_ptr<LazySource>* out) {
+                         std::unique_ptr<LazySource>* out, StandingLoad standing) {
   out->reset();
-  auto source = std::make_unique<ImageSource>(std::move(image), std::move(cover), rewritesHeld, std::move(tables));
+  auto source = std::make_unique<ImageSource>(std::move(image), std::move(cover), rewritesHeld, std::move(tables),
+                                              std::move(standing));
   bool fit = false;
   std::uint32_t e = source->derive(&fit);
   if (!e && fit) e = source->settle();

@@ -236,9 +236,19 @@ struct Cover {
 // kind), the pages of those records are not read at open: each record is
 // checked against its object when its page is read (a page where it does not
 // fit answers TMS_DB_DAMAGED), so the open costs the cover's rows.
+//
+// Standing rewrites are records of objects the image holds that closes took
+// out of the log (older than every row of the cover): standing hands out
+// those of one page (0, or the error id of a failed read), and each goes
+// over its object when the page is read, before the cover's rows. A record
+// that does not fit the image's object (none there, another kind, a record
+// that does not begin with it, an owner that is the object) makes the page
+// answer TMS_DB_DAMAGED. Without standing, there are none.
 using TablesLoad = std::function<std::uint32_t(std::unique_ptr<Store>* out)>;
+using StandingRecords = std::vector<std::pair<std::uint64_t, CoverRecord>>;  // by id
+using StandingLoad = std::function<std::uint32_t(std::uint64_t page, StandingRecords* out)>;
 std::uint32_t makeSource(std::unique_ptr<Image>& image, Cover cover, bool rewritesHeld, TablesLoad tables,
-                         std::unique_ptr<LazySource>* out);
+                         std::unique_ptr<LazySource>* out, StandingLoad standing = {});
 
 // The parts of a loaded store: page p's live objects as an image's page
 // holds them (the same order of objects, places, heads and inverse

@@ -303,12 +303,21 @@ class ImagePages : public tvtest::ProjectFilesFixture {
   void restore(const std::map<std::string, std::string>& kept) { tvproject::folderFilesRestore(file_, kept); }
 
   // The folder opened outside the client, lazily when it can be: the error
-  // id; the source (null: the rows were loaded into store_) in source_.
-  std::uint32_t openLazily() {
+  // id; the source (null: the rows were loaded into store_) in source_. The
+  // file stays open (and the folder locked) until dropSource(): the source
+  // reads the standing rewrites of a page from it, and the tables when it
+  // meets a damaged part. Without keepFile the file goes at once: the source
+  // reads the image by itself, and refuses a damaged part.
+  std::uint32_t openLazily(bool keepFile = true) {
+    dropSource();
     store_ = std::make_unique<q::Store>();
-    std::unique_ptr<q::ProjectFile> file;
-    const std::uint32_t e = q::ProjectFile::open(folder_, *store_, &file, &source_);
-    return e;  // the file goes: the source reads the image by itself
+    const std::uint32_t e = q::ProjectFile::open(folder_, *store_, &file_open_, &source_);
+    if (!keepFile) file_open_.reset();
+    return e;
+  }
+  void dropSource() {
+    source_.reset();
+    file_open_.reset();
   }
 
   // The client's open of a folder whose image holds a part damaged since it
@@ -351,6 +360,7 @@ class ImagePages : public tvtest::ProjectFilesFixture {
   static constexpr std::uint16_t kLongKind = 0x7F11;
   std::uint64_t counter_ = 0;
   std::unique_ptr<q::Store> store_;
+  std::unique_ptr<q::ProjectFile> file_open_;  // before the source, which goes first
   std::unique_ptr<q::LazySource> source_;
 };
 
@@ -392,7 +402,7 @@ TEST_F(ImagePages, TheSourceHandsOutEveryObjectAndKeyListAsTheStoreHeldThem) {
   q::PageContents page;
   EXPECT_EQ(source_->page(p.header.pageEnd + 5, &page), 0u);
   EXPECT_TRUE(page.objects.empty()) << "a page past the end holds nothing";
-  source_.reset();
+  dropSource();
   EXPECT_EQ(files(), kept) << "reading the source writes nothing";
 
   open();
@@ -504,7 +514,7 @@ TEST_F(ImagePages, TheLogGoesOverThePartsOrTheOpenLoadsEveryRow) {
     }
     // A lazy open writes nothing; an eager one closes as the client's does.
     if (source_) {
-      source_.reset();
+      dropSource();
       store_.reset();
       EXPECT_EQ(files(), kept) << "the open and the reads write nothing";
     }
@@ -602,7 +612,7 @@ TEST_F(ImagePages, DamageIsFoundInThePartItLiesInOrAtOpen) {
     restore(base);
     writeFile(image(), c.image());
     const auto kept = files();
-    ASSERT_EQ(openLazily(), c.atOpen);
+    ASSERT_EQ(openLazily(false), c.atOpen);
     if (!c.atOpen) {
       EXPECT_EQ(source_ == nullptr, c.passedOver);
       if (!source_) {
@@ -632,7 +642,7 @@ TEST_F(ImagePages, DamageIsFoundInThePartItLiesInOrAtOpen) {
     // A source's open and reads, and a refused open, write nothing (an eager
     // open that passed the image over writes it afresh at its close).
     const bool wrote = !source_ && !c.atOpen;
-    source_.reset();
+    dropSource();
     store_.reset();
     if (!wrote) {
       EXPECT_EQ(files(), kept) << "the files are left as they were";
@@ -687,7 +697,7 @@ TEST_F(ImagePages, APartThatChecksButDoesNotDecodeIsDamage) {
   ASSERT_NE(source_, nullptr);
   q::PageContents sound;
   ASSERT_EQ(source_->page(pe.page, &sound), 0u);
-  source_.reset();
+  dropSource();
   store_.reset();
 
   struct Case {
@@ -757,7 +767,7 @@ TEST_F(ImagePages, APartThatChecksButDoesNotDecodeIsDamage) {
     q::KeyListContents entries;
     EXPECT_EQ(source_->keyList(counter_, kKeyKind, &entries), c.inPage ? 0u : TMS_DB_DAMAGED);
     EXPECT_EQ(entries.entries.empty(), !c.inPage);
-    source_.reset();
+    dropSource();
     store_.reset();
     EXPECT_EQ(files(), kept);
     if (!c.damage) {
@@ -816,7 +826,7 @@ TEST_F(ImagePages, AnEntryOutOfOrderIsFoundWhereverTheBufferIsRefilled) {
     EXPECT_EQ(source_->keyList(counter_, kLongKind, &entries), 0u);
     EXPECT_EQ(entries.entries.size(), kItems + kMore);
     EXPECT_EQ(handedOf(*source_, counter_, kLongKind).first, 0u);
-    source_.reset();
+    dropSource();
     store_.reset();
   }
   std::size_t tried = 0;
@@ -839,7 +849,7 @@ TEST_F(ImagePages, AnEntryOutOfOrderIsFoundWhereverTheBufferIsRefilled) {
     EXPECT_EQ(source_->keyList(counter_, kLongKind, &entries), TMS_DB_DAMAGED);
     EXPECT_EQ(handedOf(*source_, counter_, kLongKind).first, TMS_DB_DAMAGED);
     EXPECT_EQ(source_->keyList(counter_, kKeyKind, &entries), 0u) << "another list still reads";
-    source_.reset();
+    dropSource();
     store_.reset();
   }
   EXPECT_GE(tried, 5u) << "entries on both sides of the first refill";
@@ -956,7 +966,7 @@ TEST_F(ImagePages, APageTheLogChangesIsCheckedWhenReadAndHandedOutAlikeEachTime)
     EXPECT_EQ(backwards.objects, after.objects);
     EXPECT_EQ(twice.objects, after.objects);
     EXPECT_EQ(after.objects.size(), source_->objectCount());
-    source_.reset();
+    dropSource();
     store_.reset();
   }
 
@@ -1056,7 +1066,7 @@ TEST_F(ImagePages, APageTheLogChangesIsCheckedWhenReadAndHandedOutAlikeEachTime)
         for (const auto& [oid, line] : got.objects) EXPECT_EQ(after.objects.at(oid), line) << "object " << oid;
         EXPECT_EQ(got.objects.count(low + 5), session.deletes ? 0u : 1u);
       }
-      source_.reset();
+      dropSource();
       store_.reset();
     }
   }

@@ -484,6 +484,143 @@ TEST_F(LazyLog, RecordsTheLogWritesAnewGoOverTheirPagesWhenTheyAreBuilt) {
   close();
 }
 
+// Records written anew settle out of the log at each close, as rewrites of
+// objects the image holds that stand under the log of later sessions: a
+// session renumbers and deletes items and moves one to another owner, a
+// writer renumbers some of the same, deletes one whose rewrite stands and
+// dies, and the next session renumbers more before its close settles the
+// dead writer's entries with its own. Each close leaves one log entry and the
+// rewrites of the records the image holds; every later open, lazy or from
+// the tables, answers as the writer did. A standing rewrite that does not fit the image (crafted into
+// a copy) makes the read of its page answer TMS_DB_DAMAGED, every time.
+TEST_F(LazyLog, RecordsSettledByClosesStandUnderTheLogOfLaterSessions) {
+  ASSERT_NO_FATAL_FAILURE(buildAndClose());
+  const std::vector<std::string> paths = {pathOf(fic101_), pathOf(late_)};
+  auto number = [&](const char* sql) {
+    sqlite3* db = nullptr;
+    long long n = -1;
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, "talvex-unix") == SQLITE_OK)
+      sqlite3_exec(db, sql, [](void* out, int, char** v, char**) {
+        *static_cast<long long*>(out) = v[0] ? std::atoll(v[0]) : -1;
+        return 0;
+      }, &n, nullptr);
+    sqlite3_close(db);
+    return n;
+  };
+  auto renumber = [&](std::uint32_t n, std::uint32_t to) {
+    return inTx([&](TvTransaction t) {
+      void* record = nullptr;
+      const std::uint64_t r = tms_ObjectWrite(t, item(n), &record);
+      if (!id(r)) std::memcpy(static_cast<char*>(record) + 8, &to, 4);
+      return r;
+    });
+  };
+  auto standing = [&](std::uint32_t n) {
+    return number(("SELECT count(*) FROM rewrites WHERE id = " + std::to_string(item(n))).c_str());
+  };
+
+  open();
+  for (std::uint32_t n : {3u, 1500u, 9000u}) ASSERT_EQ(renumber(n, n + 50000), 0u);
+  ASSERT_EQ(inTx([&](TvTransaction t) { return tms_ObjectOwnerSet(t, item(7000), item(21)); }), 0u);
+  ASSERT_EQ(deleteItem(500), 0u);
+  ASSERT_EQ(inTx([&](TvTransaction t) { return tvproject::addItem(counter_, count_ + 1, t); }), 0u);
+  close();
+  EXPECT_EQ(number("SELECT count(*) FROM log"), 1) << "settled into one entry";
+  for (std::uint32_t n : {3u, 1500u, 7000u, 9000u}) EXPECT_EQ(standing(n), 1) << n;
+  EXPECT_EQ(standing(500), 0) << "deleted: the entry says so";
+
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool ok = id(gl_TaskConnect(folder_.c_str())) == 0 && renumber(1500, 61500) == 0 &&
+                    renumber(4000, 54000) == 0 && deleteItem(3) == 0;
+    ::_exit(ok ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer could not commit";
+  ASSERT_EQ(number("SELECT count(*) FROM log"), 4) << "the dead writer's entries after the settled one";
+
+  open();
+  EXPECT_NE(quassel_ctl_Lazy(), 0);
+  ASSERT_EQ(renumber(4000, 64000), 0u);
+  ASSERT_EQ(renumber(6500, 56500), 0u);
+  const State want = stateNow(paths);
+  close();
+  EXPECT_EQ(number("SELECT count(*) FROM log"), 1);
+  for (std::uint32_t n : {1500u, 4000u, 6500u, 7000u, 9000u}) EXPECT_EQ(standing(n), 1) << n;
+  EXPECT_EQ(standing(3), 0) << "deleted by the dead writer";
+  EXPECT_EQ(tvproject::folderFiles(file_).at(".image"), base_files_.at(".image"));
+  const auto settled = tvproject::folderFiles(file_);
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    open();
+    EXPECT_NE(quassel_ctl_Lazy(), 0);
+    EXPECT_EQ(quassel_ctl_ObjectCount(), want.objects);
+    EXPECT_EQ(quassel_ctl_NextId(), want.nextId);
+    for (const auto& [path, found] : want.charts) EXPECT_EQ(chartAt(path), found) << path;
+    EXPECT_EQ(kindWalk(), want.walk);
+    EXPECT_EQ(answers(), want.answers);
+    EXPECT_EQ(quassel_ctl_Dump(), want.dump);
+    close();
+  }
+  EXPECT_EQ(tvproject::folderFiles(file_), settled) << "a close after reads alone writes nothing";
+  auto tables = settled;
+  tables.erase(".image");
+  tvproject::folderFilesRestore(file_, tables);
+  open();
+  EXPECT_EQ(quassel_ctl_Lazy(), 0);
+  EXPECT_EQ(quassel_ctl_Dump(), want.dump) << "the tables, the standing rewrites and the log";
+  close();
+
+  // Standing rewrites crafted into copies of the settled folder.
+  const std::uint64_t lacking = item(count_) + 3;  // on the image's last page, which holds none there
+  ASSERT_EQ(lacking >> 10, lastPage_);
+  struct Case {
+    const char* what;
+    std::uint64_t object;
+    std::uint16_t kind, recordKind;
+  };
+  constexpr std::uint16_t kOther = kItemKind + 1;
+  const Case cases[] = {
+      {"an object the image lacks", lacking, kItemKind, kItemKind},
+      {"another kind than the image's object", item(8000), kOther, kOther},
+      {"a record that does not begin with its kind", item(8000), kItemKind, kOther},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tvproject::folderFilesRestore(file_, settled);
+    {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, "talvex-unix"), SQLITE_OK);
+      sqlite3_stmt* s = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO rewrites VALUES(?1, ?2, ?3, ?4)", -1, &s, nullptr),
+                SQLITE_OK);
+      unsigned char record[16] = {};
+      std::memcpy(record, &c.recordKind, 2);
+      sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(c.object));
+      sqlite3_bind_int(s, 2, c.kind);
+      sqlite3_bind_int64(s, 3, static_cast<sqlite3_int64>(counter_));
+      sqlite3_bind_blob(s, 4, record, sizeof record, SQLITE_TRANSIENT);
+      EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+      sqlite3_finalize(s);
+      sqlite3_close(db);
+    }
+    const auto kept = tvproject::folderFiles(file_);
+    open();
+    EXPECT_NE(quassel_ctl_Lazy(), 0);
+    {
+      tvtest::Tx tx(TM_READ);
+      std::int32_t count = 0;
+      EXPECT_EQ(id(tms_ObjectsCount(tx.h(), 0, kItemKind, &count)), TMS_DB_DAMAGED);
+      EXPECT_EQ(id(tms_ObjectsCount(tx.h(), 0, kItemKind, &count)), TMS_DB_DAMAGED) << "and again";
+    }
+    close();
+    EXPECT_EQ(tvproject::folderFiles(file_), kept) << "a refused folder is not written";
+  }
+}
+
 // Logs made by hand (their checksums right) whose rows do not fit the
 // image, each appended to a copy of the same folder: the open refuses them
 // with TMS_DB_DAMAGED, or opens lazily and the read that needs the part

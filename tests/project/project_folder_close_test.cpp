@@ -107,6 +107,7 @@ class FolderClose : public tvtest::ProjectFilesFixture {
   }
   long long tableObjects() const { return number("SELECT count(*) FROM objects"); }
   long long logEntries() const { return number("SELECT count(*) FROM log"); }
+  long long standing() const { return number("SELECT count(*) FROM rewrites"); }
 
   // The folder's files kept, and set back to what was kept.
   void keep() {
@@ -123,11 +124,14 @@ class FolderClose : public tvtest::ProjectFilesFixture {
   std::string file, img;
 };
 
-// A close leaves the session's commits in the log: the tables and the image
-// stay as they were (the close writes no page of them, however many commits
-// it follows), and the next open puts the log over the image. Once the log is
-// a sizeable share of the image (the bulk record written anew), the close
-// compacts: a new image, every commit folded into the tables, the log empty.
+// A close leaves the session's commits beside the image: the tables and the
+// image stay as they were (the close writes no page of them, however many
+// commits it follows). It settles them: the log holds one entry (the items
+// made) whatever the commits were, the counter's record, written by every
+// commit, stands once as a rewrite of an object the image holds, and the
+// next open puts both over the image. Once they are a sizeable share of the
+// image (the bulk record written anew), the close compacts: a new image,
+// every commit folded into the tables, the log and the rewrites empty.
 TEST_F(FolderClose, CommitsStayInTheLogOverTheImageUntilACompactionFoldsThemAll) {
   ASSERT_NO_FATAL_FAILURE(build(false));
   const long long objects = tableObjects();
@@ -143,7 +147,8 @@ TEST_F(FolderClose, CommitsStayInTheLogOverTheImageUntilACompactionFoldsThemAll)
     close();
     EXPECT_EQ(bytesOf(image()), img) << "the image stands: no compaction";
     EXPECT_EQ(tableObjects(), objects) << "the close left the commits in the log";
-    EXPECT_EQ(logEntries(), n);
+    EXPECT_EQ(logEntries(), 1) << "settled into one entry";
+    EXPECT_EQ(standing(), 1) << "the counter's record";
     open();
     EXPECT_EQ(items(counter_), oneTo(n)) << "the open puts the log over the image";
     close();
@@ -156,6 +161,7 @@ TEST_F(FolderClose, CommitsStayInTheLogOverTheImageUntilACompactionFoldsThemAll)
   EXPECT_NE(bytesOf(image()), img) << "a new image";
   EXPECT_EQ(tableObjects(), objects + n) << "the compaction folds every commit into the tables";
   EXPECT_EQ(logEntries(), 0);
+  EXPECT_EQ(standing(), 0);
   open();
   EXPECT_EQ(quassel_ctl_Dump(), dump);
   close();
@@ -240,6 +246,7 @@ TEST_F(FolderClose, AWriterWhoDiesAfterAKilledCloseLocksNobodyOut) {
     int version;             // of the image built
     bool deadWriter;         // a writer that made the commits died before the session
     bool compacts;           // unkilled, the close writes a new image (else it leaves the log)
+    bool fillerAfter = false;  // the session over the dead writer's log makes a filler
   };
   // A large image: the fillers are a small share of it, and their close
   // compacts nothing.
@@ -249,6 +256,10 @@ TEST_F(FolderClose, AWriterWhoDiesAfterAKilledCloseLocksNobodyOut) {
       // An image of the first version is loaded whole: the open loads the
       // dead writer's commits, and its close leaves them in the log.
       {"an open over a dead writer's log, then its close", 128 * 1024, 1, true, false},
+      // Its close settles the dead writer's entries (read back from the log)
+      // with the session's filler (from the store): the counter's record
+      // goes out of the log as a standing rewrite, the rest into one entry.
+      {"an open of pages over a dead writer's log, a commit, then its close", 128 * 1024, 2, true, false, true},
   };
   constexpr std::uint32_t kItems = 4;
   // The writes killed: the first ones (the image, the first frames' headers
@@ -274,7 +285,8 @@ TEST_F(FolderClose, AWriterWhoDiesAfterAKilledCloseLocksNobodyOut) {
     const std::map<std::string, std::string> start = folderFiles(file_);
     const long long objects = tableObjects();
     auto before = [&] {
-      return id(gl_TaskConnect(folder_.c_str())) == 0 && (c.deadWriter || commits(kItems, filled, c.bulkSize));
+      return id(gl_TaskConnect(folder_.c_str())) == 0 &&
+             (c.deadWriter ? !c.fillerAfter || fillers(1, 9) : commits(kItems, filled, c.bulkSize));
     };
     auto work = [&] { return id(gl_TaskDisconnect()) == 0; };
     // Unkilled, the close does what the case says.
@@ -284,6 +296,10 @@ TEST_F(FolderClose, AWriterWhoDiesAfterAKilledCloseLocksNobodyOut) {
       EXPECT_GE(tableObjects(), objects + kItems) << "the compaction took the commits into the tables";
     else
       EXPECT_EQ(tableObjects(), objects) << "the close left the commits in the log";
+    if (c.fillerAfter) {
+      EXPECT_EQ(logEntries(), 1) << "the dead writer's entries and the session's settled into one";
+      EXPECT_EQ(standing(), 1) << "the counter's record";
+    }
     folderFilesRestore(file_, start);
     killAtEveryWrite({c.deadWriter ? std::function<bool()>([] { return true; }) : before,
                       c.deadWriter ? std::function<bool()>([&] { return before() && work(); }) : work,

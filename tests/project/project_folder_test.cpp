@@ -760,7 +760,7 @@ TEST_F(ProjectFolder, BadDatabaseFilesAreRefusedAndLeftAsTheyWere) {
       {"a newer format",
        [&] {
          writeFile(file_, good);
-         sqliteExec(file_, "PRAGMA user_version=4;");
+         sqliteExec(file_, "PRAGMA user_version=5;");
        },
        TMS_DB_NEWER_FORMAT, "newer version"},
       {"a newer data version",
@@ -1017,13 +1017,18 @@ TEST_F(ProjectFolder, TheLogOfADeadWriterLoadsAndADamagedLogIsRefused) {
 }
 
 // A file the version before the log wrote (format 2: the tables alone) opens
-// with every row, gets its log, and takes commits through it.
+// with every row, gets its log (and its table of standing rewrites), and
+// takes commits through it. A file of the log alone (format 3) opens with
+// every commit of its log and gets that table at the first close that
+// settles its log.
 TEST_F(ProjectFolder, AFileWithoutALogOpensAndGetsOne) {
   open();
   std::uint64_t counter = makeCounter();
   for (std::uint32_t n = 1; n <= 3; ++n) ASSERT_EQ(id(commitItem(counter, n)), 0u);
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
-  sqliteExec(file_, "DROP TABLE log; PRAGMA user_version=2; UPDATE meta SET value = 2 WHERE name = 'format';",
+  sqliteExec(file_,
+             "DROP TABLE log; DROP TABLE rewrites; PRAGMA user_version=2;"
+             " UPDATE meta SET value = 2 WHERE name = 'format';",
              kOurFiles);
   auto format = [&] {
     sqlite3* db = nullptr;
@@ -1045,9 +1050,37 @@ TEST_F(ProjectFolder, AFileWithoutALogOpensAndGetsOne) {
   EXPECT_EQ(items(counter), oneTo(3));
   ASSERT_EQ(id(commitItem(counter, 4)), 0u);
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
-  EXPECT_EQ(format(), "3 3 1");
+  EXPECT_EQ(format(), "4 4 1");
   open();
   EXPECT_EQ(items(counter), oneTo(4));
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+
+  // A record of varied bytes that makes the image large beside a commit's
+  // entry, so that a close settles the log instead of compacting; its close
+  // compacts, so the table format 3 lacks is empty when it is dropped.
+  open();
+  {
+    TvTransaction t = 0;
+    ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+    std::uint64_t bulk = 0;
+    void* record = nullptr;
+    ASSERT_EQ(id(tms_ObjectCreate(t, kItemKind, 64 * 1024, 0, &bulk)), 0u);
+    ASSERT_EQ(id(tms_ObjectWrite(t, bulk, &record)), 0u);
+    for (std::uint32_t i = 8; i < 64 * 1024; ++i) static_cast<unsigned char*>(record)[i] = static_cast<unsigned char>(i % 251 + 1);
+    ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+  }
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  sqliteExec(file_, "DROP TABLE rewrites; PRAGMA user_version=3; UPDATE meta SET value = 3 WHERE name = 'format';",
+             kOurFiles);
+  ASSERT_EQ(format(), "3 3 1");
+  open();
+  EXPECT_EQ(items(counter), oneTo(4));
+  for (std::uint32_t n = 5; n <= 7; ++n) ASSERT_EQ(id(commitItem(counter, n)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_EQ(format(), "4 4 1");
+  open();
+  EXPECT_EQ(items(counter), oneTo(7));
+  EXPECT_EQ(counterValue(counter), 7u) << "the counter's record, a standing rewrite";
 }
 
 TEST_F(ProjectFolder, AFolderWithoutWriteAccessIsRefused) {

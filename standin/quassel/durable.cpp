@@ -23,15 +23,22 @@
 // the log goes over the image and over the tables alike, however far each
 // holds it.
 //
-// What a close costs follows what changed: while an image stands it leaves
-// the commits in the log, as a writer that died leaves its own, and writes
-// nothing but the checkpoint of the WAL (the open reads the whole log over
-// the image whatever the tables hold; a mark in meta of how far the tables
-// hold the log, which the version before this one wrote at its closes,
-// spares the compaction's fold those entries).
-// Once the log holds more than a share of the image's bytes (at
-// a close), or more than kFoldBytes and the image (at a commit), or when no
-// image stands, the store is compacted: its image under a new random stamp is
+// What a close costs follows what changed: while an image stands it settles
+// the commits beside it in one transaction: the records of objects the image
+// holds go out of the log into the table of standing rewrites (one row per
+// object, replaced when written again), everything else the log held stays
+// in it as one entry. The rows come from the entries the log held at the
+// open and, for the rows the session wrote, from the store: the session's
+// own entries are not read again. An open then reads that one entry (and
+// the entries of a writer that died since), and a page built on first use
+// reads its own standing rewrites; an eager load, a fold and the tables read
+// in place of a damaged part read them all, under the log. (A mark in meta
+// of how far the tables hold the log, which an earlier version wrote at its
+// closes, spares the compaction's fold those entries; a settle drops it.)
+// Once the settled log holds more than a share of the image's bytes, or the
+// standing rewrites half of them (at a close), or the log more than
+// kFoldBytes and the image (at a commit), or when no image stands, the store
+// is compacted: its image under a new random stamp is
 // written and synced under a temporary name; one SQLite transaction folds the
 // log into the tables, names the new image in meta (stamp and checksum) and
 // empties the log; the image is renamed into place. The rewrite of every row
@@ -122,14 +129,14 @@ constexpr std::int32_t kFormat = 4;
 // A commit folds the log into the tables (under a new image) once its
 // entries hold more bytes than this and than the image.
 constexpr std::size_t kFoldBytes = 4 << 20;
-// The close folds the log (under a new image) when its entries hold more
-// than a share of the image's bytes (1/kCloseShare), or when no image stands.
+// The close folds the log (under a new image) when its settled entry holds
+// more than a share of the image's bytes (1/kCloseShare), or when no image
+// stands. Below that it leaves the tables as they are while an image stands:
+// folding the commits into them would write the tables' pages (megabytes for
+// a thousand small commits spread over the store) and spare the open
+// nothing. The tables take the log in at the compaction, with the image it
+// writes.
 constexpr std::size_t kCloseShare = 4;
-// Below that, the close leaves the log as it is while an image stands: the
-// open reads the whole log over the image anyway, so folding some of it into
-// the tables at a close would write the tables' pages (megabytes for a
-// thousand small commits spread over the store) and spare the open nothing.
-// The tables take the log in at the compaction, with the image it writes.
 // A commit checkpoints the WAL once it holds this many pages (SQLite's
 // default is a thousand). After a checkpoint the next commit writes the WAL
 // from its start again, over pages the file already has: a sync after a write
@@ -2216,7 +2223,7 @@ std::uint32_t ProjectFile::write(const Store& store, const WriteSet& rows) {
   // changes) is folded under a new image, unless another transaction holds
   // changes the image must not take in; one that fails leaves the log, to be
   // folded later.
-  if (logBytes_ + standingBytes_ > std::max(kFoldBytes, imageBytes_) && store.openCount() == 1) compact(store);
+  if (logBytes_ > std::max(kFoldBytes, imageBytes_) && store.openCount() == 1) compact(store);
   return 0;
 }
 
@@ -2273,9 +2280,21 @@ std::uint32_t ProjectFile::compact(const Store& store, bool closing) {
   publishImage(folderFd_);
   imageBytes_ = image.bytes;
   // The log is empty and the tables hold every row: the session's rows so
-  // far are the image's.
+  // far are the image's. At a commit, the objects the session deleted so far
+  // are the ones an undo in it may bring back below the image's next id
+  // without the image holding them; its close tells by them whether the
+  // image may be marked as one no undo reaches past.
   imageNext_ = writtenImageVersion() == kImageVersion ? 0 : store.nextId();
   closedImage_ = closing;
+  compactedAtCommit_ = !closing;
+  try {
+    if (closing) goneAtImage_.clear();
+    else
+      for (std::uint64_t id : session_.objects)
+        if (!store.find(id)) goneAtImage_.insert(id);
+  } catch (const std::bad_alloc&) {
+    compactedAtCommit_ = false;  // no mark then
+  }
   forgetSession();
   return 0;
 }
@@ -2476,6 +2495,7 @@ std::uint32_t ProjectFile::rebuild(const Store& store) {
     format_ = kFormat;
     imageNext_ = writtenImageVersion() == kImageVersion ? 0 : store.nextId();
     closedImage_ = false;  // no mark: the session may undo past it
+    compactedAtCommit_ = false;
     forgetSession();
     stamp_ = stamp;
     imageSum_ = sum;
@@ -2498,23 +2518,27 @@ void ProjectFile::close() {
   // A file without a log writes its tables at each commit.
   if (format_ < 3 || !store_ || !db_) return;
   const bool committed = store_->journalSize() == 0;
-  // A new image, when none stands or what changed since it is a sizeable
-  // share of it (never of a store with changes not committed: it would hold
-  // rows the log does not).
-  if (committed && (!imageStands_ || (logBytes_ + standingBytes_) * kCloseShare > imageBytes_)) {
+  // A new image when none stands (never of a store with changes not
+  // committed: it would hold rows the log does not).
+  if (committed && !imageStands_) {
     compact(*store_, true);
     return;
   }
-  // Otherwise, while an image stands, the commits stay in the log over it,
-  // as a writer that died leaves them: the next open puts the log over the
-  // image (it reads all of it whether or not the tables hold some), and the
-  // compaction folds it into the tables with the image it writes. So the
-  // close writes nothing but SQLite's checkpoint of the WAL. Without an
-  // image the tables are the base the log goes over: what the log holds goes
-  // into them. A page found damaged on the way, while the store holds every
-  // row, has the file made anew from the store.
+  // While an image stands, the commits stay beside it, settled (settle): the
+  // log as one entry, which the next open reads, and the standing rewrites,
+  // which each page reads when it is built. The tables take them in at the
+  // compaction, with the image it writes: when the settled log is a sizeable
+  // share of the image (what every open reads), or the standing rewrites half
+  // of it (then about every record was written anew). So the close writes
+  // what the session changed and SQLite's checkpoint of the WAL, whatever
+  // the number of commits. Without an image the tables are the base the log
+  // goes over: what the log holds goes into them. A page found damaged on
+  // the way, while the store holds every row, has the file made anew from
+  // the store.
   if (imageStands_) {
-    if (committed) settle(*store_);
+    if (!committed) return;
+    settle(*store_);
+    if (logBytes_ * kCloseShare > imageBytes_ || standingBytes_ * 2 > imageBytes_) compact(*store_, true);
     return;
   }
   if (unfoldedBytes_ == 0) return;
@@ -2527,19 +2551,31 @@ void ProjectFile::forgetSession() {
 }
 
 std::uint32_t ProjectFile::settle(const Store& store) {
+  if (sessionLost_) return 0;
+  // An image a commit of this session wrote holds every object below its
+  // next id once no undo can bring back one it lacks: after this close, when
+  // none of the objects the session had deleted at its compactions lives
+  // again. The settle marks it so (as a compaction at the close would), and
+  // its records go out of the log as well.
+  bool mark = !closedImage_ && compactedAtCommit_ && imageNext_ > 0 && imageStands_;
+  for (std::uint64_t id : goneAtImage_)
+    if (mark && id < imageNext_ && store.find(id)) mark = false;
   // Nothing to settle: no commit since the open, and a log of one entry at
   // most (what the last close left).
-  if (sessionLost_ || (session_.empty() && logEntries_ <= 1)) return 0;
+  if (!mark && session_.empty() && logEntries_ <= 1) return 0;
   // Below this id, a record goes out of the log as a standing rewrite.
-  const std::uint64_t standingBelow = closedImage_ ? imageNext_ : 0;
+  const std::uint64_t standingBelow = closedImage_ || mark ? imageNext_ : 0;
   if (!run(st_[kBegin])) {
     exec(db_, "ROLLBACK");
     return TMS_DB_WRITE_FAILED;
   }
   sqlite3_stmt* put = nullptr;
   sqlite3_stmt* drop = nullptr;
+  sqlite3_stmt* size = nullptr;
   std::vector<unsigned char> entry;
-  std::size_t moved = 0;
+  // What the standing rewrites take after the settle (each its record and
+  // 24 bytes), from what they took before.
+  std::int64_t standingBytes = static_cast<std::int64_t>(standingBytes_);
   LogRows rows;
   bool ok = true;
   try {
@@ -2583,18 +2619,28 @@ std::uint32_t ProjectFile::settle(const Store& store) {
     ok = ok &&
          sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO rewrites VALUES(?1, ?2, ?3, ?4)", -1, &put, nullptr) ==
              SQLITE_OK &&
-         sqlite3_prepare_v2(db_, "DELETE FROM rewrites WHERE id = ?1", -1, &drop, nullptr) == SQLITE_OK;
+         sqlite3_prepare_v2(db_, "DELETE FROM rewrites WHERE id = ?1", -1, &drop, nullptr) == SQLITE_OK &&
+         sqlite3_prepare_v2(db_, "SELECT length(record) + 24 FROM rewrites WHERE id = ?1", -1, &size, nullptr) ==
+             SQLITE_OK;
+    // The bytes of the standing rewrite of id there was (0: none).
+    auto standingSize = [&](std::uint64_t id) -> std::int64_t {
+      bindId(size, 1, id);
+      std::int64_t n = sqlite3_step(size) == SQLITE_ROW ? sqlite3_column_int64(size, 0) : 0;
+      sqlite3_reset(size);
+      return n;
+    };
     // Records of objects the image holds become standing rewrites; the
     // other rows stay in the log, as one entry.
     for (auto it = rows.objects.begin(); ok && it != rows.objects.end();) {
       if (it->first >= standingBelow) break;
+      standingBytes -= standingSize(it->first);
       if (const std::optional<ObjectRow>& o = it->second) {
         bindId(put, 1, it->first);
         sqlite3_bind_int(put, 2, o->kind);
         bindId(put, 3, o->owner);
         sqlite3_bind_blob(put, 4, o->record.data(), static_cast<int>(o->record.size()), SQLITE_STATIC);
         ok = run(put);
-        moved += o->record.size() + 24;
+        standingBytes += static_cast<std::int64_t>(o->record.size()) + 24;
         it = rows.objects.erase(it);
       } else {
         // Deleted: the entry says so, and no standing rewrite stays under it.
@@ -2609,6 +2655,8 @@ std::uint32_t ProjectFile::settle(const Store& store) {
   }
   sqlite3_finalize(put);
   sqlite3_finalize(drop);
+  sqlite3_finalize(size);
+  standingBytes = std::max<std::int64_t>(standingBytes, 0);
   ok = ok && run(st_[kLogEmpty]) && exec(db_, "DELETE FROM meta WHERE name = 'folded'");
   if (ok && !entry.empty()) {
     sqlite3_bind_blob(st_[kLogAppend], 1, entry.data(), static_cast<int>(entry.size()), SQLITE_STATIC);
@@ -2619,9 +2667,14 @@ std::uint32_t ProjectFile::settle(const Store& store) {
     bindId(st_[kMetaSet], 2, rows.nextId);
     ok = run(st_[kMetaSet]);
   }
-  if (ok && moved) {
+  if (ok && mark) {
+    sqlite3_bind_text(st_[kMetaSet], 1, "image_closed", -1, SQLITE_STATIC);
+    sqlite3_bind_blob(st_[kMetaSet], 2, stamp_.data(), static_cast<int>(stamp_.size()), SQLITE_STATIC);
+    ok = run(st_[kMetaSet]);
+  }
+  if (ok && standingBytes != static_cast<std::int64_t>(standingBytes_)) {
     sqlite3_bind_text(st_[kMetaSet], 1, "rewrites_bytes", -1, SQLITE_STATIC);
-    sqlite3_bind_int64(st_[kMetaSet], 2, static_cast<sqlite3_int64>(standingBytes_ + moved));
+    sqlite3_bind_int64(st_[kMetaSet], 2, standingBytes);
     ok = run(st_[kMetaSet]);
   }
   if (!ok || !run(st_[kCommit])) {
@@ -2629,7 +2682,8 @@ std::uint32_t ProjectFile::settle(const Store& store) {
     return TMS_DB_WRITE_FAILED;
   }
   format_ = std::max<std::int64_t>(format_, kFormat);
-  standingBytes_ += moved;
+  if (mark) closedImage_ = true;
+  standingBytes_ = static_cast<std::size_t>(standingBytes);
   logBytes_ = unfoldedBytes_ = entry.size();
   logEntries_ = entry.empty() ? 0 : 1;
   writtenNextId_ = std::max(writtenNextId_, rows.nextId);

@@ -4,9 +4,11 @@
 // blob). Beside the file an image of the tables holds every row in checked
 // pages of objects and key lists, from which an open loads them (or hands
 // them out a part at a time), then puts the log over them. A close leaves
-// the commits in the log over the image; once the log grows to a share of
-// the image (at a commit or at the close) it is folded into the tables under
-// a new image and emptied.
+// the commits beside the image, settled: the log as one entry, the records
+// of objects the image holds as standing rewrites under it, which a page
+// built on first use reads for itself. Once the log grows to a share of the
+// image (at a commit or at the close), or the standing rewrites to half of
+// it, they are folded into the tables under a new image and emptied.
 // The folder is locked (an advisory lock) while its database is open, so that
 // one process at a time writes it.
 #pragma once
@@ -14,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -70,10 +73,9 @@ class ProjectFile : public CommitSink {
   // A new image of the store, the log folded under it, the image put in
   // place; the file made anew from the store when the fold met a damaged page.
   std::uint32_t compact(const Store& store, bool closing = false);
-  // On close: the log folded under a new image when it is a sizeable share of
-  // the image there is, or no image stands; otherwise the commits left in the
-  // log over the image, as a writer that died leaves them (nothing written
-  // but the WAL's checkpoint).
+  // On close: a new image when none stands; otherwise the commits settled
+  // beside the image (settle), then folded under a new image when the log is
+  // a sizeable share of the image or the standing rewrites half of it.
   void close();
   // On close, while an image stands: the log as one entry, its records of
   // objects the image holds (below its next id, when a close wrote it) taken
@@ -122,6 +124,8 @@ class ProjectFile : public CommitSink {
   std::size_t standingBytes_ = 0;  // what the standing rewrites took when written (meta)
   std::uint64_t imageNext_ = 0;    // the next id of the image of pages (0: none)
   bool closedImage_ = false;       // that image was written by a close (meta's image_closed)
+  bool compactedAtCommit_ = false; // by a commit of this session, and no compaction since
+  std::set<std::uint64_t> goneAtImage_;  // objects deleted by this session when it compacted
   WriteSet session_;               // the rows written since the open (or the last compaction)
   bool sessionLost_ = false;       // some could not be noted: the close settles nothing
   sqlite3_stmt* standingSt_ = nullptr;

@@ -574,6 +574,37 @@ TEST_F(LazyLog, RecordsSettledByClosesStandUnderTheLogOfLaterSessions) {
   EXPECT_EQ(quassel_ctl_Dump(), want.dump) << "the tables, the standing rewrites and the log";
   close();
 
+  // A commit that compacts (its large record makes the log pass its bound),
+  // then a record written anew: with no undo able to reach past that image
+  // once the session ends, its close marks the image as a close's and the
+  // record stands as a rewrite of it.
+  tvproject::folderFilesRestore(file_, settled);
+  open();
+  constexpr std::uint32_t kLarge = 5 << 20;
+  ASSERT_EQ(inTx([&](TvTransaction t) {
+              std::uint64_t large = 0;
+              void* record = nullptr;
+              std::uint64_t r = tms_ObjectCreate(t, kItemKind, kLarge, 0, &large);
+              if (!id(r)) r = tms_ObjectWrite(t, large, &record);
+              for (std::uint32_t i = 8; !id(r) && i < kLarge; ++i)
+                static_cast<unsigned char*>(record)[i] = static_cast<unsigned char>(i % 251 + 1);
+              return r;
+            }),
+            0u);
+  ASSERT_NE(tvproject::folderFiles(file_).at(".image"), settled.at(".image")) << "the commit compacted";
+  EXPECT_EQ(number("SELECT count(*) FROM rewrites"), 0) << "folded by the compaction";
+  ASSERT_EQ(renumber(2500, 52500), 0u);
+  const std::string dump = quassel_ctl_Dump();
+  close();
+  EXPECT_EQ(number("SELECT count(*) FROM meta WHERE name = 'image_closed' AND"
+                   " value = (SELECT value FROM meta WHERE name = 'image')"),
+            1);
+  EXPECT_EQ(standing(2500), 1);
+  open();
+  EXPECT_NE(quassel_ctl_Lazy(), 0);
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
+  close();
+
   // Standing rewrites crafted into copies of the settled folder.
   const std::uint64_t lacking = item(count_) + 3;  // on the image's last page, which holds none there
   ASSERT_EQ(lacking >> 10, lastPage_);

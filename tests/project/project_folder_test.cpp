@@ -1066,7 +1066,8 @@ TEST_F(ProjectFolder, AFileWithoutALogOpensAndGetsOne) {
     void* record = nullptr;
     ASSERT_EQ(id(tms_ObjectCreate(t, kItemKind, 64 * 1024, 0, &bulk)), 0u);
     ASSERT_EQ(id(tms_ObjectWrite(t, bulk, &record)), 0u);
-    for (std::uint32_t i = 8; i < 64 * 1024; ++i) static_cast<unsigned char*>(record)[i] = static_cast<unsigned char>(i % 251 + 1);
+    for (std::uint32_t i = 8; i < 64 * 1024; ++i)
+      static_cast<unsigned char*>(record)[i] = static_cast<unsigned char>(i % 251 + 1);
     ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
   }
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);

@@ -616,6 +616,12 @@ TEST_F(LazyOpen, AWriterKilledAfterALazyOpenLosesNoCommit) {
   ASSERT_NO_FATAL_FAILURE(buildAndClose());
   std::uint32_t committed = kItems;
   auto lazyOpen = [&] { return id(gl_TaskConnect(folder_.c_str())) == 0 && quassel_ctl_Lazy() != 0; };
+  // A first session settles a commit: its close makes the first page of the
+  // standing rewrites, which every later close writes over, so that each
+  // run of the series below writes as many pages as the first.
+  ASSERT_TRUE(lazyOpen());
+  ASSERT_EQ(commitValue(++committed), 0u);
+  close();
   // Killed during the close that follows a commit that returned.
   tvproject::killAtEveryWrite({[&] { return lazyOpen() && commitValue(committed + 1) == 0; },
                                [&] { return id(gl_TaskDisconnect()) == 0; },

@@ -2536,8 +2536,8 @@ void ProjectFile::close() {
   // the way, while the store holds every row, has the file made anew from
   // the store.
   if (imageStands_) {
-    if (!committed) return;
-    settle(*store_);
+    // A settle that failed leaves the log as it was, and nothing more is written.
+    if (!committed || settle(*store_)) return;
     if (logBytes_ * kCloseShare > imageBytes_ || standingBytes_ * 2 > imageBytes_) compact(*store_, true);
     return;
   }

@@ -152,7 +152,9 @@ TEST_F(AlterationFlags, EveryChangeFinishedEveryWayLeavesExactlyItsFlagsAndTheRe
       TvTransaction t = 0;
       ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
       std::uint16_t at = t;
-      if (finish == kNestedAbort) ASSERT_EQ(id(gl_TransactionBegin(&at, t)), 0u);
+      if (finish == kNestedAbort) {
+        ASSERT_EQ(id(gl_TransactionBegin(&at, t)), 0u);
+      }
       ASSERT_NO_FATAL_FAILURE(c.make(at, *this));
       seen = picture(at);
       EXPECT_NE(seen, before) << "the change left flags";
@@ -160,12 +162,21 @@ TEST_F(AlterationFlags, EveryChangeFinishedEveryWayLeavesExactlyItsFlagsAndTheRe
         ASSERT_EQ(id(gl_TransactionAbort(at)), 0u);
         EXPECT_EQ(picture(t), before) << "in the parent, after the nested abort";
       }
-      if (finish == kAbort) ASSERT_EQ(id(gl_TransactionAbort(t)), 0u);
-      else ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+      if (finish == kAbort) {
+        ASSERT_EQ(id(gl_TransactionAbort(t)), 0u);
+      } else {
+        ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+      }
       std::uint32_t done = 0;
-      if (finish == kUndo || finish == kRedo) ASSERT_EQ(id(gl_UndoRedo(TMS_UNDO, 1, &done)), 0u);
-      if (finish == kUndo) EXPECT_EQ(picture(), before);
-      if (finish == kRedo) ASSERT_EQ(id(gl_UndoRedo(TMS_REDO, 1, &done)), 0u);
+      if (finish == kUndo || finish == kRedo) {
+        ASSERT_EQ(id(gl_UndoRedo(TMS_UNDO, 1, &done)), 0u);
+      }
+      if (finish == kUndo) {
+        EXPECT_EQ(picture(), before);
+      }
+      if (finish == kRedo) {
+        ASSERT_EQ(id(gl_UndoRedo(TMS_REDO, 1, &done)), 0u);
+      }
       const Picture now = picture();
       EXPECT_EQ(now, finish == kCommit || finish == kRedo ? seen : before);
       close();

@@ -178,6 +178,57 @@ void writeTransaction(benchmark::State& state, std::size_t size, bool commit) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 
+// A write transaction of one record change and its commit, the change
+// setting its alteration flag (marking on: every filler's flags were cleared
+// before it is written again) or setting none (marking off), on the same
+// objects in turn.
+void flaggedWrite(benchmark::State& state, std::size_t size, bool marking) {
+  prepare(state, size);
+  const std::vector<std::uint64_t>& objects = db().fillers;
+  auto clearFlags = [] {
+    std::uint16_t t = 0;
+    check(tms_TransactionBegin(0xFFFF, TM_WRITE, &t), "begin");
+    check(tms_AlterationFlagsResetAll(t, db().program), "tms_AlterationFlagsResetAll");
+    check(tms_TransactionCommit(t), "commit");
+  };
+  clearFlags();
+  quassel_ctl_AlterationMarking(marking ? 1 : 0);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    if (next == objects.size()) {
+      state.PauseTiming();
+      clearFlags();
+      next = 0;
+      state.ResumeTiming();
+    }
+    std::uint16_t t = 0;
+    tms_TransactionBegin(0xFFFF, TM_WRITE, &t);
+    void* p = nullptr;
+    tms_ObjectWrite(t, objects[next++], &p);
+    static_cast<std::uint8_t*>(p)[8] ^= 1;
+    tms_TransactionCommit(t);
+  }
+  quassel_ctl_AlterationMarking(1);
+  std::uint64_t flags = 0;
+  std::uint16_t t = 0;
+  check(tms_TransactionBegin(0xFFFF, TM_READ, &t), "begin");
+  check(tms_AlterationFlagsGet(t, objects[0], &flags), "tms_AlterationFlagsGet");
+  tms_TransactionAbort(t);
+  if ((flags != 0) != marking) {
+    std::fprintf(stderr, "a written filler has flags 0x%llx\n", static_cast<unsigned long long>(flags));
+    std::exit(1);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+void registerFlags(std::size_t size, const char* label) {
+  std::string with("WriteCommit1_flags/"), without("WriteCommit1_noflags/");
+  with += label;
+  without += label;
+  benchmark::RegisterBenchmark(without.c_str(), flaggedWrite, size, false);
+  benchmark::RegisterBenchmark(with.c_str(), flaggedWrite, size, true);
+}
+
 void registerRound(std::size_t size, const char* label) {
   auto name = [label](const char* what) {
     std::string s(what);
@@ -199,7 +250,9 @@ int main(int argc, char** argv) {
   // Registration order is run order: the small round first, then the database
   // grows to the large size.
   registerRound(kSmall, "1k_objects");
+  registerFlags(10000, "10k_objects");
   registerRound(kLarge, "1M_objects");
+  registerFlags(kLarge, "1M_objects");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,13 +1,12 @@
-// Alteration flags: 64 flags (0..63) per object, kept as one key entry per
-// altered object under the object's program (or under the object itself when
-// it belongs to no program), so that they are journaled, rolled back and
-// written to disk like every other key, and a program's flags are cleared in
-// one walk over its own list.
+// Alteration flags: 64 flags (0..63) per object, kept by the store under the
+// object's program (or under the object itself when it belongs to no
+// program): read and written by id in one step, journaled with the change,
+// stored as a key row per altered object, and a program's flags cleared in
+// one walk over the objects it keeps flags of (alteration_flags.h). Here:
+// the catalogue of which change sets which flag, and the readers.
 #include <quassel.h>
 #include <quassel/alteration.h>
 
-#include <cstring>
-#include <string>
 #include <vector>
 
 #include <talvex/kinds.h>
@@ -16,23 +15,21 @@
 #include "../common/inject.h"
 #include "answer.h"
 #include "control.h"
+#include "index.h"
 #include "store.h"
 
-using talvex::quassel::KeyData;
-using talvex::quassel::KeyEntry;
-using talvex::quassel::KeyList;
 using talvex::quassel::store;
 using talvex::quassel::answer;
-using talvex::quassel::idKey;
 
 namespace {
 
 enum : std::int32_t { F_FLAG_GET = 0xF0110, F_FLAGS_RESET_ALL, F_FLAG_SET };
 
 // The owner of an object's flag entry: its program, else the object itself.
-std::uint64_t ownerOf(std::uint64_t id) {
+std::uint64_t ownerOf(const talvex::quassel::Object* object) {
   auto& s = store();
-  for (const auto* o = s.find(id); o; o = o->owner ? s.find(o->owner) : nullptr) {
+  const std::uint64_t id = object->id;
+  for (const auto* o = object; o; o = o->owner ? s.find(o->owner) : nullptr) {
     if (o->kind == OK_PROGRAM) return o->id;
     if (o->kind == OK_CPU) {
       std::uint64_t program = s.inverse(ILK_REPLICATION, o->id);
@@ -41,29 +38,19 @@ std::uint64_t ownerOf(std::uint64_t id) {
   }
   return id;
 }
-
-std::uint64_t flagsOf(std::uint64_t owner, std::uint64_t id) {
-  const KeyList* l = store().keys(owner, KK_ALTERATION_FLAGS);
-  if (!l) return 0;
-  const KeyEntry* e = l->entry(idKey(id), id);
-  if (!e) return 0;
-  std::uint64_t flags = 0;
-  std::memcpy(&flags, e->data().data(), sizeof flags);
-  return flags;
+std::uint64_t ownerOf(std::uint64_t id) {
+  const auto* o = store().find(id);
+  return o ? ownerOf(o) : id;
 }
 
-std::uint32_t flagsSet(std::uint16_t t, std::uint64_t id, std::uint64_t flags) {
+// The flags of an object (kept under owner) in *flags: 0, or the error id
+// of the source's flags of owner that could not be read.
+std::uint32_t flagsOf(std::uint64_t owner, std::uint64_t id, std::uint64_t* flags) {
   auto& s = store();
-  std::uint64_t owner = ownerOf(id);
-  std::string key = idKey(id);
-  const KeyList* l = s.keys(owner, KK_ALTERATION_FLAGS);
-  bool present = l && l->entry(key, id);
-  if (!flags) return present ? s.keyRemove(t, owner, KK_ALTERATION_FLAGS, key, id) : 0;
-  if (!present)
-    if (std::uint32_t e = s.keyAdd(t, owner, KK_ALTERATION_FLAGS, key, id)) return e;
-  KeyData d{};
-  std::memcpy(d.data(), &flags, sizeof flags);
-  return s.keySetData(t, owner, KK_ALTERATION_FLAGS, key, id, d);
+  *flags = 0;
+  if (std::uint32_t e = s.flagsNeed(owner)) return e;
+  *flags = s.flagsOf(owner, id);
+  return 0;
 }
 
 // ---- the catalogue ---------------------------------------------------------
@@ -134,16 +121,21 @@ bool isLogic(std::uint16_t kind) {
 }
 
 
+bool marking = true;  // quassel_ctl_AlterationMarking
+
 // ORs flags into an object's flags (nothing when they are all set already).
 std::uint32_t mark(std::uint16_t t, std::uint64_t id, std::uint64_t flags) {
-  if (!flags || !id) return 0;
+  if (!flags || !id || !marking) return 0;
   auto& s = store();
-  if (!s.find(id)) return 0;
+  const auto* o = s.find(id);
+  if (!o) return 0;
   if (talvex::quassel::injectionOn)
     if (std::uint32_t e = talvex::quassel::injector().hit("quassel_AlterationMark")) return e;
-  const std::uint64_t have = flagsOf(ownerOf(id), id);
-  if ((have | flags) == have) return 0;
-  return flagsSet(t, id, have | flags);
+  const std::uint64_t owner = ownerOf(o);
+  std::uint64_t have = 0;
+  if (std::uint32_t e = flagsOf(owner, id, &have)) return e;
+  if ((have | flags) != have) s.flagsPut(t, owner, id, have | flags);
+  return 0;
 }
 
 std::uint16_t kindOf(std::uint64_t id) {
@@ -235,10 +227,12 @@ std::uint64_t flagSet(std::uint16_t t, std::uint64_t id, std::int32_t flag, std:
   if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_FLAG_SET);
   if (flag < 0 || flag >= TMS_ALTERATION_FLAGS) return answer(TMS_BAD_ARGUMENT, F_FLAG_SET);
   if (!s.find(id)) return answer(RES_NOT_FOUND, F_FLAG_SET);
-  std::uint64_t flags = flagsOf(ownerOf(id), id);
-  std::uint64_t bit = std::uint64_t(1) << flag;
-  flags = on ? flags | bit : flags & ~bit;
-  return answer(flagsSet(t, id, flags), F_FLAG_SET);
+  const std::uint64_t owner = ownerOf(id);
+  std::uint64_t flags = 0;
+  if (std::uint32_t e = flagsOf(owner, id, &flags)) return answer(e, F_FLAG_SET);
+  const std::uint64_t bit = std::uint64_t(1) << flag;
+  s.flagsPut(t, owner, id, on ? flags | bit : flags & ~bit);
+  return 0;
 }
 
 }  // namespace
@@ -317,7 +311,9 @@ uint64_t tms_AlterationFlagGet(uint16_t t, uint64_t id, int32_t flag, int32_t* s
   *set = 0;
   if (flag < 0 || flag >= TMS_ALTERATION_FLAGS) return answer(TMS_BAD_ARGUMENT, F_FLAG_GET);
   if (!s.find(id)) return answer(RES_NOT_FOUND, F_FLAG_GET);
-  *set = (flagsOf(ownerOf(id), id) >> flag) & 1u ? 1 : 0;
+  std::uint64_t flags = 0;
+  if (std::uint32_t e = flagsOf(ownerOf(id), id, &flags)) return answer(e, F_FLAG_GET);
+  *set = (flags >> flag) & 1u ? 1 : 0;
   return 0;
 }
 
@@ -328,7 +324,7 @@ uint64_t tms_AlterationFlagsGet(uint16_t t, uint64_t id, uint64_t* flags) {
   if (!flags) return answer(TMS_BAD_ARGUMENT, F_FLAG_GET);
   *flags = 0;
   if (!s.find(id)) return answer(RES_NOT_FOUND, F_FLAG_GET);
-  *flags = flagsOf(ownerOf(id), id);
+  if (std::uint32_t e = flagsOf(ownerOf(id), id, flags)) return answer(e, F_FLAG_GET);
   return 0;
 }
 
@@ -339,12 +335,8 @@ uint64_t tms_AlterationFlagsResetAll(uint16_t t, uint64_t program) {
   const auto* o = s.find(program);
   if (!o) return answer(RES_NOT_FOUND, F_FLAGS_RESET_ALL);
   if (o->kind != OK_PROGRAM) return answer(RES_WRONG_KIND, F_FLAGS_RESET_ALL);
-  const KeyList* l = s.keys(program, KK_ALTERATION_FLAGS);
-  if (!l) return 0;
-  std::vector<std::pair<std::string, std::uint64_t>> entries;
-  for (const KeyEntry& e : *l) entries.emplace_back(e.key(), e.id());
-  for (const auto& [key, id] : entries)
-    if (std::uint32_t e = s.keyRemove(t, program, KK_ALTERATION_FLAGS, key, id)) return answer(e, F_FLAGS_RESET_ALL);
+  if (std::uint32_t e = s.flagsNeed(program)) return answer(e, F_FLAGS_RESET_ALL);
+  s.flagsResetAll(t, program);
   return 0;
 }
 
@@ -357,4 +349,24 @@ uint64_t tms_AlterationFlagSet(uint16_t t, uint64_t id, int32_t flag, int32_t on
 
 uint64_t quassel_ctl_AlterationFlagSet(uint16_t t, uint64_t id, int32_t flag, int32_t on) {
   return flagSet(t, id, flag, on);
+}
+
+void quassel_ctl_AlterationMarking(int on) { marking = on != 0; }
+
+std::uint32_t quassel_idx_AlteredObjects(std::uint16_t t, std::uint64_t program, std::vector<std::uint64_t>* ids) {
+  ids->clear();
+  auto& s = store();
+  if (std::uint32_t e = s.checkRead(t)) return e;
+  if (std::uint32_t e = s.flagsNeed(program)) return e;
+  s.flagged(program, ids);
+  return 0;
+}
+
+std::uint32_t quassel_idx_AlterationFlagsClear(std::uint16_t t, std::uint64_t program, std::uint64_t id) {
+  auto& s = store();
+  if (std::uint32_t e = s.checkWrite(t)) return e;
+  if (std::uint32_t e = s.flagsNeed(program)) return e;
+  if (!s.flagsOf(program, id)) return RES_NOT_FOUND;
+  s.flagsPut(t, program, id, 0);
+  return 0;
 }

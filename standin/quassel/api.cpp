@@ -513,6 +513,7 @@ void quassel_ctl_Reset(void) {
   quassel_ctl_FailFileSync(0);
   quassel_ctl_KillAtFileWrite(0, 0);
   quassel_ctl_DataVersionSet(nullptr);
+  quassel_ctl_AlterationMarking(1);
   quassel_ctl_DataVersionsReset();
 }
 void quassel_ctl_CallCounting(int on) { injector().count(on != 0); }

@@ -45,6 +45,10 @@ std::uint64_t quassel_ctl_FileWrites(void);
 // Sets (on non-zero) or clears alteration flag 0..63 of an object inside
 // transaction t, journaled like any change; the store's result word.
 std::uint64_t quassel_ctl_AlterationFlagSet(std::uint16_t t, std::uint64_t id, std::int32_t flag, std::int32_t on);
+// Whether the store's changes set their alteration flags (on by default): the
+// benchmarks' measure of what the flags cost a change. quassel_ctl_Reset
+// turns it on again.
+void quassel_ctl_AlterationMarking(int on);
 // The data version tms_DataVersionStringGet reports for every object ("5.9.99"
 // stands for data of major version 5); null or empty: the store's own.
 // quassel_ctl_Reset restores the store's own.

@@ -885,14 +885,11 @@ std::vector<unsigned char> logEntry(const Store& store, const WriteSet& rows) {
     if (other) w.put(other);
   }
   for (const KeyRow& k : rows.keys) {
-    const KeyList* l = store.keys(k.owner, k.kind);
-    const KeyEntry* entry = l ? l->entry(k.key, k.id) : nullptr;
-    w.put(entry ? kKeyRow : kKeyGone);
+    KeyData data{};
+    const bool there = store.keyRowData(k.owner, k.kind, k.key, k.id, &data);
+    w.put(there ? kKeyRow : kKeyGone);
     w.putKey(k);
-    if (entry) {
-      const KeyData data = entry->data();
-      w.put(data.data(), data.size());
-    }
+    if (there) w.put(data.data(), data.size());
   }
   w.put(entrySum(w.bytes.data(), w.used));
   return w.take();
@@ -2761,15 +2758,14 @@ std::uint32_t ProjectFile::writeRows(const Store& store, const WriteSet& rows, c
   }
   for (const KeyRow& k : rows.keys) {
     if (!ok) break;
-    const KeyList* l = store.keys(k.owner, k.kind);
-    const KeyEntry* entry = l ? l->entry(k.key, k.id) : nullptr;
-    const KeyData data = entry ? entry->data() : KeyData{};
-    sqlite3_stmt* s = st_[entry ? kKeySet : kKeyDelete];
+    KeyData data{};
+    const bool there = store.keyRowData(k.owner, k.kind, k.key, k.id, &data);
+    sqlite3_stmt* s = st_[there ? kKeySet : kKeyDelete];
     bindId(s, 1, k.owner);
     sqlite3_bind_int(s, 2, k.kind);
     sqlite3_bind_blob(s, 3, k.key.data(), static_cast<int>(k.key.size()), SQLITE_STATIC);
     bindId(s, 4, k.id);
-    if (entry) sqlite3_bind_blob(s, 5, data.data(), static_cast<int>(data.size()), SQLITE_STATIC);
+    if (there) sqlite3_bind_blob(s, 5, data.data(), static_cast<int>(data.size()), SQLITE_STATIC);
     ok = run(s);
   }
   if (ok && newDataVersion) {

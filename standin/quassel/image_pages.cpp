@@ -975,10 +975,11 @@ class ImageSource final : public LazySource {
       const std::uint32_t t = toTables();
       return t ? t : kLazyReadAgain;
     }
-    if (const KeyList* list = fromTables_->keys(owner, kind))
-      for (const KeyEntry& k : *list)
-        if (std::uint32_t e = put(k.key(), k.id(), k.data())) return e;
-    return 0;
+    std::uint32_t e = 0;
+    fromTables_->keyRowsOf(owner, kind, [&](std::string_view text, std::uint64_t id, const KeyData& data) {
+      if (!e) e = put(text, id, data);
+    });
+    return e;
   }
 
   void forEachKeyList(const std::function<void(std::uint64_t owner, std::uint16_t kind)>& f) const override {
@@ -1758,17 +1759,14 @@ void pageOf(const Store& store, std::uint64_t p, PageContents* out) {
 
 void keyListOf(const Store& store, std::uint64_t owner, std::uint16_t kind, KeyListContents* out) {
   out->clear();
-  const KeyList* list = store.keys(owner, kind);
-  if (!list) return;
-  for (const KeyEntry& k : *list) {
-    const std::string_view text = k.key();
+  store.keyRowsOf(owner, kind, [&](std::string_view text, std::uint64_t id, const KeyData& data) {
     PartKey& e = out->entries.emplace_back();
     e.textAt = static_cast<std::uint32_t>(out->texts.size());
     e.textSize = static_cast<std::uint32_t>(text.size());
-    e.id = k.id();
-    e.data = k.data();
+    e.id = id;
+    e.data = data;
     out->texts.insert(out->texts.end(), text.begin(), text.end());
-  }
+  });
 }
 
 }  // namespace talvex::quassel::image_pages

@@ -45,6 +45,14 @@ struct QuasselStoreState {
   const std::uint64_t* generation;  // the generation of store
 };
 extern QuasselStoreState quassel_idx_state;
+// The objects whose alteration flags a program keeps (its altered objects,
+// the program itself among them when it has flags of its own), ascending.
+// Answers 0, the store's refusal of the transaction, or the error id of the
+// program's stored flags that could not be read.
+std::uint32_t quassel_idx_AlteredObjects(std::uint16_t t, std::uint64_t program, std::vector<std::uint64_t>* ids);
+// Clears every alteration flag of id that program keeps, journaled in t:
+// 0, RES_NOT_FOUND when it keeps none, or as above.
+std::uint32_t quassel_idx_AlterationFlagsClear(std::uint16_t t, std::uint64_t program, std::uint64_t id);
 // Tells the store's walks that a criterion a filter reads outside the store
 // (the selection CPU, a parameter value, a number range) changed: an answer
 // a walk kept from a filter is not used after it.

@@ -71,6 +71,8 @@ void Store::writeSetOf(const std::vector<const std::vector<Undo>*>& parts, Write
             } else if constexpr (std::is_same_v<T, UndoInverseSet> || std::is_same_v<T, UndoInverseRemove>) {
               inverse(x.kind, x.a);
               inverse(x.kind, x.b);
+            } else if constexpr (std::is_same_v<T, UndoFlags>) {
+              key(x.owner, kFlagsKind, idKey(x.id), x.id);
             } else {
               key(x->owner, x->kind, x->key, x->id);
             }
@@ -153,6 +155,7 @@ std::uint32_t Store::loadKey(std::uint64_t owner, std::uint16_t kind, std::strin
                              const KeyData& data) {
   if (!find(owner) || !find(id)) return RES_NOT_FOUND;
   if (key.size() > 64) return TMS_KEY_TOO_LONG;
+  if (kind == kFlagsKind) return flagsLoad(owner, id, data);
   if (!keyInsert(owner, kind, key, id, data)) return TMS_EXISTS;
   ++generation_;
   ++shape_;

@@ -233,8 +233,19 @@ std::uint32_t Store::commit(std::uint16_t t) {
         return e;
       }
     }
-    commitStep(std::move(tx->journal));
-    tx->journal.clear();
+    if (tx->journal.capacity() <= kJournalKept) {
+      // A small journal becomes a step of its exact size and keeps its room
+      // for the next transaction: one block per commit, however many
+      // entries (a change and its alteration flags) it grew by.
+      Step step;
+      step.reserve(tx->journal.size());
+      for (Undo& u : tx->journal) step.push_back(std::move(u));
+      tx->journal.clear();
+      commitStep(std::move(step));
+    } else {
+      commitStep(std::move(tx->journal));
+      tx->journal.clear();
+    }
     purgeDead(tx->dead);
   }
   tx->open = false;
@@ -287,10 +298,8 @@ namespace {
 // Whether the change u journals (or its undo) changes the store's shape: not
 // a record's bytes, a key's data, nor an alteration flag's entry.
 bool shapes(const Undo& u) {
-  if (std::holds_alternative<UndoRecord>(u) || std::holds_alternative<UndoKeyData>(u)) return false;
-  if (const auto* k = std::get_if<UndoKeyAdd>(&u)) return (*k)->kind != KK_ALTERATION_FLAGS;
-  if (const auto* k = std::get_if<UndoKeyRemove>(&u)) return (*k)->kind != KK_ALTERATION_FLAGS;
-  return true;
+  return !std::holds_alternative<UndoRecord>(u) && !std::holds_alternative<UndoKeyData>(u) &&
+         !std::holds_alternative<UndoFlags>(u);
 }
 }  // namespace
 
@@ -420,6 +429,7 @@ std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
     const KeyEntry& first = *keys(id, kind)->begin();
     keyRemove(t, id, kind, std::string(first.key()), first.id());
   }
+  flagsDrop(t, id);
   o->alive = false;
   byKind_[o->kind].erase(id);
   --liveCount_;
@@ -891,6 +901,9 @@ void Store::undoOne(Undo& u, bool keep) {
           KeyList& list = *keys_.find(x->kind, x->owner);
           list.setData(list.entry(x->key, x->id), x->data);
           noteList(list);
+        } else {
+          static_assert(std::is_same_v<T, UndoFlags>);
+          flags_.put(x.owner, x.id, x.before);
         }
       },
       u);
@@ -1229,8 +1242,15 @@ std::uint64_t Store::lazyInverse(std::uint16_t kind, std::uint64_t id) const {
   return inverse_.find(kind, id);
 }
 
+std::uint32_t Store::lazyEachKey(std::uint64_t owner, std::uint16_t kind, const KeyPut& put) {
+  LazyState& z = *lazy_;
+  if (!z.source->hasKeyList(owner, kind)) return 0;
+  return z.source->eachKey(owner, kind, put, &z.listRoom);
+}
+
 const KeyList* Store::lazyList(std::uint64_t owner, std::uint16_t kind) const {
   LazyState& z = *lazy_;
+  if (kind == kFlagsKind) return nullptr;  // the flags' rows go into the flags (flagsNeed), never a list
   if (auto it = z.listErrors.find({kind, owner}); it != z.listErrors.end()) {
     lazyDamageMet = it->second;
     return nullptr;
@@ -1774,7 +1794,17 @@ std::uint32_t Store::loadAll() {
   if (!lazy_) return 0;
   LazyState& z = *lazy_;
   std::vector<PairKey> lists;  // (kind, owner), in the source's order
-  z.source->forEachKeyList([&](std::uint64_t owner, std::uint16_t kind) { lists.push_back({kind, owner}); });
+  // The flags' rows go into the flags, read before anything else is built.
+  std::vector<std::uint64_t> flagOwners;
+  z.source->forEachKeyList([&](std::uint64_t owner, std::uint16_t kind) {
+    if (kind == kFlagsKind) flagOwners.push_back(owner);
+    else lists.push_back({kind, owner});
+  });
+  for (std::uint64_t owner : flagOwners)
+    if (std::uint32_t e = flagsNeed(owner)) {
+      lazyDamageMet = e;
+      return e;
+    }
   // At once while no part failed; part by part otherwise (or when that
   // failed), which tells every part that fails.
   const bool whole = z.pageErrors.empty() && z.listErrors.empty() && z.staged.empty() && buildRest(lists) == 0;
@@ -1808,6 +1838,17 @@ std::uint32_t Store::loadAll() {
     // Every part built: each parent's lists against the children that name
     // it, as the whole build checks them.
     if (!first && !childListsWhole(objects_)) first = TMS_DB_DAMAGED;
+  }
+  // Every object with flags, and every owner they are kept under, is a live
+  // object (as an eager load asks of each key row).
+  if (!first) {
+    std::vector<std::pair<std::uint64_t, std::vector<std::uint64_t>>> flagged;
+    flags_.each(&flagged);
+    for (const auto& [owner, ids] : flagged) {
+      if (!find(owner)) first = TMS_DB_DAMAGED;
+      for (std::uint64_t id : ids)
+        if (!find(id)) first = TMS_DB_DAMAGED;
+    }
   }
   if (first) {
     lazyDamageMet = first;

@@ -27,6 +27,7 @@
 
 #include <talvex/results.h>
 
+#include "alteration_flags.h"
 #include "inverse_links.h"
 #include "key_list.h"
 #include "kind_counts.h"
@@ -800,8 +801,10 @@ struct KeyChangeRef {
 struct UndoKeyAdd : KeyChangeRef { using KeyChangeRef::KeyChangeRef; };
 struct UndoKeyRemove : KeyChangeRef { using KeyChangeRef::KeyChangeRef; };  // data: the entry's data
 struct UndoKeyData : KeyChangeRef { using KeyChangeRef::KeyChangeRef; };    // data: the data before
+// The alteration flags of id kept under owner before a change (0: none).
+struct UndoFlags { std::uint64_t id; std::uint64_t owner; std::uint64_t before; };
 using Undo = std::variant<UndoRecord, UndoCreate, UndoDelete, UndoOwner, UndoLinkInsert, UndoLinkRemove,
-                          UndoInverseSet, UndoInverseRemove, UndoKeyAdd, UndoKeyRemove, UndoKeyData>;
+                          UndoInverseSet, UndoInverseRemove, UndoKeyAdd, UndoKeyRemove, UndoKeyData, UndoFlags>;
 
 struct Transaction {
   bool open = false;
@@ -1037,6 +1040,8 @@ class Store {
     allBuilt();
     inverse_.forEachSorted(f);
   }
+  // Every key list, the alteration flags' among them (as their rows hold
+  // them), by kind and owner.
   template <typename F>
   void forEachKeyList(F f) const {
     allBuilt();
@@ -1044,7 +1049,16 @@ class Store {
     keys_.forEach([&](const KeyList& l) {
       if (!l.empty()) sorted.emplace(std::make_pair(std::uint64_t{l.kind()}, l.owner()), &l);
     });
-    for (auto& [k, l] : sorted) f(k.second, static_cast<std::uint16_t>(k.first), *l);
+    bool flagsDone = false;
+    auto flagLists = [&] {
+      flagsDone = true;
+      flagListsEach([&](std::uint64_t owner, const KeyList& l) { f(owner, kFlagsKind, l); });
+    };
+    for (auto& [k, l] : sorted) {
+      if (!flagsDone && k.first > kFlagsKind) flagLists();
+      f(k.second, static_cast<std::uint16_t>(k.first), *l);
+    }
+    if (!flagsDone) flagLists();
   }
   template <typename F>
   void forEachInverseUnordered(F f) const {
@@ -1057,7 +1071,32 @@ class Store {
     keys_.forEach([&](const KeyList& l) {
       if (!l.empty()) f(l.owner(), l.kind(), l);
     });
+    flagListsEach([&](std::uint64_t owner, const KeyList& l) { f(owner, kFlagsKind, l); });
   }
+
+  // Alteration flags (alteration_flags.cpp): per object, kept under an owner
+  // (its program, or the object itself), journaled like every change. While
+  // the store builds its parts on first use, flagsNeed reads the flags an
+  // owner keeps from the source the first time they are asked (0, or the
+  // error id of a read that failed: then every ask answers it).
+  static constexpr std::uint16_t kFlagsKind = 206;  // KK_ALTERATION_FLAGS: the key kind of their rows
+  std::uint64_t flagsOf(std::uint64_t owner, std::uint64_t id) const { return flags_.of(owner, id); }
+  std::uint32_t flagsNeed(std::uint64_t owner) { return lazy_ ? flagsRead(owner) : 0; }
+  // Sets id's flags under owner; flags it kept under another owner go.
+  void flagsPut(std::uint16_t t, std::uint64_t owner, std::uint64_t id, std::uint64_t flags);
+  // Clears the flags of every object whose flags owner keeps.
+  void flagsResetAll(std::uint16_t t, std::uint64_t owner);
+  // The objects whose flags owner keeps, ascending.
+  void flagged(std::uint64_t owner, std::vector<std::uint64_t>* ids) { flags_.listed(owner, ids); }
+  // A key row's data after a change: false when the row is gone (the
+  // alteration flags' rows from the flags, every other from its key list).
+  bool keyRowData(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id,
+                  KeyData* data) const;
+  // The entries of key list (owner, kind) as rows: f(text, id, data) in order.
+  void keyRowsOf(std::uint64_t owner, std::uint16_t kind,
+                 const std::function<void(std::string_view, std::uint64_t, const KeyData&)>& f) const;
+  // The alteration flags as key lists, one per owner, ascending.
+  void flagListsEach(const std::function<void(std::uint64_t owner, const KeyList&)>& f) const;
   // While the store builds its parts on first use: the source's count, and
   // the objects made since.
   std::size_t objectCount() const {
@@ -1075,6 +1114,8 @@ class Store {
   // committed top-level transaction that changed something is one step; a new
   // one clears the steps that could be redone. Only outside any transaction.
   static constexpr std::size_t kMaxHistory = 100;
+  // The room a top-level transaction's journal keeps after its commit (entries).
+  static constexpr std::size_t kJournalKept = 64;
   std::size_t historySteps(bool redo) const { return redo ? redo_.size() : undo_.size(); }
   std::uint32_t undoRedo(bool redo, std::uint32_t steps, std::uint32_t* done);
   // Drops every step of the history (nothing can be undone or redone after).
@@ -1232,6 +1273,11 @@ class Store {
 
   std::uint16_t root(std::uint16_t t) const;
   void record(std::uint16_t t, Undo u);
+  // The same for a change of alteration flags, made in place in the journal.
+  void recordFlags(std::uint16_t t, const UndoFlags& u) {
+    ++generation_;
+    tx_[root(t)].journal.emplace_back(std::in_place_type<UndoFlags>, u);
+  }
   // Undoes one entry. keep: the entry belongs to a committed step, so an
   // object whose creation it undoes is kept (dead) for a redo, not erased.
   void undoOne(Undo& u, bool keep = false);
@@ -1412,6 +1458,19 @@ class Store {
   InverseLinks inverse_;
   // (kind, owner) -> key list
   KeyLists keys_;
+  // The alteration flags by id; while lazy, the owners whose flags were read
+  // from the source, and those whose read failed (with its error id).
+  AlterationFlags flags_;
+  std::unordered_set<std::uint64_t> flagsRead_;
+  std::unordered_map<std::uint64_t, std::uint32_t> flagsFailed_;
+  // A stored flags row put in (an eager load); the flags of an object going
+  // (its deletion), and of every object whose flags it keeps.
+  std::uint32_t flagsLoad(std::uint64_t owner, std::uint64_t id, const KeyData& data);
+  std::uint32_t flagsRead(std::uint64_t owner);
+  void flagsDrop(std::uint16_t t, std::uint64_t id);
+  // While lazy: the source's entries of key list (owner, kind) handed to put
+  // (0 when the source holds no such list; else as LazySource::eachKey).
+  std::uint32_t lazyEachKey(std::uint64_t owner, std::uint16_t kind, const KeyPut& put);
   // The entries of the key lists of the hashed key kinds, by the hash of
   // (kind, owner, text): the exact look-ups of keyFirst. A key kind is hashed
   // from its first exact look-up in this store on (kinds nobody looks up

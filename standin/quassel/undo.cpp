@@ -159,6 +159,8 @@ Undo Store::inverseOf(const Undo& u) const {
           return UndoKeyRemove{x->owner, x->kind, x->key, x->id, keys_.find(x->kind, x->owner)->entry(x->key, x->id)->data()};
         } else if constexpr (std::is_same_v<T, UndoKeyRemove>) {
           return UndoKeyAdd{x->owner, x->kind, x->key, x->id};
+        } else if constexpr (std::is_same_v<T, UndoFlags>) {
+          return UndoFlags{x.id, x.owner, flags_.of(x.owner, x.id)};
         } else {
           static_assert(std::is_same_v<T, UndoKeyData>);
           return UndoKeyData{x->owner, x->kind, x->key, x->id, keys_.find(x->kind, x->owner)->entry(x->key, x->id)->data()};
@@ -243,6 +245,9 @@ std::uint32_t Store::changedObjects(std::uint16_t t, bool ownLevel, std::vector<
                                std::is_same_v<T, UndoKeyData>) {
             add(x->owner);
             add(x->id);
+          } else if constexpr (std::is_same_v<T, UndoFlags>) {
+            add(x.owner);
+            add(x.id);
           } else {
             add(x.id);
           }

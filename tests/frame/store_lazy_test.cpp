@@ -220,11 +220,13 @@ class StoreLazy : public Fixture {
     return id(tms_InverseLinkGet(tx.h(), kPair, object, other));
   }
   std::string expectedKeyed() {
-    // What keyedShape shows of a store loaded eagerly from the rows.
+    // What keyedShape shows of a store loaded eagerly from the rows: the
+    // alteration flags' rows go into the flags, not into entries naming objects.
     std::map<std::uint64_t, std::string> named, owns;
     std::map<std::uint64_t, std::set<std::uint16_t>> owned;
     for (const auto& [k, l] : rows->lists)
       for (const auto& e : l.entries) {
+        if (k.first == KK_ALTERATION_FLAGS) continue;
         if (owned[k.second].insert(k.first).second) owns[k.second] += " owns " + std::to_string(k.first);
         named[e.id] += " " + std::to_string(k.first) + "/" + std::to_string(k.second) + "/" +
                        std::string(l.texts.data() + e.textAt, e.textSize);

@@ -360,9 +360,10 @@ TEST_P(StoreLazyWriteEnds, EachEndLeavesTheStoreTheSameStepsLeaveOnAStoreLoadedW
 
 INSTANTIATE_TEST_SUITE_P(Changes, StoreLazyWriteEnds, ::testing::Range<std::size_t>(0, changes().size()));
 
-// A record write builds its object's page, the pages of its owners (that
-// tell where its alteration flags go) and its flags' list; a key added to a
-// list of the source that list, none of the pages its entries name. An
+// A record write builds its object's page and the pages of its owners (that
+// tell where its alteration flags go), and reads its program's flags into
+// the flags, building no key list; a key added to a list of the source
+// builds that list, none of the pages its entries name. An
 // object made takes an id past every id of the source; the source's page
 // that id falls in is built first.
 TEST_F(StoreLazyWrite, ASmallChangeBuildsOnlyWhatItTouches) {
@@ -371,9 +372,9 @@ TEST_F(StoreLazyWrite, ASmallChangeBuildsOnlyWhatItTouches) {
     Tx tx;
     write(tx.h(), p_.blocks[4], 1);
     EXPECT_EQ(quassel_ctl_LazyPagesBuilt(), 2u);
-    EXPECT_EQ(quassel_ctl_LazyListsBuilt(), 1u);
+    EXPECT_EQ(quassel_ctl_LazyListsBuilt(), 0u);
     ASSERT_EQ(id(tms_KeySet(tx.h(), p_.chartA, kTyped, "b9", p_.blocks[4])), 0u);
-    EXPECT_EQ(quassel_ctl_LazyListsBuilt(), 2u);
+    EXPECT_EQ(quassel_ctl_LazyListsBuilt(), 1u);
     EXPECT_EQ(quassel_ctl_LazyPagesBuilt(), 2u);
     tx.commit();
   }

@@ -4,6 +4,7 @@
 // the SFC interpreter FB and the transaction mode.
 #include "quassel.h"
 #include "quassel/key_batch.h"
+#include "quassel/index.h"
 #include "quassel/key_count.h"
 #include "morrin/generation/y5.h"
 #include "morrin/generation/y5_walks.h"
@@ -171,7 +172,7 @@ bool isY5Block(std::uint16_t kind) {
 
 // The altered objects of a program (those whose alteration flags are set).
 std::uint32_t alteredObjectsGet(std::uint16_t t, std::uint64_t program, std::vector<std::uint64_t>* ids) {
-  return keysGet(t, program, KK_ALTERATION_FLAGS, ids);
+  return quassel_idx_AlteredObjects(t, program, ids);
 }
 
 std::uint32_t compile(std::uint16_t t, std::uint64_t program, std::vector<Altered>* out) {
@@ -448,10 +449,7 @@ uint64_t srv_AlterationFlagsReset(uint16_t t, int32_t filter) {
   if (std::uint32_t e = alteredObjectsGet(n.t(), d.program, &altered)) return fail(e, F_FLAGS_RESET);
   for (std::uint64_t object : altered) {
     if (!objects.count(object)) continue;
-    char key[24];
-    std::snprintf(key, sizeof key, "%020llu", static_cast<unsigned long long>(object));
-    if (std::uint32_t e = eid(tms_KeyDelete(n.t(), d.program, KK_ALTERATION_FLAGS, key, object)))
-      return fail(e, F_FLAGS_RESET);
+    if (std::uint32_t e = quassel_idx_AlterationFlagsClear(n.t(), d.program, object)) return fail(e, F_FLAGS_RESET);
   }
   return fail(n.commit(), F_FLAGS_RESET);
 }

@@ -9,6 +9,7 @@
 
 #include "morrin/core/inject.h"
 #include "morrin/core/model.h"
+#include "quassel/index.h"
 #include "records/y5_mapping.h"
 #include "morrin/generation/y5_model.h"
 
@@ -42,7 +43,7 @@ uint64_t srv_Y5CollectiveAlterationFlagGet(uint16_t t, uint64_t cpu, int32_t* fl
   std::uint64_t program = 0;
   if (std::uint32_t e = y5ProgramGet(t, cpu, &program)) return fail(e, F_COLLECTIVE_FLAG);
   std::vector<std::uint64_t> altered;
-  if (std::uint32_t e = keysGet(t, program, KK_ALTERATION_FLAGS, &altered)) return fail(e, F_COLLECTIVE_FLAG);
+  if (std::uint32_t e = quassel_idx_AlteredObjects(t, program, &altered)) return fail(e, F_COLLECTIVE_FLAG);
   *flag = altered.empty() ? 0 : 1;
   return 0;
 }

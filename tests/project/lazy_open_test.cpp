@@ -22,6 +22,8 @@
 #include <quassel/load_objects.h>
 #include <quassel/lazy_source.h>
 
+#include <talvex/jix_editing.h>
+
 #include "counter_items.h"
 #include "summary.h"
 #include "support/charts.h"
@@ -453,6 +455,104 @@ TEST_F(LazyOpen, BlocksByTheirNamesBuildOnlyTheirChartsChildren) {
   EXPECT_EQ(std::string(quassel_ctl_Dump()), dump_);
   ASSERT_EQ(quassel_ctl_Lazy(), 0);
   EXPECT_EQ(look(), lazy) << "the same answers once everything is built";
+  close();
+}
+
+// Charts by their paths and blocks by their names after a lazy open, each
+// asked in turn: as the folder holds them; inside the caller's transaction
+// that renamed the chart above another (the chart's parent stays the one a
+// look-up found for its path before) and a block; after that transaction's
+// abort; and once the store is built whole. Names differing only in case,
+// names no object bears and names under another chart find nothing. Every
+// answer is asked twice, the second as a repeated look-up is answered.
+TEST_F(LazyOpen, LookUpsByNameFollowTheCallersTransactionAndItsAbort) {
+  ASSERT_NO_FATAL_FAILURE(buildAndClose());
+  std::uint64_t p1 = 0, p2 = 0;
+  // The blocks' ids, from the store built whole.
+  auto block = [&](std::uint64_t chart, const char* name, std::uint16_t t, std::uint64_t* found) {
+    BlockIdNameRecord record;
+    std::memset(&record, 0, sizeof record);
+    std::snprintf(record.name, sizeof record.name, "%s", name);
+    TvObjectId b = 0;
+    const std::uint32_t e = id(gl_BlockIdGet(chart, &record, &b, t));
+    *found = b;
+    return e;
+  };
+  open();
+  quassel_ctl_Dump();
+  ASSERT_EQ(quassel_ctl_Lazy(), 0);
+  ASSERT_EQ(block(main_, "P1", TV_OWN_TRANSACTION, &p1), 0u);
+  ASSERT_EQ(block(sub_, "P2", TV_OWN_TRANSACTION, &p2), 0u);
+  ASSERT_NE(p1, 0u);
+  ASSERT_NE(p2, 0u);
+  close();
+
+  const std::string mainPath = subPath_.substr(0, subPath_.rfind('\\'));
+  const std::string cpuPath = mainPath.substr(0, mainPath.rfind('\\'));
+  ASSERT_EQ(mainPath, cpuPath + "\\FIC_101");
+  ASSERT_EQ(subPath_, mainPath + "\\FIC_101_SUB");
+  struct Ask {
+    std::string path;       // a chart by its path, when block is null
+    std::uint64_t chart;    // else a block by its name in this chart
+    const char* block;
+    std::uint64_t built, inside, aborted;  // found: as built, inside the transaction, after the abort (0: none)
+  };
+  const Ask asks[] = {
+      {subPath_, 0, nullptr, sub_, 0, sub_},
+      {cpuPath + "\\FIC_1X\\FIC_101_SUB", 0, nullptr, 0, sub_, 0},
+      {mainPath, 0, nullptr, main_, 0, main_},
+      {cpuPath + "\\FIC_1X", 0, nullptr, 0, main_, 0},
+      {latePath_, 0, nullptr, late_, late_, late_},
+      {mainPath + "\\fic_101_sub", 0, nullptr, 0, 0, 0},
+      {cpuPath + "\\fic_101\\FIC_101_SUB", 0, nullptr, 0, 0, 0},
+      {mainPath + "\\NO_SUCH", 0, nullptr, 0, 0, 0},
+      {mainPath + "\\FIC_101_SUB\\FIC_101_SUB", 0, nullptr, 0, 0, 0},
+      {"", main_, "P1", p1, 0, p1},
+      {"", main_, "P1X", 0, p1, 0},
+      {"", main_, "p1", 0, 0, 0},
+      {"", sub_, "P2", p2, p2, p2},
+      {"", sub_, "p2", 0, 0, 0},
+      {"", sub_, "P1", 0, 0, 0},
+      {"", late_, "NO_SUCH", 0, 0, 0},
+  };
+  // Each ask twice in transaction t against the column wanted.
+  auto check = [&](std::uint16_t t, std::uint64_t Ask::*wanted) {
+    for (int twice = 0; twice < 2; ++twice)
+      for (const Ask& a : asks) {
+        std::uint64_t found = 0;
+        const std::uint32_t e = a.block ? block(a.chart, a.block, t, &found) : id(gl_ChartIdGet(project_, a.path.c_str(), &found, t));
+        const std::uint64_t want = a.*wanted;
+        SCOPED_TRACE(a.block ? std::string(a.block) : a.path);
+        EXPECT_EQ(found, want);
+        EXPECT_EQ(e, want ? 0u : a.block ? RES_BLOCK_NOT_FOUND : RES_CHART_NOT_FOUND);
+      }
+  };
+
+  open();
+  ASSERT_NE(quassel_ctl_Lazy(), 0);
+  {
+    SCOPED_TRACE("as built");
+    check(TV_OWN_TRANSACTION, &Ask::built);
+  }
+  EXPECT_NE(quassel_ctl_Lazy(), 0) << "the look-ups built parts, not the store";
+  {
+    SCOPED_TRACE("inside the transaction");
+    tvtest::Tx tx;
+    ASSERT_EQ(id(gl_ChartRename(main_, "FIC_1X", tx.h())), 0u);
+    ASSERT_EQ(id(jix_BlockRename(p1, "P1X", tx.h())), 0u);
+    check(tx.h(), &Ask::inside);
+    tx.abort();
+  }
+  {
+    SCOPED_TRACE("after the abort");
+    check(TV_OWN_TRANSACTION, &Ask::aborted);
+  }
+  quassel_ctl_Dump();
+  ASSERT_EQ(quassel_ctl_Lazy(), 0);
+  {
+    SCOPED_TRACE("built whole");
+    check(TV_OWN_TRANSACTION, &Ask::built);
+  }
   close();
 }
 

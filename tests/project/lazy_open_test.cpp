@@ -458,6 +458,71 @@ TEST_F(LazyOpen, BlocksByTheirNamesBuildOnlyTheirChartsChildren) {
   close();
 }
 
+// Blocks by their names in charts found by their paths, each chart with
+// its blocks on a page of its own among the counter's items: after a lazy
+// open a block found, a name no block of the chart bears and one that
+// differs only in case build no page beyond those of the charts asked (the
+// charts' children lie there), and each answer is the one the same look-up
+// gives over the store the folder was written from.
+TEST_F(LazyOpen, BlocksByTheirNamesBuildOnlyThePagesOfTheirCharts) {
+  constexpr int kCharts = 6, kBlocks = 3;
+  constexpr std::uint32_t kPerPage = (1u << q::kLazyPageBits) + 100;
+  std::vector<std::uint64_t> charts;
+  std::vector<std::vector<std::uint64_t>> blocks(kCharts);
+  std::vector<std::string> paths;
+  open();
+  {
+    project_ = tvtest::makeProject("PLANT");
+    cpu_ = tvtest::makeCpu(project_, "AS_1", CF_Y5);
+    const std::uint64_t type = tvtest::makeBlockType(cpu_, "PUMP", {{"IN1"}}, {{"OUT"}});
+    counter_ = tvproject::makeCounter();
+    std::uint32_t n = 0;
+    for (int k = 0; k < kCharts; ++k) {
+      charts.push_back(tvtest::makeChart(cpu_, ("C_" + std::to_string(k)).c_str()));
+      for (int b = 0; b < kBlocks; ++b)
+        blocks[k].push_back(tvtest::makeBlock(charts[k], type, ("B" + std::to_string(b)).c_str(), 0, 1 + b, 1));
+      TvTransaction t = 0;
+      ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+      for (std::uint32_t i = 0; i < kPerPage; ++i) ASSERT_EQ(id(tvproject::addItem(counter_, ++n, t)), 0u);
+      ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+    }
+    for (std::uint64_t c : charts) paths.push_back(pathOf(c));
+  }
+  close();
+  for (int k = 0; k < kCharts; ++k)
+    for (std::uint64_t b : blocks[k]) ASSERT_EQ(b >> q::kLazyPageBits, charts[k] >> q::kLazyPageBits) << "on its chart's page";
+  struct Ask {
+    int chart;
+    const char* name;
+    std::uint64_t found;  // 0: none
+  };
+  const Ask asks[] = {
+      {4, "B1", blocks[4][1]}, {4, "B9", 0}, {1, "B0", blocks[1][0]}, {1, "b0", 0}, {1, "B2", blocks[1][2]}, {4, "B1X", 0},
+  };
+
+  open();
+  ASSERT_NE(quassel_ctl_Lazy(), 0);
+  const std::uint64_t atOpen = quassel_ctl_LazyPagesBuilt();
+  std::set<std::uint64_t> asked;
+  for (const Ask& a : asks) {
+    SCOPED_TRACE(a.name);
+    std::uint64_t chart = 0;
+    ASSERT_EQ(chartAt(paths[a.chart], &chart), 0u);
+    ASSERT_EQ(chart, charts[a.chart]);
+    asked.insert(chart >> q::kLazyPageBits);
+    BlockIdNameRecord record;
+    std::memset(&record, 0, sizeof record);
+    std::snprintf(record.name, sizeof record.name, "%s", a.name);
+    TvObjectId block = 0;
+    const std::uint32_t e = id(gl_BlockIdGet(chart, &record, &block, TV_OWN_TRANSACTION));
+    EXPECT_EQ(block, a.found);
+    EXPECT_EQ(e, a.found ? 0u : RES_BLOCK_NOT_FOUND);
+    EXPECT_LE(quassel_ctl_LazyPagesBuilt(), atOpen + asked.size()) << "only the pages of the charts asked";
+  }
+  EXPECT_NE(quassel_ctl_Lazy(), 0);
+  close();
+}
+
 // Charts by their paths and blocks by their names after a lazy open, each
 // asked in turn: as the folder holds them; inside the caller's transaction
 // that renamed the chart above another (the chart's parent stays the one a

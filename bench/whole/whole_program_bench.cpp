@@ -57,7 +57,8 @@
 // both sides: right after the compaction; after 1, 1,000 and 5,000 small
 // commits (a parameter value each, in a session that then closes); with a
 // fold pending (sessions of small commits whose closes left them in the log,
-// up to where one more commit passes the bound past which a close folds);
+// up to where one more commit takes the log past a quarter of the image, the
+// bound past which the close after it compacts);
 // after a killed writer (a process killed with SIGKILL while making its next
 // small commit after 1,000); after a session that made three blocks in a
 // chart, deleted a block of another and moved one more of it to the first.
@@ -2552,19 +2553,14 @@ std::string loadAverage() {
   return a + " " + b + " " + c;
 }
 
-// Bytes of log entries the tables do not hold yet in our folder at dir, and
-// their count: read with SQLite from a copy, which is then removed.
-std::pair<double, std::size_t> unfoldedLog(const std::string& dir, const std::string& scratch) {
+// Bytes of the log's entries in our folder at dir (every commit since the
+// last compaction: what the store weighs against the image when it closes),
+// and their count: read with SQLite from a copy, which is then removed.
+std::pair<double, std::size_t> logSince(const std::string& dir, const std::string& scratch) {
   copySide(dir, scratch, true);
   Lite l;
   l.open((scratch + "/plant/charts.db").c_str());
-  std::int64_t folded = 0;
-  sqlite3_stmt* mark = l.prepare("SELECT value FROM meta WHERE name = 'folded'");
-  if (sqlite3_step(mark) == SQLITE_ROW && sqlite3_column_bytes(mark, 0) == 24)
-    std::memcpy(&folded, static_cast<const unsigned char*>(sqlite3_column_blob(mark, 0)) + 16, sizeof folded);
-  sqlite3_reset(mark);
-  sqlite3_stmt* sum = l.prepare("SELECT total(length(entry)), count(*) FROM log WHERE seq > ?");
-  Lite::bind(sum, 1, static_cast<std::uint64_t>(folded));
+  sqlite3_stmt* sum = l.prepare("SELECT total(length(entry)), count(*) FROM log");
   require(sqlite3_step(sum) == SQLITE_ROW, "the log's size");
   const std::pair<double, std::size_t> r{sqlite3_column_double(sum, 0), static_cast<std::size_t>(sqlite3_column_int64(sum, 1))};
   sqlite3_reset(sum);
@@ -2663,30 +2659,31 @@ void projectFolder(const char* self, bool quick, std::vector<std::size_t> sizes)
         }
       } else if (s.made == Made::foldPending) {
         // Sessions of small commits whose closes leave them in the log, until
-        // one more would pass the bound past which a close folds them (64 KiB,
-        // or 1/64 of the image when that is less).
+        // one more commit would take the log past a quarter of the image: the
+        // bound past which a close compacts (folds the log into the tables
+        // under a new image). The measured commit then passes it, and the
+        // close after it compacts.
         const double image = static_cast<double>(std::filesystem::file_size(dir + "/plant/charts.db.image"));
-        const double bound = std::min(65536.0, image / 64);
+        const double bound = image / 4;
         std::size_t total = 0, entries = 0;
-        double unfolded = 0, entry = 0;
+        double logged = 0, entry = 0;
         for (int round = 0; round < 40; ++round) {
           // Half the room left each time (so that a round seldom passes the
           // bound), until a commit of the log's mean entry no longer fits.
-          const double room = bound - unfolded;
+          const double room = bound - logged;
           if (entry != 0 && room < entry) break;
           const std::size_t k = entry == 0 ? 8 : std::max<std::size_t>(1, static_cast<std::size_t>(room / entry / 2));
           inChild(self, "commits-ours-" + std::to_string(k), dir + "/plant", dir + "/direct.db", charts);
           total += k;
-          const auto log = unfoldedLog(dir, scratch);
-          unfolded = log.first;
+          const auto log = logSince(dir, scratch);
+          logged = log.first;
           entries = log.second;
-          if (entries) entry = unfolded / static_cast<double>(entries);
+          if (entries) entry = logged / static_cast<double>(entries);
         }
         inChild(self, "commits-sqlite-" + std::to_string(total), dir + "/plant", dir + "/direct.db", charts);
         char text[200];
-        std::snprintf(text, sizeof text,
-                      "%zu small commits in all, the last %zu in the log past the last fold (%.0f bytes, the bound %.0f)",
-                      total, entries, unfolded, bound);
+        std::snprintf(text, sizeof text, "%zu small commits in all, %zu in the log (%.0f bytes, a quarter of the image %.0f)",
+                      total, entries, logged, bound);
         note = text;
       } else if (s.made == Made::killed) {
         killedWriter(self, "killed-ours", dir + "/plant", dir + "/direct.db", charts, s.commits);

@@ -22,6 +22,8 @@
 #include <quassel/load_objects.h>
 #include <quassel/lazy_source.h>
 
+#include <talvex/jix_editing.h>
+
 #include "counter_items.h"
 #include "summary.h"
 #include "support/charts.h"
@@ -453,6 +455,169 @@ TEST_F(LazyOpen, BlocksByTheirNamesBuildOnlyTheirChartsChildren) {
   EXPECT_EQ(std::string(quassel_ctl_Dump()), dump_);
   ASSERT_EQ(quassel_ctl_Lazy(), 0);
   EXPECT_EQ(look(), lazy) << "the same answers once everything is built";
+  close();
+}
+
+// Blocks by their names in charts found by their paths, each chart with
+// its blocks on a page of its own among the counter's items: after a lazy
+// open a block found, a name no block of the chart bears and one that
+// differs only in case build no page beyond those of the charts asked (the
+// charts' children lie there), and each answer is the one the same look-up
+// gives over the store the folder was written from.
+TEST_F(LazyOpen, BlocksByTheirNamesBuildOnlyThePagesOfTheirCharts) {
+  constexpr int kCharts = 6, kBlocks = 3;
+  constexpr std::uint32_t kPerPage = (1u << q::kLazyPageBits) + 100;
+  std::vector<std::uint64_t> charts;
+  std::vector<std::vector<std::uint64_t>> blocks(kCharts);
+  std::vector<std::string> paths;
+  open();
+  {
+    project_ = tvtest::makeProject("PLANT");
+    cpu_ = tvtest::makeCpu(project_, "AS_1", CF_Y5);
+    const std::uint64_t type = tvtest::makeBlockType(cpu_, "PUMP", {{"IN1"}}, {{"OUT"}});
+    counter_ = tvproject::makeCounter();
+    std::uint32_t n = 0;
+    for (int k = 0; k < kCharts; ++k) {
+      charts.push_back(tvtest::makeChart(cpu_, ("C_" + std::to_string(k)).c_str()));
+      for (int b = 0; b < kBlocks; ++b)
+        blocks[k].push_back(tvtest::makeBlock(charts[k], type, ("B" + std::to_string(b)).c_str(), 0, 1 + b, 1));
+      TvTransaction t = 0;
+      ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+      for (std::uint32_t i = 0; i < kPerPage; ++i) ASSERT_EQ(id(tvproject::addItem(counter_, ++n, t)), 0u);
+      ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+    }
+    for (std::uint64_t c : charts) paths.push_back(pathOf(c));
+  }
+  close();
+  for (int k = 0; k < kCharts; ++k)
+    for (std::uint64_t b : blocks[k]) ASSERT_EQ(b >> q::kLazyPageBits, charts[k] >> q::kLazyPageBits) << "on its chart's page";
+  struct Ask {
+    int chart;
+    const char* name;
+    std::uint64_t found;  // 0: none
+  };
+  const Ask asks[] = {
+      {4, "B1", blocks[4][1]}, {4, "B9", 0}, {1, "B0", blocks[1][0]}, {1, "b0", 0}, {1, "B2", blocks[1][2]}, {4, "B1X", 0},
+  };
+
+  open();
+  ASSERT_NE(quassel_ctl_Lazy(), 0);
+  const std::uint64_t atOpen = quassel_ctl_LazyPagesBuilt();
+  std::set<std::uint64_t> asked;
+  for (const Ask& a : asks) {
+    SCOPED_TRACE(a.name);
+    std::uint64_t chart = 0;
+    ASSERT_EQ(chartAt(paths[a.chart], &chart), 0u);
+    ASSERT_EQ(chart, charts[a.chart]);
+    asked.insert(chart >> q::kLazyPageBits);
+    BlockIdNameRecord record;
+    std::memset(&record, 0, sizeof record);
+    std::snprintf(record.name, sizeof record.name, "%s", a.name);
+    TvObjectId block = 0;
+    const std::uint32_t e = id(gl_BlockIdGet(chart, &record, &block, TV_OWN_TRANSACTION));
+    EXPECT_EQ(block, a.found);
+    EXPECT_EQ(e, a.found ? 0u : RES_BLOCK_NOT_FOUND);
+    EXPECT_LE(quassel_ctl_LazyPagesBuilt(), atOpen + asked.size()) << "only the pages of the charts asked";
+  }
+  EXPECT_NE(quassel_ctl_Lazy(), 0);
+  close();
+}
+
+// Charts by their paths and blocks by their names after a lazy open, each
+// asked in turn: as the folder holds them; inside the caller's transaction
+// that renamed the chart above another (the chart's parent stays the one a
+// look-up found for its path before) and a block; after that transaction's
+// abort; and once the store is built whole. Names differing only in case,
+// names no object bears and names under another chart find nothing. Every
+// answer is asked twice, the second as a repeated look-up is answered.
+TEST_F(LazyOpen, LookUpsByNameFollowTheCallersTransactionAndItsAbort) {
+  ASSERT_NO_FATAL_FAILURE(buildAndClose());
+  std::uint64_t p1 = 0, p2 = 0;
+  // The blocks' ids, from the store built whole.
+  auto block = [&](std::uint64_t chart, const char* name, std::uint16_t t, std::uint64_t* found) {
+    BlockIdNameRecord record;
+    std::memset(&record, 0, sizeof record);
+    std::snprintf(record.name, sizeof record.name, "%s", name);
+    TvObjectId b = 0;
+    const std::uint32_t e = id(gl_BlockIdGet(chart, &record, &b, t));
+    *found = b;
+    return e;
+  };
+  open();
+  quassel_ctl_Dump();
+  ASSERT_EQ(quassel_ctl_Lazy(), 0);
+  ASSERT_EQ(block(main_, "P1", TV_OWN_TRANSACTION, &p1), 0u);
+  ASSERT_EQ(block(sub_, "P2", TV_OWN_TRANSACTION, &p2), 0u);
+  ASSERT_NE(p1, 0u);
+  ASSERT_NE(p2, 0u);
+  close();
+
+  const std::string mainPath = subPath_.substr(0, subPath_.rfind('\\'));
+  const std::string cpuPath = mainPath.substr(0, mainPath.rfind('\\'));
+  ASSERT_EQ(mainPath, cpuPath + "\\FIC_101");
+  ASSERT_EQ(subPath_, mainPath + "\\FIC_101_SUB");
+  struct Ask {
+    std::string path;       // a chart by its path, when block is null
+    std::uint64_t chart;    // else a block by its name in this chart
+    const char* block;
+    std::uint64_t built, inside, aborted;  // found: as built, inside the transaction, after the abort (0: none)
+  };
+  const Ask asks[] = {
+      {subPath_, 0, nullptr, sub_, 0, sub_},
+      {cpuPath + "\\FIC_1X\\FIC_101_SUB", 0, nullptr, 0, sub_, 0},
+      {mainPath, 0, nullptr, main_, 0, main_},
+      {cpuPath + "\\FIC_1X", 0, nullptr, 0, main_, 0},
+      {latePath_, 0, nullptr, late_, late_, late_},
+      {mainPath + "\\fic_101_sub", 0, nullptr, 0, 0, 0},
+      {cpuPath + "\\fic_101\\FIC_101_SUB", 0, nullptr, 0, 0, 0},
+      {mainPath + "\\NO_SUCH", 0, nullptr, 0, 0, 0},
+      {mainPath + "\\FIC_101_SUB\\FIC_101_SUB", 0, nullptr, 0, 0, 0},
+      {"", main_, "P1", p1, 0, p1},
+      {"", main_, "P1X", 0, p1, 0},
+      {"", main_, "p1", 0, 0, 0},
+      {"", sub_, "P2", p2, p2, p2},
+      {"", sub_, "p2", 0, 0, 0},
+      {"", sub_, "P1", 0, 0, 0},
+      {"", late_, "NO_SUCH", 0, 0, 0},
+  };
+  // Each ask twice in transaction t against the column wanted.
+  auto check = [&](std::uint16_t t, std::uint64_t Ask::*wanted) {
+    for (int twice = 0; twice < 2; ++twice)
+      for (const Ask& a : asks) {
+        std::uint64_t found = 0;
+        const std::uint32_t e = a.block ? block(a.chart, a.block, t, &found) : id(gl_ChartIdGet(project_, a.path.c_str(), &found, t));
+        const std::uint64_t want = a.*wanted;
+        SCOPED_TRACE(a.block ? std::string(a.block) : a.path);
+        EXPECT_EQ(found, want);
+        EXPECT_EQ(e, want ? 0u : a.block ? RES_BLOCK_NOT_FOUND : RES_CHART_NOT_FOUND);
+      }
+  };
+
+  open();
+  ASSERT_NE(quassel_ctl_Lazy(), 0);
+  {
+    SCOPED_TRACE("as built");
+    check(TV_OWN_TRANSACTION, &Ask::built);
+  }
+  EXPECT_NE(quassel_ctl_Lazy(), 0) << "the look-ups built parts, not the store";
+  {
+    SCOPED_TRACE("inside the transaction");
+    tvtest::Tx tx;
+    ASSERT_EQ(id(gl_ChartRename(main_, "FIC_1X", tx.h())), 0u);
+    ASSERT_EQ(id(jix_BlockRename(p1, "P1X", tx.h())), 0u);
+    check(tx.h(), &Ask::inside);
+    tx.abort();
+  }
+  {
+    SCOPED_TRACE("after the abort");
+    check(TV_OWN_TRANSACTION, &Ask::aborted);
+  }
+  quassel_ctl_Dump();
+  ASSERT_EQ(quassel_ctl_Lazy(), 0);
+  {
+    SCOPED_TRACE("built whole");
+    check(TV_OWN_TRANSACTION, &Ask::built);
+  }
   close();
 }
 

@@ -2601,9 +2601,9 @@ std::uint32_t ProjectFile::settle(const Store& store) {
       rows.inverses[{kind, id}] = other ? std::optional<std::uint64_t>(other) : std::nullopt;
     }
     for (const KeyRow& k : session_.keys) {
-      const KeyList* l = store.keys(k.owner, k.kind);
-      const KeyEntry* e = l ? l->entry(k.key, k.id) : nullptr;
-      rows.keys[KeyName{k.owner, k.kind, k.key, k.id}] = e ? std::optional<KeyData>(e->data()) : std::nullopt;
+      KeyData data{};
+      const bool there = store.keyRowData(k.owner, k.kind, k.key, k.id, &data);
+      rows.keys[KeyName{k.owner, k.kind, k.key, k.id}] = there ? std::optional<KeyData>(data) : std::nullopt;
     }
     rows.nextId = std::max(rows.nextId, store.nextId());
     // A file of format 3 gets its table of standing rewrites.

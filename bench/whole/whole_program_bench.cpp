@@ -56,9 +56,9 @@
 // compaction); each state is made from it by untimed sessions, the same on
 // both sides: right after the compaction; after 1, 1,000 and 5,000 small
 // commits (a parameter value each, in a session that then closes); with a
-// fold pending (sessions of small commits whose closes left them in the log,
-// up to where one more commit takes the log past a quarter of the image, the
-// bound past which the close after it compacts);
+// fold pending (sessions of small commits up to where one more commit takes
+// the log past a quarter of the image, or the records they rewrote past half
+// of it: the bounds past which the close after it compacts);
 // after a killed writer (a process killed with SIGKILL while making its next
 // small commit after 1,000); after a session that made three blocks in a
 // chart, deleted a block of another and moved one more of it to the first.
@@ -2553,20 +2553,32 @@ std::string loadAverage() {
   return a + " " + b + " " + c;
 }
 
-// Bytes of the log's entries in our folder at dir (every commit since the
-// last compaction: what the store weighs against the image when it closes),
-// and their count: read with SQLite from a copy, which is then removed.
-std::pair<double, std::size_t> logSince(const std::string& dir, const std::string& scratch) {
+// What a close weighs against the image in our folder at dir: the bytes of
+// the log's entries (every commit not yet settled, and the settled entry of
+// the rows the standing rewrites do not take), their count, and the bytes of
+// the standing rewrites (the records later sessions wrote over the image's).
+// Read with SQLite from a copy, which is then removed.
+struct Pending {
+  double logBytes = 0;
+  std::size_t entries = 0;
+  double rewriteBytes = 0;
+};
+Pending pendingOf(const std::string& dir, const std::string& scratch) {
   copySide(dir, scratch, true);
   Lite l;
   l.open((scratch + "/plant/charts.db").c_str());
+  Pending p;
   sqlite3_stmt* sum = l.prepare("SELECT total(length(entry)), count(*) FROM log");
   require(sqlite3_step(sum) == SQLITE_ROW, "the log's size");
-  const std::pair<double, std::size_t> r{sqlite3_column_double(sum, 0), static_cast<std::size_t>(sqlite3_column_int64(sum, 1))};
+  p.logBytes = sqlite3_column_double(sum, 0);
+  p.entries = static_cast<std::size_t>(sqlite3_column_int64(sum, 1));
   sqlite3_reset(sum);
+  sqlite3_stmt* standing = l.prepare("SELECT value FROM meta WHERE name = 'rewrites_bytes'");
+  if (sqlite3_step(standing) == SQLITE_ROW) p.rewriteBytes = sqlite3_column_double(standing, 0);
+  sqlite3_reset(standing);
   l.close();
   std::filesystem::remove_all(scratch);
-  return r;
+  return p;
 }
 
 // The states a folder is left in, each made from the compacted folder by
@@ -2658,32 +2670,38 @@ void projectFolder(const char* self, bool quick, std::vector<std::size_t> sizes)
           }
         }
       } else if (s.made == Made::foldPending) {
-        // Sessions of small commits whose closes leave them in the log, until
-        // one more commit would take the log past a quarter of the image: the
-        // bound past which a close compacts (folds the log into the tables
-        // under a new image). The measured commit then passes it, and the
-        // close after it compacts.
+        // Sessions of small commits until one more commit would take what a
+        // close weighs against the image past its bound: the log's bytes past
+        // a quarter of the image, or the standing rewrites' past half of it.
+        // Past either, the close compacts (folds the log and the rewrites
+        // into the tables under a new image). The measured commit then comes
+        // as near to it as one commit can.
         const double image = static_cast<double>(std::filesystem::file_size(dir + "/plant/charts.db.image"));
-        const double bound = image / 4;
-        std::size_t total = 0, entries = 0;
-        double logged = 0, entry = 0;
+        const double logBound = image / 4, rewriteBound = image / 2;
+        std::size_t total = 0;
+        Pending p;
+        double share = 0, perCommit = 0;  // of the nearer bound
         for (int round = 0; round < 40; ++round) {
           // Half the room left each time (so that a round seldom passes the
-          // bound), until a commit of the log's mean entry no longer fits.
-          const double room = bound - logged;
-          if (entry != 0 && room < entry) break;
-          const std::size_t k = entry == 0 ? 8 : std::max<std::size_t>(1, static_cast<std::size_t>(room / entry / 2));
+          // bound), until one commit's share no longer fits.
+          const double room = 1 - share;
+          if (perCommit != 0 && room < perCommit) break;
+          const std::size_t k = perCommit == 0 ? 8 : std::max<std::size_t>(1, static_cast<std::size_t>(room / perCommit / 2));
           inChild(self, "commits-ours-" + std::to_string(k), dir + "/plant", dir + "/direct.db", charts);
           total += k;
-          const auto log = logSince(dir, scratch);
-          logged = log.first;
-          entries = log.second;
-          if (entries) entry = logged / static_cast<double>(entries);
+          p = pendingOf(dir, scratch);
+          const double now = std::max(p.logBytes / logBound, p.rewriteBytes / rewriteBound);
+          // A compaction came after all (a share that fell): start the count again.
+          if (now < share) break;
+          if (now > share) perCommit = std::max(perCommit == 0 ? 0.0 : perCommit * 0.5, (now - share) / static_cast<double>(k));
+          share = now;
         }
         inChild(self, "commits-sqlite-" + std::to_string(total), dir + "/plant", dir + "/direct.db", charts);
-        char text[200];
-        std::snprintf(text, sizeof text, "%zu small commits in all, %zu in the log (%.0f bytes, a quarter of the image %.0f)",
-                      total, entries, logged, bound);
+        char text[240];
+        std::snprintf(text, sizeof text,
+                      "%zu small commits in all; log %zu entries, %.0f bytes (bound %.0f); standing rewrites %.0f bytes "
+                      "(bound %.0f): %.0f%% of the nearer bound",
+                      total, p.entries, p.logBytes, logBound, p.rewriteBytes, rewriteBound, 100 * share);
         note = text;
       } else if (s.made == Made::killed) {
         killedWriter(self, "killed-ours", dir + "/plant", dir + "/direct.db", charts, s.commits);

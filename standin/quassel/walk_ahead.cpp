@@ -70,7 +70,7 @@ struct KeyAheadState {
 KeyAheadState g_keyAhead;
 
 void keyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordFrom, uint32_t recordTo, uint16_t up,
-                  uint32_t upFrom, uint32_t upTo);
+                  uint32_t upFrom, uint32_t upTo, int lead = 0);
 
 }  // namespace
 
@@ -82,7 +82,7 @@ void tms_KeyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t re
 
 void tms_KeyWalkAheadRecord(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordFrom, uint32_t recordTo) {
   keyWalkAhead(owner, keyKind, id, recordFrom, recordTo > recordFrom ? recordTo : recordFrom + 1, TMS_LINK_KIND_NONE,
-               0, 0);
+               0, 0, 3);
 }
 
 void tms_KeyWalkAheadUp(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordOffset, uint16_t up,
@@ -94,10 +94,10 @@ void tms_KeyWalkAheadUp(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t 
 
 namespace {
 
-// The key walk's look-ahead: of the object two entries ahead its record's
-// lines from recordFrom to recordTo (at least one).
+// The key walk's look-ahead: of the object two entries ahead (lead more:
+// further) its record's lines from recordFrom to recordTo (at least one).
 void keyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordFrom, uint32_t recordTo, uint16_t up,
-                  uint32_t upFrom, uint32_t upTo) {
+                  uint32_t upFrom, uint32_t upTo, int lead) {
   const Store& s = store();
   KeyAheadState& k = g_keyAhead;
   KeyList::const_iterator it;
@@ -152,6 +152,10 @@ void keyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t record
           if (const void* x = u->extraBlock()) __builtin_prefetch(x);
         }
       }
+  // A walk whose steps read whole records asks for them further ahead: each
+  // stage below lead entries further on.
+  for (int i = 0; i < lead; ++i)
+    if (++it == k.list->end()) return;
   // The one after it is read by the next step's filter: its record's line
   // now, its slot having been asked for by the call before; and the slot of
   // the object it hangs under over up, whose id its slot holds.

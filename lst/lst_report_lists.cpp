@@ -131,12 +131,6 @@ struct BodyFacts {
   char path[sizeof OutLstBlock::path] = {};
 };
 
-// Copies n bytes through the C library: for a length known only at run time
-// its vector loop, where a fixed length of a few hundred bytes is inlined as
-// a string instruction that starts slowly.
-[[gnu::noinline]] void copyBytes(void* to, const void* from, std::size_t n) { std::memcpy(to, from, n); }
-// Zeroes n bytes likewise.
-[[gnu::noinline]] void clearBytes(void* to, std::size_t n) { std::memset(to, 0, n); }
 struct KeptBodies {
   std::uint64_t stamp = 0;
   std::unordered_map<std::uint64_t, BodyFacts> bodies;
@@ -490,10 +484,10 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockRead(TvObjectId block, OutLstBlock*
   out->blockId = block;
   const void* b = nullptr;
   if (std::uint64_t x = readAt(c, block, OK_BLOCK, rec::block::kSize, 3, &b)) return x;
-  rec::block::name.get(b, out->name, sizeof out->name);
+  textInto(rec::block::name, b, out->name, sizeof out->name);
   out->marker = rec::block::marker.get(b);
   // The comment the server answers for a block is the one its record holds.
-  rec::block::comment.get(b, out->comment, sizeof out->comment);
+  textInto(rec::block::comment, b, out->comment, sizeof out->comment);
   // The type's name, as kept while the store stands as it was when it was
   // read.
   std::uint64_t stamp = 0;

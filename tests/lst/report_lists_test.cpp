@@ -543,7 +543,8 @@ TEST_F(ReportLists, BlockReadsAndTypeListsFollowChangesOfTheTypeAndBodyInTheCall
     std::vector<std::uint64_t> ids;
     for (const Item& i : walk([&](std::int32_t mode) {
            TvObjectId block = 0;
-           return item(lst_BlockTypeBlocksGet(mode, pid, &block, t), block);
+           const TvResult r = lst_BlockTypeBlocksGet(mode, pid, &block, t);
+           return item(r, block);
          }))
       if (i.answer == 0 || i.answer == RES_LAST_ITEM) ids.push_back(i.id);
     std::sort(ids.begin(), ids.end());

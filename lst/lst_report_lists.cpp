@@ -340,13 +340,13 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockTypeBlocksGet(int32_t mode, TvObjec
   // it stood then.
   KeptTypeName& kept = g_typeBlocksName;
   std::uint64_t stamp = 0;
-  const bool stamped = !failed(c.entryStamp(&stamp));
-  if (!stamped || !kept.holds(stamp, blockType)) {
+  if (std::uint64_t x = c.entryStamp(&stamp); failed(x)) return c.callee(x, 11);
+  if (!kept.holds(stamp, blockType)) {
     kept.type = 0;
     const void* y = nullptr;
     if (std::uint64_t x = readAt(c, blockType, OK_BLOCK_TYPE, rec::block_type::kSize, 10, &y)) return x;
     rec::block_type::name.get(y, kept.name, sizeof kept.name);
-    if (stamped) kept.keep(stamp, blockType);
+    kept.keep(stamp, blockType);
   }
   char name[25] = {};
   std::memcpy(name, kept.name, sizeof name);
@@ -491,20 +491,18 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockRead(TvObjectId block, OutLstBlock*
   // The type's name, as kept while the store stands as it was when it was
   // read.
   std::uint64_t stamp = 0;
-  const bool stamped = !failed(c.entryStamp(&stamp));
+  if (std::uint64_t x = c.entryStamp(&stamp); failed(x)) return c.callee(x, 31);
   const std::uint64_t type = rec::block::blockTypeId.get(b);
   KeptTypeName& typeName = g_blockTypeName;
-  if (stamped && typeName.holds(stamp, type)) {
+  if (typeName.holds(stamp, type)) {
     std::memcpy(out->typeName, typeName.name, sizeof out->typeName);
   } else {
     typeName.type = 0;
     const void* y = nullptr;
     if (std::uint64_t x = readAt(c, type, OK_BLOCK_TYPE, rec::block_type::kSize, 4, &y)) return x;
     rec::block_type::name.get(y, out->typeName, sizeof out->typeName);
-    if (stamped) {
-      std::memcpy(typeName.name, out->typeName, sizeof typeName.name);
-      typeName.keep(stamp, type);
-    }
+    std::memcpy(typeName.name, out->typeName, sizeof typeName.name);
+    typeName.keep(stamp, type);
   }
   std::uint64_t body = 0;
   std::uint64_t r = parentOver(tt, LK_CONTENT, block, &body);
@@ -516,10 +514,10 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockRead(TvObjectId block, OutLstBlock*
     return c.callee(r, 11);
   }
   // The body's facts as kept, while the store stands as it was when they
-  // were read; else read anew (kept when the stamp could be read).
+  // were read; else read anew.
   KeptBodies& kept = g_blockBodies;
-  if (!stamped || kept.stamp != stamp) kept.clear();
-  if (const BodyFacts* f = stamped ? kept.find(body) : nullptr) {
+  if (kept.stamp != stamp) kept.clear();
+  if (const BodyFacts* f = kept.find(body)) {
     out->fBehaviour = f->fBehaviour;
     out->chartId = f->chartId;
     out->rootChartId = f->rootChartId;
@@ -539,8 +537,10 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockRead(TvObjectId block, OutLstBlock*
     return c.callee(x, 21);
   composePath(out->path, path, {address});
   if (std::uint64_t x = srv_ReplicationIdGet(tt, body, &out->chartId); failed(x)) return c.callee(x, 25);
+  // Kept only when the reads left the store as it was.
   std::uint64_t after = 0;
-  if (stamped && !failed(tms_ChangeStampGet(tt, &after)) && after == stamp) {
+  if (std::uint64_t x = tms_ChangeStampGet(tt, &after); failed(x)) return c.callee(x, 32);
+  if (after == stamp) {
     kept.stamp = stamp;
     BodyFacts& facts = kept.bodies[body];
     facts.fBehaviour = out->fBehaviour;

@@ -17,6 +17,7 @@
 #include <talvex/talvex.h>
 
 #include "morrin/core/control.h"
+#include "quassel/control.h"
 #include "records/block_type.h"
 #include "records/jix_body.h"
 #include "support/charts.h"
@@ -585,6 +586,40 @@ TEST_F(ReportLists, BlockReadsAndTypeListsFollowChangesOfTheTypeAndBodyInTheCall
     ASSERT_EQ(read(gl_TransactionAbort(t)).id, 0u);
     EXPECT_EQ(blockRead(b2, kOwn), std::make_pair(std::string("PID"), 0));
     EXPECT_EQ(typeBlocks(kOwn), all);
+  }
+}
+
+// The store's change stamp, which tells whether what a read keeps still
+// holds, fails: the read fails there, in its own transaction, whether it
+// would have used what it keeps or read anew.
+TEST_F(ReportLists, AFailedChangeStampFailsTheBlockReadsAndTypeLists) {
+  constexpr std::uint32_t kPlanted = 0x5000D;
+  struct Case {
+    const char* call;
+    int nth;  // which of the call's stamp questions fails
+    std::uint16_t location;
+  } cases[] = {{"lst_BlockTypeBlocksGet", 1, 11}, {"lst_BlockRead", 1, 31}, {"lst_BlockRead", 2, 32}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.call) + " " + std::to_string(k.nth));
+    // A write first: nothing either read keeps holds.
+    {
+      tvtest::Tx tx;
+      void* w = nullptr;
+      ASSERT_EQ(read(tms_ObjectWrite(tx.h(), b3, &w)).id, 0u);
+      tx.commit();
+    }
+    quassel_ctl_FailCall("tms_ChangeStampGet", k.nth, kPlanted);
+    TvObjectId block = 0;
+    OutLstBlock out{};
+    const bool blockRead = std::string(k.call) == "lst_BlockRead";
+    const tvtest::Word w = blockRead ? read(lst_BlockRead(b1, &out, kOwn))
+                                     : read(lst_BlockTypeBlocksGet(MODE_FIRST, pid, &block, kOwn));
+    quassel_ctl_Reset();
+    EXPECT_EQ(w.id, kPlanted);
+    EXPECT_EQ(w.location, k.location);
+    // And the next read answers as ever.
+    EXPECT_EQ(read(lst_BlockRead(b1, &out, kOwn)).id, 0u);
+    EXPECT_STREQ(out.name, "B1");
   }
 }
 

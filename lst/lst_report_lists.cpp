@@ -19,6 +19,7 @@
 #include <morrin/generation/y5_lists.h>
 #include <quassel/change_stamp.h>
 #include <quassel/counts.h>
+#include <quassel/walk_ahead.h>
 #include <quassel.h>
 #include <records/block.h>
 #include <records/block_type.h>
@@ -116,20 +117,55 @@ struct LinkCursor {
 alignas(8) thread_local LinkCursor g_taskElements, g_groupBlocks;
 
 // What a block's read takes from the chart body holding it (the chart, the
-// root chart and the path of the body within it), kept per body while the
-// store's change stamp stays: a listing reads the blocks of a few charts in
-// turn (the blocks of a type, by name), and each would ask the server the
-// same of its body again. Kept only when the store did not change while it
-// was read; all are dropped when the stamp moves.
+// root chart, the path of the body within it and the body's fail-safe
+// behaviour), kept per body while the store's change stamp stays: a listing
+// reads the blocks of a few charts in turn (the blocks of a type, by name),
+// and each would ask the server the same of its body again. Kept only when
+// the store did not change while it was read; all are dropped when the stamp
+// moves. The body met last is looked at first: the blocks of a type follow
+// each other chart by chart.
 struct BodyFacts {
   std::uint64_t chartId = 0, rootChartId = 0;
+  std::int32_t fBehaviour = 0;
+  std::size_t pathLength = 0;  // of the terminated text in path
   char path[sizeof OutLstBlock::path] = {};
 };
+
 struct KeptBodies {
   std::uint64_t stamp = 0;
   std::unordered_map<std::uint64_t, BodyFacts> bodies;
+  std::uint64_t lastBody = 0;  // 0: none
+  const BodyFacts* last = nullptr;
+  void clear() {
+    bodies.clear();
+    stamp = 0;
+    lastBody = 0;
+    last = nullptr;
+  }
+  const BodyFacts* find(std::uint64_t body) {
+    if (body == lastBody && last) return last;
+    auto at = bodies.find(body);
+    if (at == bodies.end()) return nullptr;
+    lastBody = body;
+    last = &at->second;
+    return last;
+  }
 };
 thread_local KeptBodies g_blockBodies;
+
+// The name of a block type as read while the store's change stamp was stamp
+// (type 0: none kept): the steps of a walk over its blocks, and the reads of
+// its blocks, would read the type's record again and again.
+struct KeptTypeName {
+  std::uint64_t stamp = 0, type = 0;
+  char name[sizeof OutLstBlock::typeName] = {};
+  bool holds(std::uint64_t now, std::uint64_t id) const { return type != 0 && type == id && stamp == now; }
+  void keep(std::uint64_t now, std::uint64_t id) {
+    stamp = now;
+    type = id;
+  }
+};
+thread_local KeptTypeName g_typeBlocksName, g_blockTypeName;
 
 // A key-list walk starts over; its place is kept by the store's cursor.
 void restart(KeyCursor& k) { k.started = false; }
@@ -300,13 +336,28 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockTypeBlocksGet(int32_t mode, TvObjec
   if (!c.begun()) return c.result();
   KeyCursor& k = g_typeBlocks;
   if (std::uint64_t x = walkStart(c, mode, k, blockType, OK_BLOCK_TYPE, RES_NOT_BLOCK_TYPE, 3)) return x;
-  const void* y = nullptr;
-  if (std::uint64_t x = readAt(c, blockType, OK_BLOCK_TYPE, rec::block_type::kSize, 10, &y)) return x;
+  // The type's name, as read at the step before while the store stands as
+  // it stood then.
+  KeptTypeName& kept = g_typeBlocksName;
+  std::uint64_t stamp = 0;
+  if (std::uint64_t x = c.entryStamp(&stamp); failed(x)) return c.callee(x, 11);
+  if (!kept.holds(stamp, blockType)) {
+    kept.type = 0;
+    const void* y = nullptr;
+    if (std::uint64_t x = readAt(c, blockType, OK_BLOCK_TYPE, rec::block_type::kSize, 10, &y)) return x;
+    rec::block_type::name.get(y, kept.name, sizeof kept.name);
+    kept.keep(stamp, blockType);
+  }
   char name[25] = {};
-  rec::block_type::name.get(y, name, sizeof name);
+  std::memcpy(name, kept.name, sizeof name);
   const KeyAt at{16, 17, 18, 19};
   bool last = false;
   if (std::uint64_t x = keyStep(c, mode, blockType, KK_BLOCK_OF_TYPE, name, k, block, at, &last)) return x;
+  // A listing reads each block it is given: the records of the next ones
+  // are asked of the store ahead (a hint, which changes and answers nothing).
+  if (!last)
+    tms_KeyWalkAheadRecord(blockType, KK_BLOCK_OF_TYPE, *block, static_cast<std::uint32_t>(rec::block::name.off),
+                           static_cast<std::uint32_t>(rec::block::blockTypeId.end()));
   return itemEnd(c, last, at);
 }
 
@@ -426,42 +477,55 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_SfcRead(TvObjectId object, OutLstSfc* ou
 TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockRead(TvObjectId block, OutLstBlock* out, TvTransaction t) {
   Call c(kBlockRead, t, TM_READ_LIGHT, Via::Server);
   if (!out) return c.fail(RES_INVALID_VALUE, kRefusedAt);
-  std::memset(out, 0, sizeof *out);
+  clearBytes(out, sizeof *out);
   if (!c.begun()) return c.result();
   const std::uint16_t tt = c.t();
   if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
   out->blockId = block;
   const void* b = nullptr;
   if (std::uint64_t x = readAt(c, block, OK_BLOCK, rec::block::kSize, 3, &b)) return x;
-  rec::block::name.get(b, out->name, sizeof out->name);
+  textInto(rec::block::name, b, out->name, sizeof out->name);
   out->marker = rec::block::marker.get(b);
-  const void* y = nullptr;
-  if (std::uint64_t x = readAt(c, rec::block::blockTypeId.get(b), OK_BLOCK_TYPE, rec::block_type::kSize, 4, &y))
-    return x;
-  rec::block_type::name.get(y, out->typeName, sizeof out->typeName);
-  if (std::uint64_t x = srv_FBehaviourCheck(tt, block, &out->fBehaviour); failed(x)) return c.callee(x, 5);
-  char comment[SRV_COMMENT_SIZE] = {};
-  if (std::uint64_t x = srv_ObjectCommentGet(tt, block, comment); failed(x)) return c.callee(x, 6);
-  copyText(out->comment, sizeof out->comment, comment, 80);
+  // The comment the server answers for a block is the one its record holds.
+  textInto(rec::block::comment, b, out->comment, sizeof out->comment);
+  // The type's name, as kept while the store stands as it was when it was
+  // read.
+  std::uint64_t stamp = 0;
+  if (std::uint64_t x = c.entryStamp(&stamp); failed(x)) return c.callee(x, 31);
+  const std::uint64_t type = rec::block::blockTypeId.get(b);
+  KeptTypeName& typeName = g_blockTypeName;
+  if (typeName.holds(stamp, type)) {
+    std::memcpy(out->typeName, typeName.name, sizeof out->typeName);
+  } else {
+    typeName.type = 0;
+    const void* y = nullptr;
+    if (std::uint64_t x = readAt(c, type, OK_BLOCK_TYPE, rec::block_type::kSize, 4, &y)) return x;
+    rec::block_type::name.get(y, out->typeName, sizeof out->typeName);
+    std::memcpy(typeName.name, out->typeName, sizeof typeName.name);
+    typeName.keep(stamp, type);
+  }
   std::uint64_t body = 0;
   std::uint64_t r = parentOver(tt, LK_CONTENT, block, &body);
-  if (errorId(r) == kNoParent) return c.fail(RES_DB_INCONSISTENT, 10);
-  if (failed(r)) return c.callee(r, 11);
-  // The body's facts as kept, while the store stands as it was when they
-  // were read; else read anew (kept when the stamp could be read).
-  KeptBodies& kept = g_blockBodies;
-  std::uint64_t stamp = 0;
-  const bool stamped = !failed(tms_ChangeStampGet(tt, &stamp));
-  if (!stamped || kept.stamp != stamp) {
-    kept.bodies.clear();
-    kept.stamp = 0;
+  if (failed(r)) {
+    // The server's behaviour check climbs to the body first: its failure is
+    // the one the read answers.
+    if (std::uint64_t x = srv_FBehaviourCheck(tt, block, &out->fBehaviour); failed(x)) return c.callee(x, 5);
+    if (errorId(r) == kNoParent) return c.fail(RES_DB_INCONSISTENT, 10);
+    return c.callee(r, 11);
   }
-  if (auto at = kept.bodies.find(body); stamped && at != kept.bodies.end()) {
-    out->chartId = at->second.chartId;
-    out->rootChartId = at->second.rootChartId;
-    std::memcpy(out->path, at->second.path, sizeof out->path);
+  // The body's facts as kept, while the store stands as it was when they
+  // were read; else read anew.
+  KeptBodies& kept = g_blockBodies;
+  if (kept.stamp != stamp) kept.clear();
+  if (const BodyFacts* f = kept.find(body)) {
+    out->fBehaviour = f->fBehaviour;
+    out->chartId = f->chartId;
+    out->rootChartId = f->rootChartId;
+    // The text and its terminator: the rest of the field is zero already.
+    copyBytes(out->path, f->path, f->pathLength + 1);
     return c.end(RES_OK, 30);
   }
+  if (std::uint64_t x = srv_FBehaviourCheck(tt, block, &out->fBehaviour); failed(x)) return c.callee(x, 5);
   char address[SRV_SYMBOLIC_ADDRESS_SIZE] = {};
   if (std::uint64_t x = srv_ObjectSymbolicAddressGet(tt, body, address, 0); failed(x)) return c.callee(x, 12);
   if (std::uint64_t x = srv_RootChartIdGet(tt, body, &out->rootChartId); failed(x)) return c.callee(x, 20);
@@ -473,13 +537,19 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockRead(TvObjectId block, OutLstBlock*
     return c.callee(x, 21);
   composePath(out->path, path, {address});
   if (std::uint64_t x = srv_ReplicationIdGet(tt, body, &out->chartId); failed(x)) return c.callee(x, 25);
+  // Kept only when the reads left the store as it was.
   std::uint64_t after = 0;
-  if (stamped && !failed(tms_ChangeStampGet(tt, &after)) && after == stamp) {
+  if (std::uint64_t x = tms_ChangeStampGet(tt, &after); failed(x)) return c.callee(x, 32);
+  if (after == stamp) {
     kept.stamp = stamp;
     BodyFacts& facts = kept.bodies[body];
+    facts.fBehaviour = out->fBehaviour;
     facts.chartId = out->chartId;
     facts.rootChartId = out->rootChartId;
     std::memcpy(facts.path, out->path, sizeof facts.path);
+    facts.pathLength = strnlen(facts.path, sizeof facts.path - 1);
+    kept.lastBody = body;
+    kept.last = &facts;
   }
   return c.end(RES_OK, 30);
 }

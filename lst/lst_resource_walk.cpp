@@ -213,7 +213,7 @@ std::uint64_t Report::run() {
   // 3. Selections.
   if (std::uint64_t r = selection(&done); failed(r) || done) return r;
   // 4. The mapping (the server clears the whole record first).
-  std::memset(&rec_, 0, sizeof rec_);
+  clearBytes(&rec_, sizeof rec_);
   if (std::uint64_t r = srv_MappingResultsGet(t_, object_, &m_, 0); failed(r)) return res_.callee(r, 15);
   if (m_.mapped == 0) return res_.at(RES_OK, 16);
   if (kind_ == OK_PARA && m_.mappedObjectId == 0) return res_.at(RES_OK, 16);

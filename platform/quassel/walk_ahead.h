@@ -26,6 +26,12 @@ void tms_KeyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t re
 // TMS_LINK_KIND_NONE for up: tms_KeyWalkAhead.
 void tms_KeyWalkAheadUp(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordOffset, uint16_t up,
                         uint32_t upFrom, uint32_t upTo);
+// As tms_KeyWalkAhead, for a walk whose step reads of each entry's object its
+// record from byte recordFrom to recordTo (more than the one line at an
+// offset): all of those lines, and each stage of the look-ahead three
+// entries further on (the record of the object five entries ahead): a step
+// that reads several lines of each record gives each line more time.
+void tms_KeyWalkAheadRecord(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordFrom, uint32_t recordTo);
 
 // A walk over link has just delivered child. When the walk goes on from the
 // child it delivered last (this call follows the previous one's child), the

@@ -69,16 +69,35 @@ struct KeyAheadState {
 };
 KeyAheadState g_keyAhead;
 
+void keyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordFrom, uint32_t recordTo, uint16_t up,
+                  uint32_t upFrom, uint32_t upTo, int lead = 0);
+
 }  // namespace
 
 extern "C" {
 
 void tms_KeyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordOffset) {
-  tms_KeyWalkAheadUp(owner, keyKind, id, recordOffset, TMS_LINK_KIND_NONE, 0, 0);
+  keyWalkAhead(owner, keyKind, id, recordOffset, recordOffset + 1, TMS_LINK_KIND_NONE, 0, 0);
+}
+
+void tms_KeyWalkAheadRecord(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordFrom, uint32_t recordTo) {
+  keyWalkAhead(owner, keyKind, id, recordFrom, recordTo > recordFrom ? recordTo : recordFrom + 1, TMS_LINK_KIND_NONE,
+               0, 0, 3);
 }
 
 void tms_KeyWalkAheadUp(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordOffset, uint16_t up,
                         uint32_t upFrom, uint32_t upTo) {
+  keyWalkAhead(owner, keyKind, id, recordOffset, recordOffset + 1, up, upFrom, upTo);
+}
+
+}  // extern "C"
+
+namespace {
+
+// The key walk's look-ahead: of the object two entries ahead (lead more:
+// further) its record's lines from recordFrom to recordTo (at least one).
+void keyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordFrom, uint32_t recordTo, uint16_t up,
+                  uint32_t upFrom, uint32_t upTo, int lead) {
   const Store& s = store();
   KeyAheadState& k = g_keyAhead;
   KeyList::const_iterator it;
@@ -133,13 +152,20 @@ void tms_KeyWalkAheadUp(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t 
           if (const void* x = u->extraBlock()) __builtin_prefetch(x);
         }
       }
+  // A walk whose steps read whole records asks for them further ahead: each
+  // stage below lead entries further on.
+  for (int i = 0; i < lead; ++i)
+    if (++it == k.list->end()) return;
   // The one after it is read by the next step's filter: its record's line
   // now, its slot having been asked for by the call before; and the slot of
   // the object it hangs under over up, whose id its slot holds.
   if (++it == k.list->end()) return;
   if (full) {
     if (const Object* o = s.find(it->id()); o) {
-      if (recordOffset < o->record.size()) __builtin_prefetch(o->record.data() + recordOffset);
+      const char* r = reinterpret_cast<const char*>(o->record.data());
+      const std::size_t end = std::min<std::size_t>(recordTo, o->record.size());
+      for (std::size_t at = recordFrom; at < end; at += 64) __builtin_prefetch(r + at);
+      if (recordFrom + 64 < end) __builtin_prefetch(r + end - 1);
       if (withUp)
         if (const LinkNode* n = o->node(up); n && n->parent) s.loadPrefetch(n->parent);
     }
@@ -157,6 +183,10 @@ void tms_KeyWalkAheadUp(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t 
   if (++it == k.list->end()) return;
   __builtin_prefetch(&*it);
 }
+
+}  // namespace
+
+extern "C" {
 
 void tms_LinkWalkAhead(uint64_t child, uint16_t link, uint16_t up) { tms_LinkWalkAheadUp(child, link, up, 0, 0); }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -16,7 +17,9 @@
 #include <talvex/talvex.h>
 
 #include "morrin/core/control.h"
+#include "quassel/control.h"
 #include "records/block_type.h"
+#include "records/jix_body.h"
 #include "support/charts.h"
 #include "support/connections.h"
 #include "support/fixture.h"
@@ -525,6 +528,99 @@ TEST_F(ReportLists, BlockReadsFollowARenameOfTheirChartInTheCallersTransaction) 
   EXPECT_TRUE(endsWith(pathOf(b3, t), "C2"));
   ASSERT_EQ(read(gl_TransactionAbort(t)).id, 0u);
   EXPECT_EQ(pathOf(b2, kOwn), before);
+}
+
+// What the reads of a block and the list of a type's blocks take from the
+// type (its name) and from the chart body (its fail-safe byte) follows a
+// rename of the type and a write of the body between two reads in the
+// caller's transaction, and their abort.
+TEST_F(ReportLists, BlockReadsAndTypeListsFollowChangesOfTheTypeAndBodyInTheCallersTransaction) {
+  auto blockRead = [](std::uint64_t block, TvTransaction t) {
+    OutLstBlock r{};
+    EXPECT_EQ(read(lst_BlockRead(block, &r, t)).id, 0u);
+    return std::make_pair(std::string(r.typeName), r.fBehaviour);
+  };
+  auto typeBlocks = [&](TvTransaction t) {
+    std::vector<std::uint64_t> ids;
+    for (const Item& i : walk([&](std::int32_t mode) {
+           TvObjectId block = 0;
+           const TvResult r = lst_BlockTypeBlocksGet(mode, pid, &block, t);
+           return item(r, block);
+         }))
+      if (i.answer == 0 || i.answer == RES_LAST_ITEM) ids.push_back(i.id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  const std::vector<std::uint64_t> all{b1, b2, b3};
+  const std::uint64_t body = bodyOf(c1);
+  struct Case {
+    const char* change;
+    std::function<void(TvTransaction)> make;
+    std::pair<std::string, std::int32_t> changed;  // what a block of C1 reads after the change
+  } cases[] = {
+      {"type renamed", [&](TvTransaction t) { ASSERT_EQ(read(gl_ObjectRename(pid, "REG", t)).id, 0u); },
+       {"REG", 0}},
+      {"body made fail-safe",
+       [&](TvTransaction t) {
+         void* w = nullptr;
+         ASSERT_EQ(read(tms_ObjectWrite(t, body, &w)).id, 0u);
+         talvex::rec::jix_body::behaviour.set(w, 1);
+       },
+       {"PID", 1}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.change);
+    TvTransaction t = 0;
+    ASSERT_EQ(read(gl_TransactionBegin(&t, kOwn)).id, 0u);
+    TvObjectId first = 0;
+    ASSERT_EQ(read(lst_BlockTypeBlocksGet(MODE_FIRST, pid, &first, t)).id, 0u);
+    EXPECT_EQ(blockRead(b1, t), std::make_pair(std::string("PID"), 0));
+    k.make(t);
+    // Between two steps of the walk and two reads of blocks of one body.
+    TvObjectId next = 0;
+    EXPECT_EQ(read(lst_BlockTypeBlocksGet(MODE_NEXT, pid, &next, t)).id, 0u);
+    EXPECT_EQ(blockRead(b2, t), k.changed);
+    EXPECT_EQ(blockRead(b1, t), k.changed);
+    EXPECT_EQ(blockRead(b3, t).first, k.changed.first);
+    EXPECT_EQ(typeBlocks(t), all);
+    ASSERT_EQ(read(gl_TransactionAbort(t)).id, 0u);
+    EXPECT_EQ(blockRead(b2, kOwn), std::make_pair(std::string("PID"), 0));
+    EXPECT_EQ(typeBlocks(kOwn), all);
+  }
+}
+
+// The store's change stamp, which tells whether what a read keeps still
+// holds, fails: the read fails there, in its own transaction, whether it
+// would have used what it keeps or read anew.
+TEST_F(ReportLists, AFailedChangeStampFailsTheBlockReadsAndTypeLists) {
+  constexpr std::uint32_t kPlanted = 0x5000D;
+  struct Case {
+    const char* call;
+    int nth;  // which of the call's stamp questions fails
+    std::uint16_t location;
+  } cases[] = {{"lst_BlockTypeBlocksGet", 1, 11}, {"lst_BlockRead", 1, 31}, {"lst_BlockRead", 2, 32}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.call) + " " + std::to_string(k.nth));
+    // A write first: nothing either read keeps holds.
+    {
+      tvtest::Tx tx;
+      void* w = nullptr;
+      ASSERT_EQ(read(tms_ObjectWrite(tx.h(), b3, &w)).id, 0u);
+      tx.commit();
+    }
+    quassel_ctl_FailCall("tms_ChangeStampGet", k.nth, kPlanted);
+    TvObjectId block = 0;
+    OutLstBlock out{};
+    const bool blockRead = std::string(k.call) == "lst_BlockRead";
+    const tvtest::Word w = blockRead ? read(lst_BlockRead(b1, &out, kOwn))
+                                     : read(lst_BlockTypeBlocksGet(MODE_FIRST, pid, &block, kOwn));
+    quassel_ctl_Reset();
+    EXPECT_EQ(w.id, kPlanted);
+    EXPECT_EQ(w.location, k.location);
+    // And the next read answers as ever.
+    EXPECT_EQ(read(lst_BlockRead(b1, &out, kOwn)).id, 0u);
+    EXPECT_STREQ(out.name, "B1");
+  }
 }
 
 TEST_F(ReportLists, SizeEstimatesFollowMadeDeletedAndUndoneObjects) {

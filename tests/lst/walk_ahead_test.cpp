@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <talvex/lst_lists.h>
 #include <talvex/talvex.h>
 #include <quassel/child_links.h>
 #include <quassel/walk_ahead.h>
@@ -46,6 +47,10 @@ class WalkAhead : public tvtest::Fixture {
   std::uint32_t typeStep(std::int32_t mode, std::uint16_t t, std::uint64_t* item) {
     return read(iec_BlocksGet(mode, type, item, t)).id;
   }
+  // The list of a type's blocks that asks ahead for the records of the next ones.
+  std::uint32_t typeListStep(std::int32_t mode, std::uint16_t t, std::uint64_t* item) {
+    return read(lst_BlockTypeBlocksGet(mode, type, item, t)).id;
+  }
 
  protected:
   tvtest::Y5Plant y5;
@@ -60,7 +65,9 @@ TEST_F(WalkAhead, AListChangedBetweenStepsIsWalkedAsItStands) {
   struct Case {
     const char* name;
     Step step;
-  } cases[] = {{"run sequence of a task", &WalkAhead::taskStep}, {"blocks of a type", &WalkAhead::typeStep}};
+  } cases[] = {{"run sequence of a task", &WalkAhead::taskStep},
+               {"blocks of a type", &WalkAhead::typeStep},
+               {"list of a type's blocks", &WalkAhead::typeListStep}};
   for (const Case& k : cases) {
     tvtest::Tx tx;
     std::uint64_t item = 0;
@@ -84,10 +91,13 @@ TEST_F(WalkAhead, HintsAboutItemsNoListHoldsChangeNothing) {
   tms_KeyWalkAhead(type, KK_ATTRIBUTE, blocks[0], 0);
   tms_KeyWalkAhead(0, KK_BLOCK_OF_TYPE, blocks[0], 0);
   tms_KeyWalkAhead(type, KK_BLOCK_OF_TYPE, 0, 0xFFFFFFFFu);
+  tms_KeyWalkAheadRecord(type, KK_BLOCK_OF_TYPE, blocks[1], 0xFFFFFFF0u, 0xFFFFFFFFu);
+  tms_KeyWalkAheadRecord(type, KK_BLOCK_OF_TYPE, blocks[0], 400, 100);
+  tms_KeyWalkAheadRecord(0, KK_BLOCK_OF_TYPE, blocks[0], 0, 0xFFFFFFFFu);
   tms_LinkWalkAhead(0, LK_RUN_SEQ, LK_PROC_SEQ_ELEM);
   tms_LinkWalkAhead(blocks[0], LK_RUN_SEQ, TMS_LINK_KIND_NONE);
   tms_LinkWalkAhead(task, 0xFFFF, 0xFFFF);
-  for (auto step : {&WalkAhead::taskStep, &WalkAhead::typeStep}) {
+  for (auto step : {&WalkAhead::taskStep, &WalkAhead::typeStep, &WalkAhead::typeListStep}) {
     tvtest::Tx tx(TM_READ);
     std::vector<std::uint64_t> got;
     for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
@@ -97,6 +107,7 @@ TEST_F(WalkAhead, HintsAboutItemsNoListHoldsChangeNothing) {
       got.push_back(item);
       // A hint about an item no walk is at, between two steps.
       tms_KeyWalkAhead(type, KK_BLOCK_OF_TYPE, blocks[5 - got.size() % 6], 0xFFFFFFFFu);
+      tms_KeyWalkAheadRecord(type, KK_BLOCK_OF_TYPE, blocks[got.size() % 6], 0, 0xFFFFFFFFu);
       if (e == RES_LAST_ITEM) break;
     }
     EXPECT_EQ(got, blocks);

@@ -70,10 +70,27 @@ bool keyStarts(std::string_view entry, std::string_view key) {
          (entry[key.size()] == TMS_KEY_SEP && key.find(TMS_KEY_SEP) == std::string_view::npos);
 }
 
+// The record line each hinted filter reads (tms_KeyBatchFilterReads), and
+// whether its answer for the objects of that kind is the byte's
+// (tms_KeyBatchFilterTakesUnmarked: records of at least minSize bytes).
+struct FilterReads {
+  TmsFilter filter = nullptr;
+  std::uint16_t kind = 0;
+  std::uint32_t offset = 0;
+  bool rule = false;
+  std::uint32_t minSize = 0;
+};
+FilterReads g_filterReads[TMS_FILTER_HINTS];
+
 // Asks the walk's filter about an object: true when the walk passes over it.
-// A filter that failed stops the walk: *failure gets its error id.
-bool passOver(TmsFilter filter, std::uint16_t t, std::uint64_t id, std::uint32_t* failure) {
+// A filter that failed stops the walk: *failure gets its error id. An object
+// the filter's rule answers for (its live slot o, found in the store as it
+// still is) is answered by the rule.
+bool passOver(TmsFilter filter, std::uint16_t t, std::uint64_t id, std::uint32_t* failure, const Object* o = nullptr,
+              const FilterReads* rule = nullptr) {
   if (!filter || *failure) return false;
+  if (o && rule && o->kind == rule->kind && o->record.size() >= rule->minSize && rule->offset < o->record.size())
+    return o->record[rule->offset] != 0;
   std::int32_t a = filter(t, id);
   if (a < 0) {
     *failure = static_cast<std::uint32_t>(-static_cast<std::int64_t>(a));
@@ -81,14 +98,6 @@ bool passOver(TmsFilter filter, std::uint16_t t, std::uint64_t id, std::uint32_t
   }
   return a == TMS_FILTER_SKIP;
 }
-
-// The record line each hinted filter reads (tms_KeyBatchFilterReads).
-struct FilterReads {
-  TmsFilter filter = nullptr;
-  std::uint16_t kind = 0;
-  std::uint32_t offset = 0;
-};
-FilterReads g_filterReads[TMS_FILTER_HINTS];
 
 // The hint of filter (null: none).
 const FilterReads* filterReads(TmsFilter filter) {
@@ -164,6 +173,17 @@ class Ahead {
   const Object* slot_ = nullptr;
 };
 
+// Keeps a filter's hint or rule in place of its earlier one.
+void filterHint(const FilterReads& hint) {
+  if (!hint.filter) return;
+  for (FilterReads& h : g_filterReads) {
+    if (h.filter == hint.filter || !h.filter) {
+      h = hint;
+      return;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace talvex::quassel::key_batch
 
@@ -227,12 +247,17 @@ uint64_t tms_KeyBatchWithFilter(uint16_t t, int32_t mode, uint64_t owner, uint16
   const bool eager = !s.lazy();
   const std::uint64_t generation = s.generation();
   if (l) {
-    kb::Ahead ahead(s, *l, it, eager, kb::filterReads(filter));
+    const kb::FilterReads* reads = kb::filterReads(filter);
+    const kb::FilterReads* rule = reads && reads->rule ? reads : nullptr;
+    kb::Ahead ahead(s, *l, it, eager, reads);
     for (std::uint32_t i = 0;; ++i) {
       const KeyEntry* e = ahead.step(i);
       if (!e) break;
       const Object* o = ahead.slot();
-      if (kb::passOver(filter, t, e->id(), &failure)) continue;
+      // The slot answers for the object while the store is as it was when
+      // the look-ahead found it (the filter changed nothing).
+      const bool current = o && s.generation() == generation;
+      if (kb::passOver(filter, t, e->id(), &failure, current ? o : nullptr, rule)) continue;
       if (failure) return word(failure, kb::F_KEY_BATCH, 2);
       if (n == max) {  // the first entry after the batch: there is more
         more = true;
@@ -262,14 +287,11 @@ uint64_t tms_KeyBatchWithFilter(uint16_t t, int32_t mode, uint64_t owner, uint16
 }
 
 void tms_KeyBatchFilterReads(TmsFilter filter, uint16_t kind, uint32_t offset) {
-  namespace kb = talvex::quassel::key_batch;
-  if (!filter) return;
-  for (kb::FilterReads& h : kb::g_filterReads) {
-    if (h.filter == filter || !h.filter) {
-      h = kb::FilterReads{filter, kind, offset};
-      return;
-    }
-  }
+  talvex::quassel::key_batch::filterHint({filter, kind, offset, false, 0});
+}
+
+void tms_KeyBatchFilterTakesUnmarked(TmsFilter filter, uint16_t kind, uint32_t offset, uint32_t minSize) {
+  talvex::quassel::key_batch::filterHint({filter, kind, offset, true, minSize});
 }
 
 }  // extern "C"

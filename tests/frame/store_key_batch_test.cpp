@@ -187,10 +187,14 @@ TEST_F(KeyBatch, AFailedFilterLeavesTheCallersArraysAsTheyWere) {
 
 // A filter that reads a record's byte 40 (a marker): it passes over the
 // objects whose marker is set. It is hinted to the store as reading that byte
-// (or one past the record, or of another kind): the batches follow the marker
-// as the filter reads it, set between two batches in the caller's transaction
-// and in a nested one, aborted or kept.
+// (or one past the record, or of another kind), or given to it as the rule of
+// its answer for charts whose record holds some bytes: the batches follow the
+// marker as the filter reads it, set between two batches in the caller's
+// transaction and in a nested one, aborted or kept; under the rule, the
+// filter is asked about no chart the rule answers for.
+std::vector<std::uint64_t> g_asked;  // the objects the filter was asked about
 int32_t unmarked(uint16_t t, uint64_t id) {
+  g_asked.push_back(id);
   const void* r = nullptr;
   if (std::uint32_t e = rms_ErrorIdGet(tms_ObjectRead(t, id, &r))) return TMS_FILTER_FAILED(e);
   return static_cast<const std::uint8_t*>(r)[40] ? TMS_FILTER_SKIP : TMS_FILTER_TAKE;
@@ -201,21 +205,33 @@ TEST_F(KeyBatch, AHintedFilterIsAskedAsAnyAndTheBatchesFollowWhatItReads) {
     const char* what;
     std::uint16_t kind;
     std::uint32_t offset;
+    std::uint32_t ruleMinSize;  // 0: a hint only
+    bool chartsAsked;
   };
   const Row rows[] = {
-      {"the byte it reads", OK_CHART, 40},
-      {"past the record", OK_CHART, 4096},
-      {"of another kind", OK_PARA, 40},
+      {"the byte it reads", OK_CHART, 40, 0, true},
+      {"past the record", OK_CHART, 4096, 0, true},
+      {"of another kind", OK_PARA, 40, 0, true},
+      {"a rule for charts", OK_CHART, 40, 41, false},
+      {"a rule for charts longer than theirs", OK_CHART, 40, 1u << 20, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    tms_KeyBatchFilterReads(unmarked, r.kind, r.offset);
+    if (r.ruleMinSize) tms_KeyBatchFilterTakesUnmarked(unmarked, r.kind, r.offset, r.ruleMinSize);
+    else tms_KeyBatchFilterReads(unmarked, r.kind, r.offset);
     Tx tx;
     // The walk in batches of four from the first entry: the first batch,
     // then what the batch after it gives.
     std::uint8_t cursors[TMS_KEY_BATCH_MAX][TMS_KEY_CURSOR];
     std::uint64_t ids[TMS_KEY_BATCH_MAX];
     std::uint16_t ks[TMS_KEY_BATCH_MAX];
+    // Whether the batches asked the filter about a chart.
+    auto chartsAsked = [&] {
+      bool any = false;
+      for (std::uint64_t x : g_asked) any = any || kinds[x] == OK_CHART;
+      g_asked.clear();
+      return any;
+    };
     auto rest = [&](std::uint16_t t) {
       std::vector<std::uint64_t> got;
       std::uint8_t from[TMS_KEY_CURSOR];
@@ -236,8 +252,10 @@ TEST_F(KeyBatch, AHintedFilterIsAskedAsAnyAndTheBatchesFollowWhatItReads) {
                                         ks, 4, &n)),
               0u);
     ASSERT_EQ(n, 4u);
+    EXPECT_EQ(chartsAsked(), r.chartsAsked);
     const std::vector<std::uint64_t> all = keyWalk(tx.h(), longOwner, unmarked);
     ASSERT_EQ(all.size(), 70u);
+    g_asked.clear();
     // Marks the objects of entries 5, 6 and 40 (charts and paragraphs alike).
     auto mark = [&](std::uint16_t t, std::uint8_t v) {
       for (std::size_t i : {5u, 6u, 40u}) {
@@ -257,16 +275,21 @@ TEST_F(KeyBatch, AHintedFilterIsAskedAsAnyAndTheBatchesFollowWhatItReads) {
       std::uint16_t inner = 0;
       ASSERT_EQ(id(tms_TransactionBegin(tx.h(), TM_WRITE, &inner)), 0u);
       mark(inner, 1);
+      g_asked.clear();
       std::memcpy(cursors[3], first, sizeof first);
       EXPECT_EQ(rest(inner), marked);
+      EXPECT_EQ(chartsAsked(), r.chartsAsked);
       ASSERT_EQ(id(keep ? tms_TransactionCommit(inner) : tms_TransactionAbort(inner)), 0u);
       std::memcpy(cursors[3], first, sizeof first);
       EXPECT_EQ(rest(tx.h()), keep ? marked : unchanged);
+      EXPECT_EQ(chartsAsked(), r.chartsAsked);
     }
     // Cleared again in the caller's transaction.
     mark(tx.h(), 0);
+    g_asked.clear();
     std::memcpy(cursors[3], first, sizeof first);
     EXPECT_EQ(rest(tx.h()), unchanged);
+    EXPECT_EQ(chartsAsked(), r.chartsAsked);
     tx.abort();
   }
   tms_KeyBatchFilterReads(unmarked, OK_NONE, 0);

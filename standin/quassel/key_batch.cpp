@@ -126,7 +126,10 @@ class Ahead {
 
   Ahead(const Store& s, const KeyList& l, KeyList::const_iterator from, bool eager, const FilterReads* reads)
       : s_(s), next_(from), end_(l.end()), eager_(eager), reads_(reads) {
-    for (std::uint32_t j = 0; j < kRing; ++j) ring_[j] = take();
+    for (std::uint32_t j = 0; j < kRing; ++j) {
+      places_[j] = next_;
+      ring_[j] = take();
+    }
     for (std::uint32_t j = 0; j < kSlotAt; ++j)
       if (ring_[j]) s_.loadPrefetch(ring_[j]->id());
     for (std::uint32_t j = 0; j < kLookUpAt; ++j) lookUp(j);
@@ -136,6 +139,8 @@ class Ahead {
     const KeyEntry* e = ring_[i % kRing];
     if (!e) return nullptr;
     slot_ = slots_[i % kRing];
+    at_ = places_[i % kRing];
+    places_[i % kRing] = next_;
     ring_[i % kRing] = take();
     if (const KeyEntry* x = ring_[(i + kSlotAt) % kRing]) s_.loadPrefetch(x->id());
     lookUp(i + kLookUpAt);
@@ -144,6 +149,8 @@ class Ahead {
   // The live slot of the entry step(i) gave, as Store::find answered it when
   // the look-ahead reached it (null when the store was not asked).
   const Object* slot() const { return slot_; }
+  // The place in the list of the entry step(i) gave.
+  KeyList::const_iterator place() const { return at_; }
 
  private:
   // The next entry of the list, its line asked for (null past the end).
@@ -169,9 +176,35 @@ class Ahead {
   const bool eager_;
   const FilterReads* const reads_;
   const KeyEntry* ring_[kRing];
+  KeyList::const_iterator places_[kRing];
   const Object* slots_[kRing] = {};
   const Object* slot_ = nullptr;
+  KeyList::const_iterator at_;
 };
+
+// Where the walk goes on after the last entry a call delivered, kept while
+// the store stands as it was after that call: a next call from the cursor
+// on that entry resumes there instead of looking its place up by key.
+struct Resume {
+  const Store* store = nullptr;
+  const KeyList* list = nullptr;
+  std::uint64_t generation = 0;
+  const KeyEntry* last = nullptr;  // the entry delivered last
+  KeyList::const_iterator next;    // the place after it
+};
+Resume g_resume;
+
+// The kept place after the entry cursor c stands on, when it holds for l in s.
+bool resumed(const Store& s, const KeyList* l, const std::uint8_t* c, KeyList::const_iterator* it) {
+  const Resume& r = g_resume;
+  if (r.store != &s || r.list != l || r.generation != s.generation() || !r.last) return false;
+  std::uint64_t id;
+  std::memcpy(&id, c, 8);
+  const std::string_view key(reinterpret_cast<const char*>(c + 10), std::min<std::size_t>(c[9], TMS_KEY_MAX));
+  if (r.last->id() != id || r.last->key() != key) return false;
+  *it = r.next;
+  return true;
+}
 
 // Keeps a filter's hint or rule in place of its earlier one.
 void filterHint(const FilterReads& hint) {
@@ -229,15 +262,18 @@ uint64_t tms_KeyBatchWithFilter(uint16_t t, int32_t mode, uint64_t owner, uint16
       std::memmove(out, c, TMS_KEY_CURSOR);
       return answer(TMS_KEY_END, kb::F_KEY_BATCH);
     }
-    std::uint64_t id;
-    std::memcpy(&id, c, 8);
-    const std::string_view at(reinterpret_cast<const char*>(c + 10), std::min<std::size_t>(c[9], TMS_KEY_MAX));
-    it = l->upper_bound(at, id);
+    if (!kb::resumed(s, l, c, &it)) {
+      std::uint64_t id;
+      std::memcpy(&id, c, 8);
+      const std::string_view at(reinterpret_cast<const char*>(c + 10), std::min<std::size_t>(c[9], TMS_KEY_MAX));
+      it = l->upper_bound(at, id);
+    }
   }
   // The batch is found first and written only when the whole pass went
   // well: a failed call leaves the caller's cursors as they were.
   const KeyEntry* found[kb::kMaxBatch];
   const Object* slots[kb::kMaxBatch];
+  KeyList::const_iterator lastPlace;
   std::uint32_t failure = 0;
   std::uint32_t n = 0;
   bool more = false;
@@ -265,6 +301,7 @@ uint64_t tms_KeyBatchWithFilter(uint16_t t, int32_t mode, uint64_t owner, uint16
       }
       found[n] = e;
       slots[n++] = o;
+      lastPlace = ahead.place();
     }
   }
   if (n == 0) {
@@ -283,6 +320,10 @@ uint64_t tms_KeyBatchWithFilter(uint16_t t, int32_t mode, uint64_t owner, uint16
     kb::cursorSet(out + std::size_t(i) * TMS_KEY_CURSOR, 1, e->key(), id);
   }
   *count = n;
+  // The next call from the last cursor goes on after its entry, while the
+  // store stays as the filter left it unchanged.
+  kb::g_resume = {};
+  if (s.generation() == generation) kb::g_resume = {&s, l, generation, found[n - 1], std::next(lastPlace)};
   return more ? 0 : answer(TMS_KEY_LAST, kb::F_KEY_BATCH);
 }
 

@@ -2,6 +2,8 @@
 // order and with the same answers as the key walk's steps, each with its kind
 // and a cursor that stands on it; a failed filter leaves the caller's arrays
 // as they were.
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
@@ -155,6 +157,100 @@ TEST_F(KeyBatch, EachCursorOfABatchGoesOnAfterItsEntry) {
     ASSERT_EQ(m, 2u);
     EXPECT_EQ(next[0], all[i + 1]);
     EXPECT_EQ(next[1], all[i + 2]);
+  }
+}
+
+// A batch from the cursor on the last entry of the batch before goes on after
+// it as the list stands: after a key added before every other or right after
+// that entry, or the entry after it deleted, in the caller's transaction
+// between the two batches; and after the abort, from the last cursor of a
+// batch taken with the change.
+TEST_F(KeyBatch, ABatchFromTheLastCursorFollowsKeysChangedInTheCallersTransactionAndTheAbort) {
+  std::vector<std::uint64_t> all;
+  {
+    Tx tx(TM_READ);
+    all = keyWalk(tx.h(), longOwner, takeAll);
+  }
+  ASSERT_EQ(all.size(), 70u);
+  using Cursor = std::array<std::uint8_t, TMS_KEY_CURSOR>;
+  // A batch of four from a cursor (none: the first); its cursors and ids.
+  struct Batch {
+    std::uint8_t cursors[4][TMS_KEY_CURSOR];
+    std::uint64_t ids[4];
+    Cursor last() const {
+      Cursor c;
+      std::memcpy(c.data(), cursors[3], c.size());
+      return c;
+    }
+  };
+  auto batch = [&](std::uint16_t t, const Cursor* from, Batch* b) {
+    std::uint16_t ks[4];
+    std::uint32_t n = 0;
+    ASSERT_EQ(id(tms_KeyBatchWithFilter(t, from ? MODE_NEXT : MODE_FIRST, longOwner, KK_CHART, "", takeAll,
+                                        from ? from->data() : nullptr, b->cursors, b->ids, ks, 4, &n)),
+              0u);
+    ASSERT_EQ(n, 4u);
+  };
+  // Every entry after a cursor, in batches of four.
+  auto rest = [&](std::uint16_t t, Cursor from) {
+    std::vector<std::uint64_t> got;
+    for (;;) {
+      std::uint8_t cursors[4][TMS_KEY_CURSOR];
+      std::uint64_t ids[4];
+      std::uint16_t ks[4];
+      std::uint32_t n = 0;
+      const std::uint32_t a = id(
+          tms_KeyBatchWithFilter(t, MODE_NEXT, longOwner, KK_CHART, "", takeAll, from.data(), cursors, ids, ks, 4, &n));
+      if (a != 0 && a != TMS_KEY_LAST) break;
+      got.insert(got.end(), ids, ids + n);
+      std::memcpy(from.data(), cursors[n - 1], from.size());
+      if (a == TMS_KEY_LAST) break;
+    }
+    return got;
+  };
+  auto after = [&](std::uint64_t entry) {
+    auto at = std::find(all.begin(), all.end(), entry);
+    return at == all.end() ? std::vector<std::uint64_t>{} : std::vector<std::uint64_t>(at + 1, all.end());
+  };
+  auto keyOf = [](const Cursor& c) { return std::string(reinterpret_cast<const char*>(c.data() + 10), c[9]); };
+  enum Change { kFirst, kRightAfter, kNextDeleted };
+  struct Row {
+    const char* what;
+    Change change;
+  } rows[] = {{"a key before every other", kFirst},
+              {"a key right after the last entry", kRightAfter},
+              {"the entry after the last deleted", kNextDeleted}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::uint64_t added = object(OK_CHART);  // a later id than every entry's
+    Tx tx;
+    Batch first;
+    batch(tx.h(), nullptr, &first);
+    ASSERT_EQ(first.ids[3], all[3]);
+    const Cursor c3 = first.last();
+    std::vector<std::uint64_t> expected = after(all[3]);
+    switch (r.change) {
+      case kFirst: ASSERT_EQ(id(tms_KeySet(tx.h(), longOwner, KK_CHART, "0", added)), 0u); break;
+      case kRightAfter:
+        ASSERT_EQ(id(tms_KeySet(tx.h(), longOwner, KK_CHART, keyOf(c3).c_str(), added)), 0u);
+        expected.insert(expected.begin(), added);
+        break;
+      case kNextDeleted: {
+        Batch next;
+        batch(tx.h(), &c3, &next);
+        ASSERT_EQ(id(tms_KeyDelete(tx.h(), longOwner, KK_CHART, keyOf(next.last()).c_str(), all[7])), 0u);
+        // (That batch kept its own place: the entry deleted is the last it gave.)
+        expected.erase(std::find(expected.begin(), expected.end(), all[7]));
+        break;
+      }
+    }
+    EXPECT_EQ(rest(tx.h(), c3), expected);
+    // A batch with the change; after the abort, the batch from its last cursor.
+    Batch changed;
+    batch(tx.h(), &c3, &changed);
+    tx.abort();
+    Tx read(TM_READ);
+    EXPECT_EQ(rest(read.h(), changed.last()), after(changed.ids[3]));
   }
 }
 

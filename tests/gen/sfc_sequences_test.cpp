@@ -636,13 +636,16 @@ TEST_F(SfcSequences, PlacesAndNeighboursOfInterleavedChartsFollowAnInsertBetween
     const std::uint32_t code = read(gen_Y5StepsGet(MODE_NEXT, a.sequence, &step, t)).id;
     if (code != RES_OK && code != RES_LAST_STEP) break;
     ++rest;
+    // Every step after the start has one predecessor: the transition before it.
+    EXPECT_EQ(step.predCount, 1);
     OutY5SfcNeighbour pred{};
-    if (step.predCount == 1) ASSERT_EQ(read(gen_Y5StepPredsGet(MODE_FIRST, step.stepId, &pred, t)).id, RES_LAST_TRANSITION);
-    for (std::size_t i = 0; i < after.elements.size(); ++i)
-      if (after.elements[i] == step.stepId) {
-        EXPECT_EQ(pred.id, after.elements[i - 1]);
-        EXPECT_EQ(pred.index, after.place(i - 1));
-      }
+    ASSERT_EQ(read(gen_Y5StepPredsGet(MODE_FIRST, step.stepId, &pred, t)).id, RES_LAST_TRANSITION);
+    for (std::size_t i = 1; i < after.elements.size(); ++i) {
+      if (after.elements[i] != step.stepId) continue;
+      EXPECT_EQ(pred.id, after.elements[i - 1]);
+      EXPECT_EQ(pred.index, after.place(i - 1));
+    }
+    if (code == RES_LAST_STEP) break;
   }
   EXPECT_EQ(rest, (after.elements.size() + 1) / 2 - 2);  // every step after the second, the new one too
   expectWalksFollow(a.sequence, t, "a, with the insert");

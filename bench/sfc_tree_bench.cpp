@@ -13,13 +13,19 @@
 namespace {
 
 bool good(std::uint64_t r) { return rms_ErrorIdGet(r) == 0; }
+// The first item of a walk: RES_OK, or RES_LAST_ITEM when it is the only one
+// (a new chart has one sequence).
+bool delivered(std::uint64_t r) { return good(r) || rms_ErrorIdGet(r) == RES_LAST_ITEM; }
 
 constexpr int kStatements = 199;  // with the action: 200 nodes
 
 void BM_SfcStepProgramUpdateUnchanged200Nodes(benchmark::State& state) {
   TvObjectId project = 0, cpu = 0, chart = 0, sequence = 0;
-  if (!good(gl_ProjectCreate(0, "TREE_BENCH", 0, TV_OWN_TRANSACTION)) ||
-      !good(gl_ProjectIdGet("TREE_BENCH", project, TV_OWN_TRANSACTION))) {
+  // The benchmark runs this function more than once: a project of its own each time.
+  static int runs = 0;
+  char name[32];
+  std::snprintf(name, sizeof name, "TREE_BENCH%d", ++runs);
+  if (!good(gl_ProjectCreate(0, name, 0, TV_OWN_TRANSACTION)) || !good(gl_ProjectIdGet(name, project, TV_OWN_TRANSACTION))) {
     state.SkipWithError("project");
     return;
   }
@@ -33,13 +39,13 @@ void BM_SfcStepProgramUpdateUnchanged200Nodes(benchmark::State& state) {
   std::uint64_t cursor = 0;
   if (!good(gl_CpuCreate(project, 0, "AS_BENCH", &info, &cpu, TV_OWN_TRANSACTION)) ||
       !good(gl_ChartCreate(cpu, 0, &in, &chart, TV_OWN_TRANSACTION)) ||
-      !good(sfc_SequencesGet(MODE_FIRST, chart, &kind, &seq, &sequence, &cursor, TV_OWN_TRANSACTION))) {
+      !delivered(sfc_SequencesGet(MODE_FIRST, chart, &kind, &seq, &sequence, &cursor, TV_OWN_TRANSACTION))) {
     state.SkipWithError("chart");
     return;
   }
   OutTopoEle start;
   cursor = 0;
-  if (!good(sfc_TopographyGet(MODE_FIRST, sequence, &kind, &start, &cursor, TV_OWN_TRANSACTION))) {
+  if (!delivered(sfc_TopographyGet(MODE_FIRST, sequence, &kind, &start, &cursor, TV_OWN_TRANSACTION))) {
     state.SkipWithError("step");
     return;
   }

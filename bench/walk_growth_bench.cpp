@@ -84,9 +84,10 @@ void changeBlock(Program& p) {
 }
 void changeBlockSqlite(Program& p) {
   const TvObjectId block = p.blocks[(p.changes * 7919) % p.blocks.size()];
-  const std::string text = "C" + std::to_string(++p.changes);
+  char text[JIX_BLOCK_COMMENT_SIZE] = {};
+  std::snprintf(text, sizeof text, "C%llu", static_cast<unsigned long long>(++p.changes));
   sqlite3_reset(p.comment);
-  sqlite3_bind_text(p.comment, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(p.comment, 1, text, -1, SQLITE_TRANSIENT);
   sqlite3_bind_int64(p.comment, 2, static_cast<std::int64_t>(block));
   if (sqlite3_step(p.comment) != SQLITE_DONE) std::abort();
 }

@@ -108,12 +108,13 @@ struct TopoParts {
   IecSfcSeqRecord* seq;  // null in the older view
 };
 
-std::uint64_t topoWorker(std::uint16_t t, std::uint64_t id, const TopoParts& out, View view) {
+// The element id of kind (as kindOfId answers it) into out.
+std::uint64_t topoWorker(std::uint16_t t, std::uint64_t id, std::uint16_t kind, const TopoParts& out, View view) {
   const bool v6 = view == View::V60;
   return build(v6 ? kWorkerTopoV60 : kWorkerTopo, v6 ? "iec_PrivSfcTopoElemReadV6_0" : "iec_PrivSfcTopoElemRead",
                [&](Frame& f) -> std::uint16_t {
                  ApiTraceScope& s = f.scope();
-                 switch (kindOfId(id)) {
+                 switch (kind) {
                    case OK_S_SEQ:
                      if (v6) {
                        std::uint64_t parent = 0;
@@ -375,7 +376,9 @@ std::uint64_t topography(std::int32_t fid, View view, std::int32_t mode, std::ui
         }
         const bool last = errorId(r) == TMS_LINK_LAST;
         if (!last) call(ctx, r, 30);
-        const std::uint16_t ck = kindOfId(c), ek = kindOfId(id);
+        // (Kinds read once: nothing changes the store while the call reads.)
+        const std::uint16_t ck = c == container ? k : kindOfId(c);
+        std::uint16_t ek = kindOfId(id);
         // A loop shows its body's elements and its transition, a jump its step and transition.
         const bool sBranch = ck == OK_JUMP && ek == OK_S_SEQ;
         const bool tBranch = (ck == OK_LOOP || ck == OK_JUMP) && ek == OK_T_SEQ;
@@ -385,9 +388,10 @@ std::uint64_t topography(std::int32_t fid, View view, std::int32_t mode, std::ui
           if (isAnyOf(errorId(rr), {TMS_LINK_CHILD, TMS_LINK_NONE})) code(ctx, RES_DB_INCONSISTENT, sBranch ? 14 : 18);
           if (errorId(rr) != TMS_LINK_LAST) call(ctx, rr, sBranch ? 16 : 20);
           id = only;
+          ek = kindOfId(id);
         }
-        if (!v6 && kindOfId(id) == OK_SEQ && !last) code(ctx, IEC_SFC_OLD_VIEW_FULL, 22);
-        worker(ctx, topoWorker(h, id, partsOf(out), view), 24, 26);
+        if (!v6 && ek == OK_SEQ && !last) code(ctx, IEC_SFC_OLD_VIEW_FULL, 22);
+        worker(ctx, topoWorker(h, id, ek, partsOf(out), view), 24, 26);
         *element = id;
         std::uint64_t done = 0;
         ctx.Set(RES_OK, v6 ? 22 : 23, &done);
@@ -405,11 +409,13 @@ std::uint64_t topoElemRead(std::int32_t fid, View view, const std::uint64_t* ele
     // A deleted element (its kind still known) is refused with the store's
     // answer: a branch element's kind alone would describe it.
     const void* record = nullptr;
-    if (kindOfId(id) != OK_NONE) call(ctx, tms_ObjectRead(h, id, &record), 3);
-    if (kindOfId(id) == OK_CHART) {
+    std::uint16_t k = kindOfId(id);
+    if (k != OK_NONE) call(ctx, tms_ObjectRead(h, id, &record), 3);
+    if (k == OK_CHART) {
       id = bodyOf(ctx, h, id, 4, 6);
+      k = kindOfId(id);
     }
-    worker(ctx, topoWorker(h, id, partsOf(out), view), 8, 10);
+    worker(ctx, topoWorker(h, id, k, partsOf(out), view), 8, 10);
     std::uint64_t done = 0;
     ctx.Set(RES_OK, 12, &done);
   });

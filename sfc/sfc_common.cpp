@@ -2,7 +2,7 @@
 // the fill of step and transition descriptions.
 #include "sfc_common.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include <harlune.h>
@@ -27,6 +27,12 @@ std::uint64_t readAs(std::uint16_t t, std::uint64_t id, std::uint16_t kind, std:
   return 0;
 }
 
+namespace {
+// A number in decimal into a name field of 17 bytes, terminated (what "%u"
+// prints, without the formatting machinery).
+void numberText(std::uint16_t number, char* out17) { *std::to_chars(out17, out17 + 16, number).ptr = '\0'; }
+}  // namespace
+
 bool stepName(const void* r, char* out) {
   std::memset(out, 0, 17);
   rec::step::name.get(r, out, 17);
@@ -39,7 +45,7 @@ bool stepName(const void* r, char* out) {
       GetMessageTextOP(HARLUNE_MSG_END_STEP, out, 17);
       return true;
     case 2:
-      std::snprintf(out, 17, "%u", static_cast<unsigned>(rec::step::number.get(r)));
+      numberText(rec::step::number.get(r), out);
       return true;
     default:
       return false;
@@ -49,7 +55,7 @@ bool stepName(const void* r, char* out) {
 void transitionName(const void* r, char* out) {
   std::memset(out, 0, 17);
   rec::transition::name.get(r, out, 17);
-  if (!out[0]) std::snprintf(out, 17, "%u", static_cast<unsigned>(rec::transition::number.get(r)));
+  if (!out[0]) numberText(rec::transition::number.get(r), out);
 }
 
 std::uint64_t hasChildren(std::uint16_t t, std::uint64_t id, bool* yes) {
@@ -65,59 +71,80 @@ std::uint64_t hasChildren(std::uint16_t t, std::uint64_t id, bool* yes) {
   return e == TMS_LINK_NONE ? 0 : r;
 }
 
-std::uint64_t readStep(Call& c, std::uint64_t step, StepView* v, char* stepText, std::size_t size, bool always,
+template <typename Out>
+std::uint64_t readStep(Call& c, std::uint64_t step, Out* out, char* stepText, std::size_t size, bool always,
                        std::uint16_t at) {
+  // A failure leaves out as the caller cleared it.
+  auto refused = [&](std::uint64_t word) {
+    std::memset(static_cast<void*>(out), 0, sizeof *out);
+    return word;
+  };
   const void* r = nullptr;
   std::uint32_t code = 0;
-  if (std::uint64_t w = readAs(c.t(), step, OK_STEP, rec::step::kSize, &r, &code); failed(w)) return c.callee(w, at);
-  if (code) return c.fail(code, at);
+  if (std::uint64_t w = readAs(c.t(), step, OK_STEP, rec::step::kSize, &r, &code); failed(w))
+    return refused(c.callee(w, at));
+  if (code) return refused(c.fail(code, at));
   namespace s = rec::step;
-  if (!stepName(r, v->name)) return c.fail(RES_INVALID_VALUE, at + 1);
-  s::comment.get(r, v->comment, sizeof v->comment);
-  v->number = s::number.get(r);
-  v->stepKind = s::stepKind.get(r);
-  v->supervisionTime = s::supervisionTime.get(r);
-  v->confirmation = s::confirmation.get(r);
-  v->elementFlag = s::elementFlag.get(r);
-  s::elementText.get(r, v->elementText, sizeof v->elementText);
-  v->elementValue = s::elementValue.get(r);
-  v->minTime = s::minTime.get(r);
-  v->textMarker = static_cast<std::int32_t>(s::textMarker.get(r));
+  if (!stepName(r, out->name)) return refused(c.fail(RES_INVALID_VALUE, at + 1));
+  s::comment.get(r, out->comment, sizeof out->comment);
+  out->number = s::number.get(r);
+  out->stepKind = s::stepKind.get(r);
+  out->supervisionTime = s::supervisionTime.get(r);
+  out->confirmation = s::confirmation.get(r);
+  out->elementFlag = s::elementFlag.get(r);
+  s::elementText.get(r, out->elementText, sizeof out->elementText);
+  out->elementValue = s::elementValue.get(r);
+  out->minTime = s::minTime.get(r);
+  const auto textMarker = static_cast<std::int32_t>(s::textMarker.get(r));
+  if constexpr (requires { out->textMarker; }) out->textMarker = textMarker;
   std::uint16_t varLength = s::varTextLen.get(r);
   bool program = false;
-  if (std::uint64_t w = hasChildren(c.t(), step, &program); failed(w)) return c.callee(w, at + 2);
-  v->hasProgram = program || v->supervisionTime || v->minTime || v->confirmation ? 1 : 0;
+  if (std::uint64_t w = hasChildren(c.t(), step, &program); failed(w)) return refused(c.callee(w, at + 2));
+  out->hasProgram = program || out->supervisionTime || out->minTime || out->confirmation ? 1 : 0;
   if (varLength > 0) {
     // Never more than the field holds: the stored length may say more.
-    std::uint32_t count = varLength < sizeof v->varText - 1 ? varLength : sizeof v->varText - 1;
-    if (std::uint64_t w = srv_VarStringGet(c.t(), step, count, v->varText); failed(w)) return c.callee(w, at + 3);
-    v->varText[sizeof v->varText - 1] = '\0';
+    std::uint32_t count = varLength < sizeof out->varText - 1 ? varLength : sizeof out->varText - 1;
+    if (std::uint64_t w = srv_VarStringGet(c.t(), step, count, out->varText); failed(w))
+      return refused(c.callee(w, at + 3));
+    out->varText[sizeof out->varText - 1] = '\0';
   }
-  if (std::uint64_t w = srv_HelmoSeparatorChange(c.t(), v->varText, sizeof v->varText); failed(w))
-    return c.callee(w, at + 4);
-  if (always || v->textMarker)
-    if (std::uint64_t w = srv_StepTextGet(c.t(), step, stepText, size); failed(w)) return c.callee(w, at + 5);
+  if (std::uint64_t w = srv_HelmoSeparatorChange(c.t(), out->varText, sizeof out->varText); failed(w))
+    return refused(c.callee(w, at + 4));
+  if (always || textMarker)
+    if (std::uint64_t w = srv_StepTextGet(c.t(), step, stepText, size); failed(w))
+      return refused(c.callee(w, at + 5));
   return 0;
 }
+template std::uint64_t readStep(Call&, std::uint64_t, OutTopoEleStep*, char*, std::size_t, bool, std::uint16_t);
+template std::uint64_t readStep(Call&, std::uint64_t, OutStepAttr*, char*, std::size_t, bool, std::uint16_t);
 
-std::uint64_t readTransition(Call& c, std::uint64_t transition, TransitionView* v, std::uint16_t at) {
+template <typename Out>
+std::uint64_t readTransition(Call& c, std::uint64_t transition, Out* out, std::uint16_t at) {
+  auto refused = [&](std::uint64_t word) {
+    std::memset(static_cast<void*>(out), 0, sizeof *out);
+    return word;
+  };
   const void* r = nullptr;
   std::uint32_t code = 0;
-  if (std::uint64_t w = readAs(c.t(), transition, OK_TRANSITION, rec::transition::kSize, &r, &code); failed(w))
-    return c.callee(w, at);
-  if (code) return c.fail(code, at);
+  if (std::uint64_t w = readAs(c.t(), transition, OK_TRANSITION, rec::transition::kSize, &r, &code);
+      failed(w))
+    return refused(c.callee(w, at));
+  if (code) return refused(c.fail(code, at));
   namespace x = rec::transition;
-  transitionName(r, v->name);
-  x::comment.get(r, v->comment, sizeof v->comment);
-  v->number = x::number.get(r);
-  v->elementFlag = x::elementFlag.get(r);
-  x::elementText.get(r, v->elementText, sizeof v->elementText);
-  v->elementValue = x::elementValue.get(r);
+  transitionName(r, out->name);
+  x::comment.get(r, out->comment, sizeof out->comment);
+  out->number = x::number.get(r);
+  out->elementFlag = x::elementFlag.get(r);
+  x::elementText.get(r, out->elementText, sizeof out->elementText);
+  out->elementValue = x::elementValue.get(r);
   bool condition = false;
-  if (std::uint64_t w = hasChildren(c.t(), transition, &condition); failed(w)) return c.callee(w, at + 2);
-  v->hasCondition = condition ? 1 : 0;
+  if (std::uint64_t w = hasChildren(c.t(), transition, &condition); failed(w))
+    return refused(c.callee(w, at + 2));
+  out->hasCondition = condition ? 1 : 0;
   return 0;
 }
+template std::uint64_t readTransition(Call&, std::uint64_t, OutTopoEleTransition*, std::uint16_t);
+template std::uint64_t readTransition(Call&, std::uint64_t, OutTransitionAttr*, std::uint16_t);
 
 std::uint64_t readTrigger(Call& c, std::uint64_t trigger, TransitionView* v, std::uint16_t at) {
   const void* r = nullptr;

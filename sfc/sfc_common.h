@@ -29,28 +29,14 @@ void transitionName(const void* transitionRecord, char* out17);
 // condition). 0 and *yes, or the store's failure word.
 std::uint64_t hasChildren(std::uint16_t t, std::uint64_t id, bool* yes);
 
-// The fields of a step as the readers deliver them; the texts end inside their
-// fields. Filled by readStep.
-struct StepView {
-  std::int32_t hasProgram = 0;
-  char name[17] = {};
-  char comment[81] = {};
-  std::uint16_t number = 0;
-  std::int32_t stepKind = 0;
-  std::int32_t supervisionTime = 0;
-  std::int32_t confirmation = 0;
-  std::int32_t elementFlag = 0;
-  char elementText[51] = {};
-  std::uint16_t elementValue = 0;
-  char varText[514] = {};
-  std::int32_t minTime = 0;
-  std::int32_t textMarker = 0;
-};
-// Reads a step: the record's fields, the has-program flag and the variable
-// text; the step text goes to stepText (size bytes) when withText is set or
-// the step's marker is not 0. Records a failure in the call: answers the
-// call's result (then the caller returns it) or 0.
-std::uint64_t readStep(Call& c, std::uint64_t step, StepView* v, char* stepText, std::size_t size, bool always,
+// Reads a step into out, a record its caller cleared (OutTopoEleStep or
+// OutStepAttr): the record's fields, the has-program flag and the variable
+// text, the texts ending inside their fields; the step text goes to stepText
+// (size bytes) when always is set or the step's marker is not 0. Records a
+// failure in the call and clears out again: answers the call's result (then
+// the caller returns it) or 0.
+template <typename Out>
+std::uint64_t readStep(Call& c, std::uint64_t step, Out* out, char* stepText, std::size_t size, bool always,
                        std::uint16_t location);
 
 // The fields of a transition or trigger.
@@ -63,7 +49,10 @@ struct TransitionView {
   char elementText[51] = {};
   std::uint16_t elementValue = 0;
 };
-std::uint64_t readTransition(Call& c, std::uint64_t transition, TransitionView* v, std::uint16_t location);
+// Reads a transition into out, a record its caller cleared
+// (OutTopoEleTransition or OutTransitionAttr), as readStep reads a step.
+template <typename Out>
+std::uint64_t readTransition(Call& c, std::uint64_t transition, Out* out, std::uint16_t location);
 std::uint64_t readTrigger(Call& c, std::uint64_t trigger, TransitionView* v, std::uint16_t location);
 void fillTransitionAttr(const TransitionView& v, OutTransitionAttr* out);
 

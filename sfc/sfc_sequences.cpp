@@ -90,22 +90,6 @@ std::uint64_t moved(std::uint64_t result, const std::uint8_t* copy, std::uint64_
   return result;
 }
 
-void fillStepOut(const StepView& v, OutTopoEleStep* s) {
-  s->hasProgram = v.hasProgram;
-  std::memcpy(s->name, v.name, sizeof s->name);
-  std::memcpy(s->comment, v.comment, sizeof s->comment);
-  s->number = v.number;
-  s->stepKind = v.stepKind;
-  s->supervisionTime = v.supervisionTime;
-  s->confirmation = v.confirmation;
-  s->elementFlag = v.elementFlag;
-  std::memcpy(s->elementText, v.elementText, sizeof s->elementText);
-  s->elementValue = v.elementValue;
-  std::memcpy(s->varText, v.varText, sizeof s->varText);
-  s->minTime = v.minTime;
-  s->textMarker = v.textMarker;
-}
-
 std::uint64_t fillJump(Call& c, std::uint64_t jump, OutTopoEleJump* j) {
   std::uint64_t target = 0;
   std::uint64_t r = tms_PcLinkParentGet(c.t(), LK_JUMP_TARGET, jump, &target);
@@ -218,29 +202,17 @@ TALVEX_API TvResult sfc_TopographyGet(int32_t mode, TvObjectId start, int32_t* k
   if (end == RES_NO_ITEM) return moved(c.end(RES_NO_ITEM, 11), copy, cursor);
   element->id = id;
   switch (kindOf(id)) {
-    case OK_STEP: {
-      StepView v;
-      if (std::uint64_t r = readStep(c, id, &v, element->u.step.stepText, sizeof element->u.step.stepText, false, 20);
+    case OK_STEP:
+      if (std::uint64_t r = readStep(c, id, &element->u.step, element->u.step.stepText,
+                                     sizeof element->u.step.stepText, false, 20);
           failed(r))
         return r;
-      fillStepOut(v, &element->u.step);
       *kind = STEP;
       break;
-    }
-    case OK_TRANSITION: {
-      TransitionView v;
-      if (std::uint64_t r = readTransition(c, id, &v, 30); failed(r)) return r;
-      OutTopoEleTransition& x = element->u.transition;
-      x.hasCondition = v.hasCondition;
-      std::memcpy(x.name, v.name, sizeof x.name);
-      std::memcpy(x.comment, v.comment, sizeof x.comment);
-      x.number = v.number;
-      x.elementFlag = v.elementFlag;
-      std::memcpy(x.elementText, v.elementText, sizeof x.elementText);
-      x.elementValue = v.elementValue;
+    case OK_TRANSITION:
+      if (std::uint64_t r = readTransition(c, id, &element->u.transition, 30); failed(r)) return r;
       *kind = TRANSITION;
       break;
-    }
     case OK_JUMP:
       if (std::uint64_t r = fillJump(c, id, &element->u.jump); failed(r)) return r;
       *kind = JUMP;
@@ -287,20 +259,7 @@ TALVEX_API TvResult sfc_StepAttributesGet(TvObjectId step, OutStepAttr* out, TvT
   if (!c.begun()) return c.result();
   if (!out) return c.fail(RES_INVALID_VALUE, 2);
   if (kindOf(step) != OK_STEP) return c.fail(RES_NOT_STEP, 3);
-  StepView v;
-  if (std::uint64_t r = readStep(c, step, &v, out->stepText, sizeof out->stepText, true, 10); failed(r)) return r;
-  out->hasProgram = v.hasProgram;
-  std::memcpy(out->name, v.name, sizeof out->name);
-  std::memcpy(out->comment, v.comment, sizeof out->comment);
-  out->number = v.number;
-  out->stepKind = v.stepKind;
-  out->supervisionTime = v.supervisionTime;
-  out->confirmation = v.confirmation;
-  out->elementFlag = v.elementFlag;
-  std::memcpy(out->elementText, v.elementText, sizeof out->elementText);
-  out->elementValue = v.elementValue;
-  std::memcpy(out->varText, v.varText, sizeof out->varText);
-  out->minTime = v.minTime;
+  if (std::uint64_t r = readStep(c, step, out, out->stepText, sizeof out->stepText, true, 10); failed(r)) return r;
   return c.ok();
 }
 
@@ -310,9 +269,7 @@ TALVEX_API TvResult sfc_TransitionAttributesGet(TvObjectId transition, OutTransi
   if (!c.begun()) return c.result();
   if (!out) return c.fail(RES_INVALID_VALUE, 2);
   if (kindOf(transition) != OK_TRANSITION) return c.fail(RES_NOT_TRANSITION, 3);
-  TransitionView v;
-  if (std::uint64_t r = readTransition(c, transition, &v, 10); failed(r)) return r;
-  fillTransitionAttr(v, out);
+  if (std::uint64_t r = readTransition(c, transition, out, 10); failed(r)) return r;
   return c.ok();
 }
 

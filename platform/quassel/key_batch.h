@@ -39,6 +39,16 @@ uint64_t tms_KeyBatchWithFilter(uint16_t t, int32_t mode, uint64_t owner, uint16
 #define TMS_FILTER_HINTS 4
 void tms_KeyBatchFilterReads(TmsFilter filter, uint16_t kind, uint32_t offset);
 
+// What a filter answers of the objects of kind whose record holds at least
+// minSize bytes: TMS_FILTER_TAKE when the record byte at offset is 0, else
+// TMS_FILTER_SKIP. A batched walk with that filter answers so itself for such
+// an object it has found, without calling the filter (which it calls for
+// every other object); the line of that byte is asked for ahead as
+// tms_KeyBatchFilterReads asks. It replaces the filter's earlier hint or
+// rule; kept as hints are. The filter must answer exactly so for those
+// objects: the walk's entries are those of its calls.
+void tms_KeyBatchFilterTakesUnmarked(TmsFilter filter, uint16_t kind, uint32_t offset, uint32_t minSize);
+
 #ifdef __cplusplus
 }
 #endif

@@ -70,10 +70,27 @@ bool keyStarts(std::string_view entry, std::string_view key) {
          (entry[key.size()] == TMS_KEY_SEP && key.find(TMS_KEY_SEP) == std::string_view::npos);
 }
 
+// The record line each hinted filter reads (tms_KeyBatchFilterReads), and
+// whether its answer for the objects of that kind is the byte's
+// (tms_KeyBatchFilterTakesUnmarked: records of at least minSize bytes).
+struct FilterReads {
+  TmsFilter filter = nullptr;
+  std::uint16_t kind = 0;
+  std::uint32_t offset = 0;
+  bool rule = false;
+  std::uint32_t minSize = 0;
+};
+FilterReads g_filterReads[TMS_FILTER_HINTS];
+
 // Asks the walk's filter about an object: true when the walk passes over it.
-// A filter that failed stops the walk: *failure gets its error id.
-bool passOver(TmsFilter filter, std::uint16_t t, std::uint64_t id, std::uint32_t* failure) {
+// A filter that failed stops the walk: *failure gets its error id. An object
+// the filter's rule answers for (its live slot o, found in the store as it
+// still is) is answered by the rule.
+bool passOver(TmsFilter filter, std::uint16_t t, std::uint64_t id, std::uint32_t* failure, const Object* o = nullptr,
+              const FilterReads* rule = nullptr) {
   if (!filter || *failure) return false;
+  if (o && rule && o->kind == rule->kind && o->record.size() >= rule->minSize && rule->offset < o->record.size())
+    return o->record[rule->offset] != 0;
   std::int32_t a = filter(t, id);
   if (a < 0) {
     *failure = static_cast<std::uint32_t>(-static_cast<std::int64_t>(a));
@@ -81,14 +98,6 @@ bool passOver(TmsFilter filter, std::uint16_t t, std::uint64_t id, std::uint32_t
   }
   return a == TMS_FILTER_SKIP;
 }
-
-// The record line each hinted filter reads (tms_KeyBatchFilterReads).
-struct FilterReads {
-  TmsFilter filter = nullptr;
-  std::uint16_t kind = 0;
-  std::uint32_t offset = 0;
-};
-FilterReads g_filterReads[TMS_FILTER_HINTS];
 
 // The hint of filter (null: none).
 const FilterReads* filterReads(TmsFilter filter) {
@@ -117,7 +126,10 @@ class Ahead {
 
   Ahead(const Store& s, const KeyList& l, KeyList::const_iterator from, bool eager, const FilterReads* reads)
       : s_(s), next_(from), end_(l.end()), eager_(eager), reads_(reads) {
-    for (std::uint32_t j = 0; j < kRing; ++j) ring_[j] = take();
+    for (std::uint32_t j = 0; j < kRing; ++j) {
+      places_[j] = next_;
+      ring_[j] = take();
+    }
     for (std::uint32_t j = 0; j < kSlotAt; ++j)
       if (ring_[j]) s_.loadPrefetch(ring_[j]->id());
     for (std::uint32_t j = 0; j < kLookUpAt; ++j) lookUp(j);
@@ -127,6 +139,8 @@ class Ahead {
     const KeyEntry* e = ring_[i % kRing];
     if (!e) return nullptr;
     slot_ = slots_[i % kRing];
+    at_ = places_[i % kRing];
+    places_[i % kRing] = next_;
     ring_[i % kRing] = take();
     if (const KeyEntry* x = ring_[(i + kSlotAt) % kRing]) s_.loadPrefetch(x->id());
     lookUp(i + kLookUpAt);
@@ -135,6 +149,8 @@ class Ahead {
   // The live slot of the entry step(i) gave, as Store::find answered it when
   // the look-ahead reached it (null when the store was not asked).
   const Object* slot() const { return slot_; }
+  // The place in the list of the entry step(i) gave.
+  KeyList::const_iterator place() const { return at_; }
 
  private:
   // The next entry of the list, its line asked for (null past the end).
@@ -160,9 +176,46 @@ class Ahead {
   const bool eager_;
   const FilterReads* const reads_;
   const KeyEntry* ring_[kRing];
+  KeyList::const_iterator places_[kRing];
   const Object* slots_[kRing] = {};
   const Object* slot_ = nullptr;
+  KeyList::const_iterator at_;
 };
+
+// Where the walk goes on after the last entry a call delivered, kept while
+// the store stands as it was after that call: a next call from the cursor
+// on that entry resumes there instead of looking its place up by key.
+struct Resume {
+  const Store* store = nullptr;
+  const KeyList* list = nullptr;
+  std::uint64_t generation = 0;
+  const KeyEntry* last = nullptr;  // the entry delivered last
+  KeyList::const_iterator next;    // the place after it
+};
+Resume g_resume;
+
+// The kept place after the entry cursor c stands on, when it holds for l in s.
+bool resumed(const Store& s, const KeyList* l, const std::uint8_t* c, KeyList::const_iterator* it) {
+  const Resume& r = g_resume;
+  if (r.store != &s || r.list != l || r.generation != s.generation() || !r.last) return false;
+  std::uint64_t id;
+  std::memcpy(&id, c, 8);
+  const std::string_view key(reinterpret_cast<const char*>(c + 10), std::min<std::size_t>(c[9], TMS_KEY_MAX));
+  if (r.last->id() != id || r.last->key() != key) return false;
+  *it = r.next;
+  return true;
+}
+
+// Keeps a filter's hint or rule in place of its earlier one.
+void filterHint(const FilterReads& hint) {
+  if (!hint.filter) return;
+  for (FilterReads& h : g_filterReads) {
+    if (h.filter == hint.filter || !h.filter) {
+      h = hint;
+      return;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace talvex::quassel::key_batch
@@ -209,15 +262,18 @@ uint64_t tms_KeyBatchWithFilter(uint16_t t, int32_t mode, uint64_t owner, uint16
       std::memmove(out, c, TMS_KEY_CURSOR);
       return answer(TMS_KEY_END, kb::F_KEY_BATCH);
     }
-    std::uint64_t id;
-    std::memcpy(&id, c, 8);
-    const std::string_view at(reinterpret_cast<const char*>(c + 10), std::min<std::size_t>(c[9], TMS_KEY_MAX));
-    it = l->upper_bound(at, id);
+    if (!kb::resumed(s, l, c, &it)) {
+      std::uint64_t id;
+      std::memcpy(&id, c, 8);
+      const std::string_view at(reinterpret_cast<const char*>(c + 10), std::min<std::size_t>(c[9], TMS_KEY_MAX));
+      it = l->upper_bound(at, id);
+    }
   }
   // The batch is found first and written only when the whole pass went
   // well: a failed call leaves the caller's cursors as they were.
   const KeyEntry* found[kb::kMaxBatch];
   const Object* slots[kb::kMaxBatch];
+  KeyList::const_iterator lastPlace;
   std::uint32_t failure = 0;
   std::uint32_t n = 0;
   bool more = false;
@@ -227,12 +283,17 @@ uint64_t tms_KeyBatchWithFilter(uint16_t t, int32_t mode, uint64_t owner, uint16
   const bool eager = !s.lazy();
   const std::uint64_t generation = s.generation();
   if (l) {
-    kb::Ahead ahead(s, *l, it, eager, kb::filterReads(filter));
+    const kb::FilterReads* reads = kb::filterReads(filter);
+    const kb::FilterReads* rule = reads && reads->rule ? reads : nullptr;
+    kb::Ahead ahead(s, *l, it, eager, reads);
     for (std::uint32_t i = 0;; ++i) {
       const KeyEntry* e = ahead.step(i);
       if (!e) break;
       const Object* o = ahead.slot();
-      if (kb::passOver(filter, t, e->id(), &failure)) continue;
+      // The slot answers for the object while the store is as it was when
+      // the look-ahead found it (the filter changed nothing).
+      const bool current = o && s.generation() == generation;
+      if (kb::passOver(filter, t, e->id(), &failure, current ? o : nullptr, rule)) continue;
       if (failure) return word(failure, kb::F_KEY_BATCH, 2);
       if (n == max) {  // the first entry after the batch: there is more
         more = true;
@@ -240,6 +301,7 @@ uint64_t tms_KeyBatchWithFilter(uint16_t t, int32_t mode, uint64_t owner, uint16
       }
       found[n] = e;
       slots[n++] = o;
+      lastPlace = ahead.place();
     }
   }
   if (n == 0) {
@@ -258,18 +320,19 @@ uint64_t tms_KeyBatchWithFilter(uint16_t t, int32_t mode, uint64_t owner, uint16
     kb::cursorSet(out + std::size_t(i) * TMS_KEY_CURSOR, 1, e->key(), id);
   }
   *count = n;
+  // The next call from the last cursor goes on after its entry, while the
+  // store stays as the filter left it unchanged.
+  kb::g_resume = {};
+  if (s.generation() == generation) kb::g_resume = {&s, l, generation, found[n - 1], std::next(lastPlace)};
   return more ? 0 : answer(TMS_KEY_LAST, kb::F_KEY_BATCH);
 }
 
 void tms_KeyBatchFilterReads(TmsFilter filter, uint16_t kind, uint32_t offset) {
-  namespace kb = talvex::quassel::key_batch;
-  if (!filter) return;
-  for (kb::FilterReads& h : kb::g_filterReads) {
-    if (h.filter == filter || !h.filter) {
-      h = kb::FilterReads{filter, kind, offset};
-      return;
-    }
-  }
+  talvex::quassel::key_batch::filterHint({filter, kind, offset, false, 0});
+}
+
+void tms_KeyBatchFilterTakesUnmarked(TmsFilter filter, uint16_t kind, uint32_t offset, uint32_t minSize) {
+  talvex::quassel::key_batch::filterHint({filter, kind, offset, true, minSize});
 }
 
 }  // extern "C"

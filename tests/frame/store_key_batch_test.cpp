@@ -2,6 +2,8 @@
 // order and with the same answers as the key walk's steps, each with its kind
 // and a cursor that stands on it; a failed filter leaves the caller's arrays
 // as they were.
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
@@ -158,6 +160,100 @@ TEST_F(KeyBatch, EachCursorOfABatchGoesOnAfterItsEntry) {
   }
 }
 
+// A batch from the cursor on the last entry of the batch before goes on after
+// it as the list stands: after a key added before every other or right after
+// that entry, or the entry after it deleted, in the caller's transaction
+// between the two batches; and after the abort, from the last cursor of a
+// batch taken with the change.
+TEST_F(KeyBatch, ABatchFromTheLastCursorFollowsKeysChangedInTheCallersTransactionAndTheAbort) {
+  std::vector<std::uint64_t> all;
+  {
+    Tx tx(TM_READ);
+    all = keyWalk(tx.h(), longOwner, takeAll);
+  }
+  ASSERT_EQ(all.size(), 70u);
+  using Cursor = std::array<std::uint8_t, TMS_KEY_CURSOR>;
+  // A batch of four from a cursor (none: the first); its cursors and ids.
+  struct Batch {
+    std::uint8_t cursors[4][TMS_KEY_CURSOR];
+    std::uint64_t ids[4];
+    Cursor last() const {
+      Cursor c;
+      std::memcpy(c.data(), cursors[3], c.size());
+      return c;
+    }
+  };
+  auto batch = [&](std::uint16_t t, const Cursor* from, Batch* b) {
+    std::uint16_t ks[4];
+    std::uint32_t n = 0;
+    ASSERT_EQ(id(tms_KeyBatchWithFilter(t, from ? MODE_NEXT : MODE_FIRST, longOwner, KK_CHART, "", takeAll,
+                                        from ? from->data() : nullptr, b->cursors, b->ids, ks, 4, &n)),
+              0u);
+    ASSERT_EQ(n, 4u);
+  };
+  // Every entry after a cursor, in batches of four.
+  auto rest = [&](std::uint16_t t, Cursor from) {
+    std::vector<std::uint64_t> got;
+    for (;;) {
+      std::uint8_t cursors[4][TMS_KEY_CURSOR];
+      std::uint64_t ids[4];
+      std::uint16_t ks[4];
+      std::uint32_t n = 0;
+      const std::uint32_t a = id(
+          tms_KeyBatchWithFilter(t, MODE_NEXT, longOwner, KK_CHART, "", takeAll, from.data(), cursors, ids, ks, 4, &n));
+      if (a != 0 && a != TMS_KEY_LAST) break;
+      got.insert(got.end(), ids, ids + n);
+      std::memcpy(from.data(), cursors[n - 1], from.size());
+      if (a == TMS_KEY_LAST) break;
+    }
+    return got;
+  };
+  auto after = [&](std::uint64_t entry) {
+    auto at = std::find(all.begin(), all.end(), entry);
+    return at == all.end() ? std::vector<std::uint64_t>{} : std::vector<std::uint64_t>(at + 1, all.end());
+  };
+  auto keyOf = [](const Cursor& c) { return std::string(reinterpret_cast<const char*>(c.data() + 10), c[9]); };
+  enum Change { kFirst, kRightAfter, kNextDeleted };
+  struct Row {
+    const char* what;
+    Change change;
+  } rows[] = {{"a key before every other", kFirst},
+              {"a key right after the last entry", kRightAfter},
+              {"the entry after the last deleted", kNextDeleted}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::uint64_t added = object(OK_CHART);  // a later id than every entry's
+    Tx tx;
+    Batch first;
+    batch(tx.h(), nullptr, &first);
+    ASSERT_EQ(first.ids[3], all[3]);
+    const Cursor c3 = first.last();
+    std::vector<std::uint64_t> expected = after(all[3]);
+    switch (r.change) {
+      case kFirst: ASSERT_EQ(id(tms_KeySet(tx.h(), longOwner, KK_CHART, "0", added)), 0u); break;
+      case kRightAfter:
+        ASSERT_EQ(id(tms_KeySet(tx.h(), longOwner, KK_CHART, keyOf(c3).c_str(), added)), 0u);
+        expected.insert(expected.begin(), added);
+        break;
+      case kNextDeleted: {
+        Batch next;
+        batch(tx.h(), &c3, &next);
+        ASSERT_EQ(id(tms_KeyDelete(tx.h(), longOwner, KK_CHART, keyOf(next.last()).c_str(), all[7])), 0u);
+        // (That batch kept its own place: the entry deleted is the last it gave.)
+        expected.erase(std::find(expected.begin(), expected.end(), all[7]));
+        break;
+      }
+    }
+    EXPECT_EQ(rest(tx.h(), c3), expected);
+    // A batch with the change; after the abort, the batch from its last cursor.
+    Batch changed;
+    batch(tx.h(), &c3, &changed);
+    tx.abort();
+    Tx read(TM_READ);
+    EXPECT_EQ(rest(read.h(), changed.last()), after(changed.ids[3]));
+  }
+}
+
 // A filter that fails stops the walk with its failure; the caller's cursors,
 // ids and kinds stay as they were, wherever in the pass it failed.
 TEST_F(KeyBatch, AFailedFilterLeavesTheCallersArraysAsTheyWere) {
@@ -187,10 +283,14 @@ TEST_F(KeyBatch, AFailedFilterLeavesTheCallersArraysAsTheyWere) {
 
 // A filter that reads a record's byte 40 (a marker): it passes over the
 // objects whose marker is set. It is hinted to the store as reading that byte
-// (or one past the record, or of another kind): the batches follow the marker
-// as the filter reads it, set between two batches in the caller's transaction
-// and in a nested one, aborted or kept.
+// (or one past the record, or of another kind), or given to it as the rule of
+// its answer for charts whose record holds some bytes: the batches follow the
+// marker as the filter reads it, set between two batches in the caller's
+// transaction and in a nested one, aborted or kept; under the rule, the
+// filter is asked about no chart the rule answers for.
+std::vector<std::uint64_t> g_asked;  // the objects the filter was asked about
 int32_t unmarked(uint16_t t, uint64_t id) {
+  g_asked.push_back(id);
   const void* r = nullptr;
   if (std::uint32_t e = rms_ErrorIdGet(tms_ObjectRead(t, id, &r))) return TMS_FILTER_FAILED(e);
   return static_cast<const std::uint8_t*>(r)[40] ? TMS_FILTER_SKIP : TMS_FILTER_TAKE;
@@ -201,21 +301,33 @@ TEST_F(KeyBatch, AHintedFilterIsAskedAsAnyAndTheBatchesFollowWhatItReads) {
     const char* what;
     std::uint16_t kind;
     std::uint32_t offset;
+    std::uint32_t ruleMinSize;  // 0: a hint only
+    bool chartsAsked;
   };
   const Row rows[] = {
-      {"the byte it reads", OK_CHART, 40},
-      {"past the record", OK_CHART, 4096},
-      {"of another kind", OK_PARA, 40},
+      {"the byte it reads", OK_CHART, 40, 0, true},
+      {"past the record", OK_CHART, 4096, 0, true},
+      {"of another kind", OK_PARA, 40, 0, true},
+      {"a rule for charts", OK_CHART, 40, 41, false},
+      {"a rule for charts longer than theirs", OK_CHART, 40, 1u << 20, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    tms_KeyBatchFilterReads(unmarked, r.kind, r.offset);
+    if (r.ruleMinSize) tms_KeyBatchFilterTakesUnmarked(unmarked, r.kind, r.offset, r.ruleMinSize);
+    else tms_KeyBatchFilterReads(unmarked, r.kind, r.offset);
     Tx tx;
     // The walk in batches of four from the first entry: the first batch,
     // then what the batch after it gives.
     std::uint8_t cursors[TMS_KEY_BATCH_MAX][TMS_KEY_CURSOR];
     std::uint64_t ids[TMS_KEY_BATCH_MAX];
     std::uint16_t ks[TMS_KEY_BATCH_MAX];
+    // Whether the batches asked the filter about a chart.
+    auto chartsAsked = [&] {
+      bool any = false;
+      for (std::uint64_t x : g_asked) any = any || kinds[x] == OK_CHART;
+      g_asked.clear();
+      return any;
+    };
     auto rest = [&](std::uint16_t t) {
       std::vector<std::uint64_t> got;
       std::uint8_t from[TMS_KEY_CURSOR];
@@ -236,8 +348,10 @@ TEST_F(KeyBatch, AHintedFilterIsAskedAsAnyAndTheBatchesFollowWhatItReads) {
                                         ks, 4, &n)),
               0u);
     ASSERT_EQ(n, 4u);
+    EXPECT_EQ(chartsAsked(), r.chartsAsked);
     const std::vector<std::uint64_t> all = keyWalk(tx.h(), longOwner, unmarked);
     ASSERT_EQ(all.size(), 70u);
+    g_asked.clear();
     // Marks the objects of entries 5, 6 and 40 (charts and paragraphs alike).
     auto mark = [&](std::uint16_t t, std::uint8_t v) {
       for (std::size_t i : {5u, 6u, 40u}) {
@@ -257,16 +371,21 @@ TEST_F(KeyBatch, AHintedFilterIsAskedAsAnyAndTheBatchesFollowWhatItReads) {
       std::uint16_t inner = 0;
       ASSERT_EQ(id(tms_TransactionBegin(tx.h(), TM_WRITE, &inner)), 0u);
       mark(inner, 1);
+      g_asked.clear();
       std::memcpy(cursors[3], first, sizeof first);
       EXPECT_EQ(rest(inner), marked);
+      EXPECT_EQ(chartsAsked(), r.chartsAsked);
       ASSERT_EQ(id(keep ? tms_TransactionCommit(inner) : tms_TransactionAbort(inner)), 0u);
       std::memcpy(cursors[3], first, sizeof first);
       EXPECT_EQ(rest(tx.h()), keep ? marked : unchanged);
+      EXPECT_EQ(chartsAsked(), r.chartsAsked);
     }
     // Cleared again in the caller's transaction.
     mark(tx.h(), 0);
+    g_asked.clear();
     std::memcpy(cursors[3], first, sizeof first);
     EXPECT_EQ(rest(tx.h()), unchanged);
+    EXPECT_EQ(chartsAsked(), r.chartsAsked);
     tx.abort();
   }
   tms_KeyBatchFilterReads(unmarked, OK_NONE, 0);

@@ -524,6 +524,138 @@ TEST_F(SfcSequences, NeighboursFollowAnInsertBetweenTwoStepsInTheCallersTransact
   EXPECT_EQ(step.stepId, s.end);
 }
 
+// The chain of a sequence (start step, then transition and step in turn) as
+// the topology walk reads it in t; each element's place among its kind.
+struct Chain {
+  std::vector<std::uint64_t> elements;
+  std::uint16_t place(std::size_t i) const { return static_cast<std::uint16_t>(i / 2); }
+};
+Chain chainOf(std::uint64_t sequence, TvTransaction t) {
+  Chain c;
+  std::uint64_t cursor = 0;
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    std::int32_t kind = -1;
+    OutTopoEle e;
+    const std::uint32_t code = read(sfc_TopographyGet(mode, sequence, &kind, &e, &cursor, t)).id;
+    if (code != RES_OK && code != RES_LAST_ITEM) break;
+    EXPECT_EQ(kind, c.elements.size() % 2 ? TRANSITION : STEP);
+    c.elements.push_back(e.id);
+    if (code == RES_LAST_ITEM) break;
+  }
+  return c;
+}
+
+// Every step and transition of a chain as the generator's walks give them in
+// t, against the chain: the neighbour counts, each neighbour and its place.
+void expectWalksFollow(std::uint64_t sequence, TvTransaction t, const char* when) {
+  SCOPED_TRACE(when);
+  const Chain c = chainOf(sequence, t);
+  ASSERT_GE(c.elements.size(), 3u);
+  auto at = [&](std::uint64_t id) {
+    for (std::size_t i = 0; i < c.elements.size(); ++i)
+      if (c.elements[i] == id) return i;
+    ADD_FAILURE() << "not in the chain: " << id;
+    return std::size_t{0};
+  };
+  // The one neighbour of the element at i on one side, with its end code.
+  auto expectNeighbour = [&](auto walk, std::uint64_t id, std::size_t neighbour, std::uint32_t last) {
+    OutY5SfcNeighbour n{};
+    EXPECT_EQ(read(walk(MODE_FIRST, id, &n, t)).id, last);
+    EXPECT_EQ(n.id, c.elements[neighbour]);
+    EXPECT_EQ(n.index, c.place(neighbour));
+  };
+  std::size_t steps = 0, transitions = 0;
+  OutY5Step step{};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    const std::uint32_t code = read(gen_Y5StepsGet(mode, sequence, &step, t)).id;
+    if (code != RES_OK && code != RES_LAST_STEP) break;
+    ++steps;
+    const std::size_t i = at(step.stepId);
+    SCOPED_TRACE(i);
+    EXPECT_EQ(step.predCount, i > 0 ? 1 : 0);
+    EXPECT_EQ(step.succCount, i + 1 < c.elements.size() ? 1 : 0);
+    if (i > 0) expectNeighbour(gen_Y5StepPredsGet, step.stepId, i - 1, RES_LAST_TRANSITION);
+    if (i + 1 < c.elements.size()) expectNeighbour(gen_Y5StepSuccsGet, step.stepId, i + 1, RES_LAST_TRANSITION);
+  }
+  OutY5Transition transition{};
+  for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+    const std::uint32_t code = read(gen_Y5TransitionsGet(mode, sequence, &transition, t)).id;
+    if (code != RES_OK && code != RES_LAST_TRANSITION) break;
+    ++transitions;
+    const std::size_t i = at(transition.transitionId);
+    SCOPED_TRACE(i);
+    EXPECT_EQ(transition.predCount, 1);
+    EXPECT_EQ(transition.succCount, 1);
+    expectNeighbour(gen_Y5TransitionPredsGet, transition.transitionId, i - 1, RES_LAST_STEP);
+    expectNeighbour(gen_Y5TransitionSuccsGet, transition.transitionId, i + 1, RES_LAST_STEP);
+  }
+  EXPECT_EQ(steps + transitions, c.elements.size());
+}
+
+// Two charts built in turn, so that the ids of their elements interleave:
+// the places and neighbours of each follow a step and transition inserted into
+// one of them between two steps of its walk in the caller's transaction, while
+// the other chart is asked about between the steps, and go back with the
+// abort.
+TEST_F(SfcSequences, PlacesAndNeighboursOfInterleavedChartsFollowAnInsertBetweenTwoStepsAndItsAbort) {
+  tvtest::SfcChart a = tvtest::makeSfcChart(y5.plant.cpu, "SA");
+  tvtest::SfcChart b = tvtest::makeSfcChart(y5.plant.cpu, "SB");
+  for (int i = 0; i < 30; ++i)
+    for (const tvtest::SfcChart* s : {&a, &b}) {
+      TvObjectId anchor = 0;
+      std::int16_t count = 0;
+      ASSERT_EQ(read(sfc_TopoEleInsert(s->sequence, s->transition, STEP, 0, TRANSITION, 0, &anchor, &count, 1,
+                                       TV_OWN_TRANSACTION))
+                    .id,
+                RES_OK);
+    }
+  expectWalksFollow(a.sequence, TV_OWN_TRANSACTION, "a, built");
+  expectWalksFollow(b.sequence, TV_OWN_TRANSACTION, "b, built");
+
+  TvTransaction t = 0;
+  ASSERT_EQ(read(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)).id, 0u);
+  const Chain before = chainOf(a.sequence, t);
+  OutY5Step step{};
+  ASSERT_EQ(read(gen_Y5StepsGet(MODE_FIRST, a.sequence, &step, t)).id, RES_OK);
+  EXPECT_EQ(step.stepId, a.start);
+  // b's end step between two steps of a's walk.
+  OutY5SfcNeighbour n{};
+  EXPECT_EQ(read(gen_Y5StepPredsGet(MODE_FIRST, b.end, &n, t)).id, RES_LAST_TRANSITION);
+  EXPECT_EQ(n.index, 30);
+  ASSERT_EQ(read(gen_Y5StepsGet(MODE_NEXT, a.sequence, &step, t)).id, RES_OK);
+  // A step and transition after a's first transition: the walk goes on over
+  // steps whose neighbours and places moved.
+  TvObjectId anchor = 0;
+  std::int16_t count = 0;
+  ASSERT_EQ(read(sfc_TopoEleInsert(a.sequence, a.transition, STEP, 0, TRANSITION, 0, &anchor, &count, 1, t)).id,
+            RES_OK);
+  const Chain after = chainOf(a.sequence, t);
+  ASSERT_EQ(after.elements.size(), before.elements.size() + 2);
+  std::size_t rest = 0;
+  for (;;) {
+    const std::uint32_t code = read(gen_Y5StepsGet(MODE_NEXT, a.sequence, &step, t)).id;
+    if (code != RES_OK && code != RES_LAST_STEP) break;
+    ++rest;
+    // Every step after the start has one predecessor: the transition before it.
+    EXPECT_EQ(step.predCount, 1);
+    OutY5SfcNeighbour pred{};
+    ASSERT_EQ(read(gen_Y5StepPredsGet(MODE_FIRST, step.stepId, &pred, t)).id, RES_LAST_TRANSITION);
+    for (std::size_t i = 1; i < after.elements.size(); ++i) {
+      if (after.elements[i] != step.stepId) continue;
+      EXPECT_EQ(pred.id, after.elements[i - 1]);
+      EXPECT_EQ(pred.index, after.place(i - 1));
+    }
+    if (code == RES_LAST_STEP) break;
+  }
+  EXPECT_EQ(rest, (after.elements.size() + 1) / 2 - 2);  // every step after the second, the new one too
+  expectWalksFollow(a.sequence, t, "a, with the insert");
+  expectWalksFollow(b.sequence, t, "b, beside a's insert");
+  ASSERT_EQ(read(gl_TransactionAbort(t)).id, 0u);
+  EXPECT_EQ(chainOf(a.sequence, TV_OWN_TRANSACTION).elements, before.elements);
+  expectWalksFollow(a.sequence, TV_OWN_TRANSACTION, "a, after the abort");
+  expectWalksFollow(b.sequence, TV_OWN_TRANSACTION, "b, after the abort");
+}
+
 class SequencerDbs : public SfcSequences {
  protected:
   void SetUp() override {

@@ -2,12 +2,14 @@
 // type, task, chart, block or variable an object belongs to.
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <quassel/key_batch.h>
+#include <records/block.h>
 
 #include "support/connections.h"
 #include "support/iec.h"
@@ -253,13 +255,18 @@ TEST_F(IecLinks, TheBlocksOfATypeFollowChangesBetweenSteps) {
 // In a caller's transaction the reader takes the store's change stamp from
 // the check of that handle at each call's entry: a change made in that
 // transaction between two steps is seen by the next step, whether it
-// removes a block the reader holds ahead or moves one to come next.
+// removes a block the reader holds ahead, moves one to come next or marks one
+// ahead virtual (as the family's other tools mark blocks: the walk passes over
+// it); after the abort a new walk delivers every block again.
 TEST_F(IecLinks, TheBlocksOfATypeFollowChangesInTheCallersTransaction) {
+  enum Change { kDelete, kRename, kVirtual };
   struct Case {
     const char* name;
-    bool rename;  // else a block ahead is deleted
+    Change change;
     char prefix;  // of the case's block names (names are unique in the chart)
-  } cases[] = {{"a block ahead deleted", false, 'C'}, {"a block renamed to come next", true, 'D'}};
+  } cases[] = {{"a block ahead deleted", kDelete, 'C'},
+               {"a block renamed to come next", kRename, 'D'},
+               {"a block ahead marked virtual", kVirtual, 'E'}};
   constexpr int kBlocks = 6;
   for (const Case& k : cases) {
     const std::uint64_t type =
@@ -271,30 +278,51 @@ TEST_F(IecLinks, TheBlocksOfATypeFollowChangesInTheCallersTransaction) {
       blocks.push_back(tvtest::makeBlock(chart, type, name, 0, static_cast<std::uint16_t>(1 + 4 * i),
                                          static_cast<std::uint16_t>(120 + 4 * k.prefix - 4 * 'C')));
     }
+    // The walk to its end from a first step, in t.
+    auto walk = [&](std::uint16_t t, std::vector<std::uint64_t>* delivered, const std::function<void()>& between) {
+      std::uint64_t block = 0;
+      ASSERT_EQ(read(iec_BlocksGet(MODE_FIRST, type, &block, t)).id, RES_OK) << k.name;
+      delivered->push_back(block);
+      between();
+      tvtest::Word w{};
+      for (int guard = 0; guard < 2 * kBlocks; ++guard) {
+        w = read(iec_BlocksGet(MODE_NEXT, type, &block, t));
+        if (w.id != RES_OK && w.id != RES_LAST_ITEM) break;
+        delivered->push_back(block);
+        if (w.id == RES_LAST_ITEM) break;
+      }
+      EXPECT_EQ(w.id, RES_LAST_ITEM) << k.name;
+    };
     tvtest::Tx tx;
-    std::uint64_t block = 0;
-    ASSERT_EQ(read(iec_BlocksGet(MODE_FIRST, type, &block, tx.h())).id, RES_OK) << k.name;
-    std::vector<std::uint64_t> delivered{block};
+    std::vector<std::uint64_t> delivered;
     std::vector<std::uint64_t> expected = blocks;
-    if (k.rename) {
-      const char again[] = {k.prefix, '0', '0', 'A', '\0'};  // right after the block delivered first
-      ASSERT_EQ(read(jix_BlockRename(blocks[4], again, tx.h())).id, RES_OK) << k.name;
-      expected.erase(expected.begin() + 4);
-      expected.insert(expected.begin() + 1, blocks[4]);
-    } else {
-      ASSERT_EQ(read(iec_BlockDelete(blocks[2], tx.h())).id, RES_OK) << k.name;
-      expected.erase(expected.begin() + 2);
-    }
-    tvtest::Word w{};
-    for (int guard = 0; guard < 2 * kBlocks; ++guard) {
-      w = read(iec_BlocksGet(MODE_NEXT, type, &block, tx.h()));
-      if (w.id != RES_OK && w.id != RES_LAST_ITEM) break;
-      delivered.push_back(block);
-      if (w.id == RES_LAST_ITEM) break;
-    }
-    EXPECT_EQ(w.id, RES_LAST_ITEM) << k.name;
+    walk(tx.h(), &delivered, [&] {
+      switch (k.change) {
+        case kRename: {
+          const char again[] = {k.prefix, '0', '0', 'A', '\0'};  // right after the block delivered first
+          ASSERT_EQ(read(jix_BlockRename(blocks[4], again, tx.h())).id, RES_OK) << k.name;
+          expected.erase(expected.begin() + 4);
+          expected.insert(expected.begin() + 1, blocks[4]);
+          break;
+        }
+        case kDelete:
+          ASSERT_EQ(read(iec_BlockDelete(blocks[2], tx.h())).id, RES_OK) << k.name;
+          expected.erase(expected.begin() + 2);
+          break;
+        case kVirtual: {
+          void* w = nullptr;
+          ASSERT_EQ(read(tms_ObjectWrite(tx.h(), blocks[3], &w)).id, 0u) << k.name;
+          talvex::rec::block::marker.set(w, 1);
+          expected.erase(expected.begin() + 3);
+          break;
+        }
+      }
+    });
     EXPECT_EQ(delivered, expected) << k.name;
     tx.abort();
+    delivered.clear();
+    walk(TV_OWN_TRANSACTION, &delivered, [] {});
+    EXPECT_EQ(delivered, blocks) << k.name << ", after the abort";
   }
 }
 

@@ -95,10 +95,12 @@ int32_t srv_FilterVirtualObjects(uint16_t t, uint64_t id) {
 }  // extern "C"
 
 namespace {
-// A batched key walk with the filter asks for the line of a block's marker
-// ahead of the filter's read of it.
+// A block whole in the store is taken exactly when its marker is 0: a batched
+// key walk with the filter answers so itself from the block's record, and asks
+// for the marker's line ahead of reading it.
 [[maybe_unused]] const bool g_filterReadsHinted =
-    (tms_KeyBatchFilterReads(srv_FilterVirtualObjects, OK_BLOCK, static_cast<std::uint32_t>(rec::block::marker.off)),
+    (tms_KeyBatchFilterTakesUnmarked(srv_FilterVirtualObjects, OK_BLOCK, static_cast<std::uint32_t>(rec::block::marker.off),
+                                     static_cast<std::uint32_t>(rec::block::kSize)),
      true);
 }  // namespace
 

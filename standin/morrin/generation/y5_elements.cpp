@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "morrin/core/id_table.h"
 #include "morrin/core/inject.h"
 #include "morrin/core/model.h"
 #include "quassel/index.h"
@@ -62,8 +62,9 @@ const void* elementRecord(std::uint16_t t, std::uint64_t id) {
 
 // The steps or transitions below an SFC structure element in sequence order:
 // branches are entered, steps and transitions are not.
+// *nested (when given) is set when a sequence lies below another.
 std::uint32_t collect(std::uint16_t t, std::uint64_t parent, std::uint16_t kind, std::vector<std::uint64_t>* out,
-                      int depth) {
+                      int depth, bool* nested = nullptr) {
   if (depth > 64) return RES_DB_INCONSISTENT;
   std::vector<std::uint64_t> children;
   if (std::uint32_t e = childrenGet(t, LK_ELEMENT, parent, &children)) return e;
@@ -71,7 +72,8 @@ std::uint32_t collect(std::uint16_t t, std::uint64_t parent, std::uint16_t kind,
     std::uint16_t k = kindOf(c);
     if (k == kind) out->push_back(c);
     if (k == OK_STEP || k == OK_TRANSITION || k == OK_SEQ_TRIGGER) continue;
-    if (std::uint32_t e = collect(t, c, kind, out, depth + 1)) return e;
+    if (k == OK_SEQ && nested) *nested = true;
+    if (std::uint32_t e = collect(t, c, kind, out, depth + 1, nested)) return e;
   }
   return 0;
 }
@@ -107,12 +109,16 @@ std::uint64_t countOf(std::uint16_t t, std::uint64_t sequence, std::uint16_t kin
 // The places of the steps (or transitions) of the last top-level sequence
 // asked for, kept while the store's shape is unchanged (they are read from
 // links and kinds alone): a walk asks for the place of each step of a
-// sequence in turn, and the sequence is listed once for all.
+// sequence in turn, and the sequence is listed once for all, into a flat
+// table by id. While the shape stands, an element the table holds lies in
+// that sequence, and is answered without looking its sequence up, unless a
+// sequence lay below it (whose elements have a sequence of their own).
 struct KeptIndexes {
   const void* store = nullptr;
   std::uint64_t generation = 0;
   std::uint64_t sequence = 0;
-  std::unordered_map<std::uint64_t, std::uint16_t> indexes;
+  bool nested = false;
+  IdTable<std::uint16_t> indexes;
 };
 KeptIndexes g_stepIndexes, g_transitionIndexes;
 
@@ -121,32 +127,45 @@ std::uint64_t indexOf(std::uint16_t t, std::uint64_t element, std::uint16_t kind
   if (!index) return fail(TMS_BAD_ARGUMENT, fid);
   *index = 0;
   if (kindOf(element) != kind) return fail(RES_WRONG_KIND, fid);
-  std::uint64_t sequence = 0;
-  if (std::uint32_t e = sequenceOf(t, element, &sequence)) return fail(e, fid);
   const void* store = nullptr;
   std::uint64_t generation = 0;
   if (std::uint32_t e = quassel_idx_ReadShape(t, &store, &generation)) return fail(e, fid);
   KeptIndexes& k = kind == OK_STEP ? g_stepIndexes : g_transitionIndexes;
-  std::unordered_map<std::uint64_t, std::uint16_t> built;
-  const std::unordered_map<std::uint64_t, std::uint16_t>* indexes = &k.indexes;
-  if (!(k.sequence == sequence && k.store == store && k.generation == generation)) {
+  const bool kept = k.sequence && k.store == store && k.generation == generation;
+  if (kept && !k.nested)
+    if (const std::uint16_t* at = k.indexes.find(element)) {
+      *index = *at;
+      return 0;
+    }
+  std::uint64_t sequence = 0;
+  if (std::uint32_t e = sequenceOf(t, element, &sequence)) return fail(e, fid);
+  KeptIndexes built;
+  const IdTable<std::uint16_t>* indexes = &k.indexes;
+  if (!(kept && k.sequence == sequence)) {
     std::vector<std::uint64_t> found;
-    if (std::uint32_t e = collect(t, sequence, kind, &found, 0)) return fail(e, fid);
+    if (std::uint32_t e = collect(t, sequence, kind, &found, 0, &built.nested)) return fail(e, fid);
     // The first of an element listed twice counts; places past 0xFFFF have no index.
-    for (std::size_t i = 0; i < found.size() && i <= 0xFFFF; ++i)
-      built.emplace(found[i], static_cast<std::uint16_t>(i));
-    indexes = &built;
+    built.indexes.reserve(std::min<std::size_t>(found.size(), 0x10000));
+    for (std::size_t i = 0; i < found.size() && i <= 0xFFFF; ++i) {
+      bool made = false;
+      std::uint16_t& at = built.indexes.insert(found[i], &made);
+      if (made) at = static_cast<std::uint16_t>(i);
+    }
+    indexes = &built.indexes;
     const void* nowStore = nullptr;
     std::uint64_t now = 0;
     quassel_idx_ShapeNow(&nowStore, &now);
     if (nowStore == store && now == generation) {
-      k = KeptIndexes{store, generation, sequence, std::move(built)};
+      built.store = store;
+      built.generation = generation;
+      built.sequence = sequence;
+      k = std::move(built);
       indexes = &k.indexes;
     }
   }
-  auto at = indexes->find(element);
-  if (at == indexes->end()) return fail(RES_DB_INCONSISTENT, fid);
-  *index = at->second;
+  const std::uint16_t* at = indexes->find(element);
+  if (!at) return fail(RES_DB_INCONSISTENT, fid);
+  *index = *at;
   return 0;
 }
 

@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "morrin/core/id_table.h"
 #include "morrin/core/inject.h"
 #include "morrin/core/model.h"
 #include "quassel/index.h"
@@ -127,7 +127,10 @@ struct Flow {
 
 constexpr int kMaxDepth = 64;
 
-std::uint32_t sequenceFlow(std::uint16_t t, std::uint64_t sequence, Edges* edges, Flow* flow, int depth);
+// The flow of a sequence: its edges into *edges, its entries and exits into
+// *flow, and every step and transition it holds into *members.
+std::uint32_t sequenceFlow(std::uint16_t t, std::uint64_t sequence, Edges* edges, Flow* flow, int depth,
+                           std::vector<std::uint64_t>* members);
 
 std::uint32_t topologyChildren(std::uint16_t t, std::uint64_t parent, std::vector<std::uint64_t>* out) {
   out->clear();
@@ -146,13 +149,15 @@ void join(const std::vector<std::uint64_t>& from, const std::vector<std::uint64_
     for (std::uint64_t b : to) edges->emplace_back(a, b);
 }
 
-std::uint32_t elementFlow(std::uint16_t t, std::uint64_t element, Edges* edges, Flow* flow, int depth) {
+std::uint32_t elementFlow(std::uint16_t t, std::uint64_t element, Edges* edges, Flow* flow, int depth,
+                          std::vector<std::uint64_t>* members) {
   if (depth > kMaxDepth) return RES_DB_INCONSISTENT;
   flow->in.clear();
   flow->out.clear();
   std::uint16_t k = OK_NONE;
   if (std::uint32_t e = kindGet(element, &k)) return e;
   if (k == OK_STEP || k == OK_TRANSITION) {
+    members->push_back(element);
     flow->in.push_back(element);
     flow->out.push_back(element);
     return 0;
@@ -165,12 +170,12 @@ std::uint32_t elementFlow(std::uint16_t t, std::uint64_t element, Edges* edges, 
   const bool closing = k == OK_LOOP || k == OK_JUMP;
   if (closing) {
     if (branches.empty()) return RES_DB_INCONSISTENT;
-    if (std::uint32_t e = sequenceFlow(t, branches.back(), edges, &own, depth + 1)) return e;
+    if (std::uint32_t e = sequenceFlow(t, branches.back(), edges, &own, depth + 1, members)) return e;
     branches.pop_back();
   }
   for (std::uint64_t branch : branches) {
     Flow b;
-    if (std::uint32_t e = sequenceFlow(t, branch, edges, &b, depth + 1)) return e;
+    if (std::uint32_t e = sequenceFlow(t, branch, edges, &b, depth + 1, members)) return e;
     flow->in.insert(flow->in.end(), b.in.begin(), b.in.end());
     flow->out.insert(flow->out.end(), b.out.begin(), b.out.end());
   }
@@ -186,7 +191,8 @@ std::uint32_t elementFlow(std::uint16_t t, std::uint64_t element, Edges* edges, 
   return 0;
 }
 
-std::uint32_t sequenceFlow(std::uint16_t t, std::uint64_t sequence, Edges* edges, Flow* flow, int depth) {
+std::uint32_t sequenceFlow(std::uint16_t t, std::uint64_t sequence, Edges* edges, Flow* flow, int depth,
+                           std::vector<std::uint64_t>* members) {
   if (depth > kMaxDepth) return RES_DB_INCONSISTENT;
   std::vector<std::uint64_t> elements;
   if (std::uint32_t e = topologyChildren(t, sequence, &elements)) return e;
@@ -195,7 +201,7 @@ std::uint32_t sequenceFlow(std::uint16_t t, std::uint64_t sequence, Edges* edges
   Flow previous;
   for (std::size_t i = 0; i < elements.size(); ++i) {
     Flow f;
-    if (std::uint32_t e = elementFlow(t, elements[i], edges, &f, depth + 1)) return e;
+    if (std::uint32_t e = elementFlow(t, elements[i], edges, &f, depth + 1, members)) return e;
     if (i == 0) flow->in = f.in;
     else join(previous.out, f.in, edges);
     previous = std::move(f);
@@ -205,14 +211,67 @@ std::uint32_t sequenceFlow(std::uint16_t t, std::uint64_t sequence, Edges* edges
 }
 
 // The neighbours of every step and transition of one top-level sequence, each
-// list in the order of the flow's edges without repeats.
+// list in the order of the flow's edges without repeats: for each element the
+// place of its predecessors and successors in one array of ids, found by id
+// in a flat table (a walk asks for the elements of one sequence in turn).
+// Every step and transition of the sequence has an entry (member), those
+// without neighbours too; an element of another sequence may have one as the
+// target of a jump.
 struct Neighbours {
-  std::vector<std::uint64_t> preds, succs;
+  std::uint32_t predsAt = 0, preds = 0;
+  std::uint32_t succsAt = 0, succs = 0;
+  bool member = false;
+  bool placed = false;
 };
-using NeighbourMap = std::unordered_map<std::uint64_t, Neighbours>;
+struct NeighbourMap {
+  IdTable<Neighbours> of;
+  std::vector<std::uint64_t> ids;
+};
 
-void addOnce(std::vector<std::uint64_t>* list, std::uint64_t id) {
-  if (std::find(list->begin(), list->end(), id) == list->end()) list->push_back(id);
+// Builds the neighbours of the top-level sequence top from its flow.
+std::uint32_t neighbourMapBuild(std::uint16_t t, std::uint64_t top, NeighbourMap* out) {
+  Edges edges;
+  Flow flow;
+  std::vector<std::uint64_t> members;
+  if (std::uint32_t e = sequenceFlow(t, top, &edges, &flow, 0, &members)) return e;
+  // An edge met again is a repeat: the first of equal edges counts.
+  std::vector<std::uint32_t> order(edges.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return edges[a] != edges[b] ? edges[a] < edges[b] : a < b;
+  });
+  std::vector<bool> repeat(edges.size());
+  for (std::size_t i = 1; i < order.size(); ++i)
+    if (edges[order[i]] == edges[order[i - 1]]) repeat[order[i]] = true;
+  IdTable<Neighbours>& of = out->of;
+  of.reserve(members.size() + 2 * edges.size());
+  for (std::uint64_t m : members) of.insert(m).member = true;
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    if (repeat[i]) continue;
+    ++of.insert(edges[i].first).succs;
+    ++of.insert(edges[i].second).preds;
+  }
+  // Each element's lists side by side, in the order the edges first name it.
+  auto place = [&](std::uint64_t id) {
+    Neighbours& n = *of.find(id);
+    if (n.placed) return;
+    n.placed = true;
+    n.predsAt = static_cast<std::uint32_t>(out->ids.size());
+    n.succsAt = n.predsAt + n.preds;
+    out->ids.resize(out->ids.size() + n.preds + n.succs);
+    n.preds = n.succs = 0;
+  };
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    if (repeat[i]) continue;
+    const auto [from, to] = edges[i];
+    place(from);
+    place(to);
+    Neighbours& a = *of.find(from);
+    out->ids[a.succsAt + a.succs++] = to;
+    Neighbours& b = *of.find(to);
+    out->ids[b.predsAt + b.preds++] = from;
+  }
+  return 0;
 }
 
 // The flow of the last top-level sequence asked for, kept while the store's
@@ -228,29 +287,30 @@ struct KeptFlow {
 };
 KeptFlow g_keptFlow;
 
-std::uint32_t neighbourMapBuild(std::uint16_t t, std::uint64_t top, NeighbourMap* out) {
-  Edges edges;
-  Flow flow;
-  if (std::uint32_t e = sequenceFlow(t, top, &edges, &flow, 0)) return e;
-  for (const auto& [from, to] : edges) {
-    addOnce(&(*out)[from].succs, to);
-    addOnce(&(*out)[to].preds, from);
-  }
-  return 0;
-}
-
-// The neighbour lists of a step or transition (*found null: it has none),
-// from the kept flow or, when the flow could not be kept, from *built.
-std::uint32_t neighbourEntry(std::uint16_t t, std::uint64_t element, NeighbourMap* built, const Neighbours** found) {
+// The neighbour lists of a step or transition (*found null: it has none) and
+// the map that holds them: the kept flow or, when the flow could not be kept,
+// *built. A member of the kept flow's sequence is answered from it while the
+// shape stands (its sequence is the one the flow was built for); any other
+// element's top-level sequence is looked up first.
+std::uint32_t neighbourEntry(std::uint16_t t, std::uint64_t element, NeighbourMap* built, const NeighbourMap** map,
+                             const Neighbours** found) {
   *found = nullptr;
-  std::uint64_t top = 0;
-  if (std::uint32_t e = topSequenceOf(t, element, &top)) return e;
+  *map = built;
   const void* store = nullptr;
   std::uint64_t generation = 0;
   if (std::uint32_t e = quassel_idx_ReadShape(t, &store, &generation)) return e;
   KeptFlow& k = g_keptFlow;
+  const bool kept = k.top && k.store == store && k.generation == generation;
+  if (kept)
+    if (const Neighbours* n = k.neighbours.of.find(element); n && n->member) {
+      *map = &k.neighbours;
+      *found = n->preds || n->succs ? n : nullptr;
+      return 0;
+    }
+  std::uint64_t top = 0;
+  if (std::uint32_t e = topSequenceOf(t, element, &top)) return e;
   const NeighbourMap* flow = &k.neighbours;
-  if (!(k.top == top && k.store == store && k.generation == generation)) {
+  if (!(kept && k.top == top)) {
     if (std::uint32_t e = neighbourMapBuild(t, top, built)) return e;
     flow = built;
     // Kept only for the shape it was read in.
@@ -258,12 +318,15 @@ std::uint32_t neighbourEntry(std::uint16_t t, std::uint64_t element, NeighbourMa
     std::uint64_t now = 0;
     quassel_idx_ShapeNow(&nowStore, &now);
     if (nowStore == store && now == generation) {
-      k = KeptFlow{store, generation, top, std::move(*built)};
+      k.store = store;
+      k.generation = generation;
+      k.top = top;
+      k.neighbours = std::move(*built);
       flow = &k.neighbours;
     }
   }
-  auto at = flow->find(element);
-  if (at != flow->end()) *found = &at->second;
+  *map = flow;
+  if (const Neighbours* n = flow->of.find(element); n && (n->preds || n->succs)) *found = n;
   return 0;
 }
 
@@ -271,9 +334,13 @@ std::uint32_t neighbourEntry(std::uint16_t t, std::uint64_t element, NeighbourMa
 std::uint32_t neighboursOf(std::uint16_t t, std::uint64_t element, bool before, std::vector<std::uint64_t>* out) {
   out->clear();
   NeighbourMap built;
+  const NeighbourMap* map = nullptr;
   const Neighbours* found = nullptr;
-  if (std::uint32_t e = neighbourEntry(t, element, &built, &found)) return e;
-  if (found) *out = before ? found->preds : found->succs;
+  if (std::uint32_t e = neighbourEntry(t, element, &built, &map, &found)) return e;
+  if (found) {
+    const std::uint64_t* at = map->ids.data() + (before ? found->predsAt : found->succsAt);
+    out->assign(at, at + (before ? found->preds : found->succs));
+  }
   return 0;
 }
 
@@ -293,7 +360,10 @@ std::uint64_t neighbourNext(std::uint16_t t, std::int32_t fid, NeighbourWalk& wa
   if (mode != MODE_FIRST && mode != MODE_NEXT) return fail(RES_INVALID_VALUE, fid);
   if (mode == MODE_FIRST) {
     *count = 0;
-    walk = NeighbourWalk{};
+    // A new walk; its list keeps the room of the last one.
+    walk.items.clear();
+    walk.next = 0;
+    walk.started = false;
     if (kindOf(element) != kind) return fail(wrongKind, fid);
     if (std::uint32_t e = neighboursOf(t, element, before, &walk.items)) return fail(e, fid);
     if (walk.items.size() > 0xFFFF) return fail(RES_DB_INCONSISTENT, fid);
@@ -426,12 +496,13 @@ uint64_t srv_SfcNeighbourCountsGet(uint16_t t, uint64_t element, uint16_t* preds
   const std::uint16_t kind = kindOf(element);
   if (kind != OK_STEP && kind != OK_TRANSITION) return fail(RES_WRONG_KIND, F_NEIGHBOUR_COUNTS);
   NeighbourMap built;
+  const NeighbourMap* map = nullptr;
   const Neighbours* found = nullptr;
-  if (std::uint32_t e = neighbourEntry(t, element, &built, &found)) return fail(e, F_NEIGHBOUR_COUNTS);
+  if (std::uint32_t e = neighbourEntry(t, element, &built, &map, &found)) return fail(e, F_NEIGHBOUR_COUNTS);
   if (!found) return 0;
-  if (found->preds.size() > 0xFFFF || found->succs.size() > 0xFFFF) return fail(RES_DB_INCONSISTENT, F_NEIGHBOUR_COUNTS);
-  *preds = static_cast<std::uint16_t>(found->preds.size());
-  *succs = static_cast<std::uint16_t>(found->succs.size());
+  if (found->preds > 0xFFFF || found->succs > 0xFFFF) return fail(RES_DB_INCONSISTENT, F_NEIGHBOUR_COUNTS);
+  *preds = static_cast<std::uint16_t>(found->preds);
+  *succs = static_cast<std::uint16_t>(found->succs);
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <new>
@@ -1447,8 +1448,8 @@ class Store {
   std::size_t liveCount_ = 0;
   // Ids are unique across every database of the process.
   inline static std::uint64_t nextId_ = 1;
-  std::vector<Step> undo_;  // oldest first
-  std::vector<Step> redo_;  // the step undone last is at the back
+  std::deque<Step> undo_;  // oldest first (the oldest leaves at the front)
+  std::deque<Step> redo_;  // the step undone last is at the back
   // Dead objects that a step of the history can bring back, with the number
   // of steps naming them.
   std::unordered_map<std::uint64_t, std::uint32_t> held_;

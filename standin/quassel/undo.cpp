@@ -119,7 +119,7 @@ void Store::commitStep(Step step) {
   redo_.clear();
   while (undo_.size() > kMaxHistory) {
     holdStep(undo_.front(), -1, released);
-    undo_.erase(undo_.begin());
+    undo_.pop_front();
   }
   purgeDead(released);
 }
@@ -172,8 +172,8 @@ Undo Store::inverseOf(const Undo& u) const {
 std::uint32_t Store::undoRedo(bool redo, std::uint32_t steps, std::uint32_t* done) {
   if (done) *done = 0;
   if (anyOpen()) return TMS_TRANSACTION_OPEN;
-  std::vector<Step>& from = redo ? redo_ : undo_;
-  std::vector<Step>& to = redo ? undo_ : redo_;
+  std::deque<Step>& from = redo ? redo_ : undo_;
+  std::deque<Step>& to = redo ? undo_ : redo_;
   if (from.empty()) return TMS_NO_UNDO_STEP;
   if (steps == 0) steps = 1;
   std::uint32_t n = 0;

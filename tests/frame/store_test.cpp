@@ -851,6 +851,34 @@ TEST_F(Store, DeletedKindsSurviveUndoAndTheFreeingOfTheObject) {
   EXPECT_EQ(id(tms_ObjectRead(tx.h(), x, &rec)), TMS_TASK_DELETED);
 }
 
+// The history keeps the last 100 committed steps: past them the oldest step
+// goes, so undo takes back exactly the newest 100, newest first, and redo
+// brings them back in their order.
+TEST_F(Store, TheHistoryKeepsTheNewestStepsAndDropsTheOldest) {
+  constexpr int kSteps = 105, kKept = 100;
+  std::vector<std::uint64_t> made;
+  for (int i = 0; i < kSteps; ++i) made.push_back(object(OK_BLOCK, 64, parent));
+  auto alive = [&](std::uint64_t x) {
+    Tx tx;
+    const void* rec = nullptr;
+    return id(tms_ObjectRead(tx.h(), x, &rec)) == 0;
+  };
+  std::uint32_t done = 0;
+  ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, TMS_UNDO, 1, &done)), 0u);
+  EXPECT_FALSE(alive(made.back()));  // the newest goes first
+  EXPECT_TRUE(alive(made[kSteps - 2]));
+  ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, TMS_UNDO, kSteps, &done)), 0u);
+  EXPECT_EQ(done, static_cast<std::uint32_t>(kKept - 1));
+  for (int i = 0; i < kSteps; ++i) EXPECT_EQ(alive(made[i]), i < kSteps - kKept) << i;
+  EXPECT_EQ(id(tms_ObjectUndoRedo(0xFFFF, TMS_UNDO, 1, &done)), TMS_NO_UNDO_STEP);
+  ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, TMS_REDO, 1, &done)), 0u);
+  EXPECT_TRUE(alive(made[kSteps - kKept]));  // the oldest kept comes back first
+  EXPECT_FALSE(alive(made[kSteps - kKept + 1]));
+  ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, TMS_REDO, kSteps, &done)), 0u);
+  EXPECT_EQ(done, static_cast<std::uint32_t>(kKept - 1));
+  for (std::uint64_t x : made) EXPECT_TRUE(alive(x));
+}
+
 // A committed step keeps, per key entry, only the change that undoes it: an
 // entry added and then given data, an entry whose data changed several times,
 // and one removed, added again and given data all come back exactly through

@@ -25,18 +25,50 @@ namespace {
 
 enum : std::int32_t { F_FLAG_GET = 0xF0110, F_FLAGS_RESET_ALL, F_FLAG_SET };
 
+// The program found above an object's owner, kept for the next object under
+// the same owner: the walk reads only owner links, kinds and CPUs' programs,
+// which change only with the store's shape generation (a move, a CPU's
+// program set or removed, and the undo of either by an abort or an undo).
+struct OwnerMemo {
+  std::uint64_t shape = 0;  // 0: nothing kept
+  std::uint64_t from = 0;   // the owner whose walk it is
+  std::uint64_t program = 0;
+};
+OwnerMemo ownerMemo;
+
 // The owner of an object's flag entry: its program, else the object itself.
 std::uint64_t ownerOf(const talvex::quassel::Object* object) {
   auto& s = store();
   const std::uint64_t id = object->id;
-  for (const auto* o = object; o; o = o->owner ? s.find(o->owner) : nullptr) {
-    if (o->kind == OK_PROGRAM) return o->id;
-    if (o->kind == OK_CPU) {
-      std::uint64_t program = s.inverse(ILK_REPLICATION, o->id);
-      return program ? program : id;
+  if (object->kind == OK_PROGRAM) return id;
+  if (object->kind != OK_CPU && object->owner) {
+    const std::uint64_t shape = s.shapeGeneration();
+    if (ownerMemo.shape == shape && ownerMemo.from == object->owner) return ownerMemo.program;
+    // The walk from the owner up; kept only when it ends at a program.
+    std::uint64_t program = 0;
+    for (std::uint64_t at = object->owner; at;) {
+      const auto* o = s.find(at);
+      if (!o) break;
+      if (o->kind == OK_PROGRAM) {
+        program = o->id;
+        break;
+      }
+      if (o->kind == OK_CPU) {
+        program = s.inverse(ILK_REPLICATION, o->id);
+        break;
+      }
+      at = o->owner;
     }
+    // (A CPU without a program is not kept: that answer may come from a part
+    // of the folder that could not be read.)
+    if (program) ownerMemo = OwnerMemo{shape, object->owner, program};
+    return program ? program : id;
   }
-  return id;
+  if (object->kind == OK_CPU) {
+    const std::uint64_t program = s.inverse(ILK_REPLICATION, id);
+    return program ? program : id;
+  }
+  return id;  // owned by nothing
 }
 std::uint64_t ownerOf(std::uint64_t id) {
   const auto* o = store().find(id);
@@ -124,18 +156,20 @@ bool isLogic(std::uint16_t kind) {
 bool marking = true;  // quassel_ctl_AlterationMarking
 
 // ORs flags into an object's flags (nothing when they are all set already).
-std::uint32_t mark(std::uint16_t t, std::uint64_t id, std::uint64_t flags) {
-  if (!flags || !id || !marking) return 0;
-  auto& s = store();
-  const auto* o = s.find(id);
-  if (!o) return 0;
+std::uint32_t mark(std::uint16_t t, const talvex::quassel::Object* o, std::uint64_t flags) {
+  if (!flags || !marking) return 0;
   if (talvex::quassel::injectionOn)
     if (std::uint32_t e = talvex::quassel::injector().hit("quassel_AlterationMark")) return e;
+  auto& s = store();
   const std::uint64_t owner = ownerOf(o);
-  std::uint64_t have = 0;
-  if (std::uint32_t e = flagsOf(owner, id, &have)) return e;
-  if ((have | flags) != have) s.flagsPut(t, owner, id, have | flags);
+  if (std::uint32_t e = s.flagsNeed(owner)) return e;
+  s.flagsOr(t, owner, o->id, flags);
   return 0;
+}
+std::uint32_t mark(std::uint16_t t, std::uint64_t id, std::uint64_t flags) {
+  if (!flags || !id || !marking) return 0;
+  const auto* o = store().find(id);
+  return o ? mark(t, o, flags) : 0;
 }
 
 std::uint16_t kindOf(std::uint64_t id) {
@@ -258,7 +292,7 @@ std::uint32_t alterationWritten(std::uint16_t t, std::uint64_t id) {
     default: break;
   }
   if (isLogic(o->kind)) return logicChanged(t, id);
-  return mark(t, id, writtenFlags(o->kind));
+  return mark(t, o, writtenFlags(o->kind));
 }
 
 std::uint32_t alterationLinked(std::uint16_t t, std::uint16_t link, std::uint64_t child, std::uint64_t parent,

@@ -146,7 +146,11 @@ std::uint32_t Store::flagsRead(std::uint64_t owner) {
 
 void Store::flagsPut(std::uint16_t t, std::uint64_t owner, std::uint64_t id, std::uint64_t flags) {
   if (!flags && !flags_.find(id)) return;  // none kept, none to clear
-  AlterationFlags::Slot& s = flags_.slot(id);
+  flagsPut(t, flags_.slot(id), owner, id, flags);
+}
+
+void Store::flagsPut(std::uint16_t t, AlterationFlags::Slot& s, std::uint64_t owner, std::uint64_t id,
+                     std::uint64_t flags) {
   std::uint64_t before = s.flags;
   if (before && (s.owner & ~AlterationFlags::kListed) != owner) {
     // Flags kept under another owner (the object moved to another program,
@@ -159,6 +163,14 @@ void Store::flagsPut(std::uint16_t t, std::uint64_t owner, std::uint64_t id, std
   if (before == flags) return;
   recordFlags(t, UndoFlags{id, owner, before});
   flags_.put(s, owner, id, flags);
+}
+
+void Store::flagsOr(std::uint16_t t, std::uint64_t owner, std::uint64_t id, std::uint64_t bits) {
+  if (!bits) return;
+  AlterationFlags::Slot& s = flags_.slot(id);
+  const std::uint64_t have = (s.owner & ~AlterationFlags::kListed) == owner ? s.flags : 0;
+  if ((have | bits) == have) return;  // set already: no change, no journal entry
+  flagsPut(t, s, owner, id, have | bits);
 }
 
 void Store::flagsResetAll(std::uint16_t t, std::uint64_t owner) {

@@ -52,7 +52,12 @@ class AlterationFlags {
   }
   void put(Slot& s, std::uint64_t owner, std::uint64_t id, std::uint64_t flags);
   // The slot of id, its page made when it has none.
-  Slot& slot(std::uint64_t id) { return at(id); }
+  Slot& slot(std::uint64_t id) {
+    const std::uint64_t p = id >> kPageBits;
+    if (p < pages_.size() && pages_[p]) [[likely]]
+      return pages_[p][id & (kSlots - 1)];
+    return at(id);
+  }
   // The ids with flags kept under owner, ascending; the owner's list drops
   // the ids that no longer have any.
   void listed(std::uint64_t owner, std::vector<std::uint64_t>* ids);

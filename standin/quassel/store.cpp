@@ -239,7 +239,12 @@ std::uint32_t Store::commit(std::uint16_t t) {
       // entries (a change and its alteration flags) it grew by.
       Step step;
       step.reserve(tx->journal.size());
-      for (Undo& u : tx->journal) step.push_back(std::move(u));
+      for (Undo& u : tx->journal) {
+        // A flags entry is three words: copied as such, not through the
+        // variant's table of moves.
+        if (const auto* f = std::get_if<UndoFlags>(&u)) step.emplace_back(std::in_place_type<UndoFlags>, *f);
+        else step.push_back(std::move(u));
+      }
       tx->journal.clear();
       commitStep(std::move(step));
     } else {

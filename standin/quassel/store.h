@@ -1085,6 +1085,9 @@ class Store {
   std::uint32_t flagsNeed(std::uint64_t owner) { return lazy_ ? flagsRead(owner) : 0; }
   // Sets id's flags under owner; flags it kept under another owner go.
   void flagsPut(std::uint16_t t, std::uint64_t owner, std::uint64_t id, std::uint64_t flags);
+  // ORs bits into id's flags under owner (nothing when they are all set
+  // there already): flagsPut of flagsOf | bits with one look-up of the slot.
+  void flagsOr(std::uint16_t t, std::uint64_t owner, std::uint64_t id, std::uint64_t bits);
   // Clears the flags of every object whose flags owner keeps.
   void flagsResetAll(std::uint16_t t, std::uint64_t owner);
   // The objects whose flags owner keeps, ascending.
@@ -1468,6 +1471,7 @@ class Store {
   // (its deletion), and of every object whose flags it keeps.
   std::uint32_t flagsLoad(std::uint64_t owner, std::uint64_t id, const KeyData& data);
   std::uint32_t flagsRead(std::uint64_t owner);
+  void flagsPut(std::uint16_t t, AlterationFlags::Slot& s, std::uint64_t owner, std::uint64_t id, std::uint64_t flags);
   void flagsDrop(std::uint16_t t, std::uint64_t id);
   // While lazy: the source's entries of key list (owner, kind) handed to put
   // (0 when the source holds no such list; else as LazySource::eachKey).

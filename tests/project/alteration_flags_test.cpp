@@ -36,8 +36,8 @@ class AlterationFlags : public tvtest::ProjectFilesFixture {
   // A CPU with a block type, a chart with two blocks joined by a
   // connection; its program's flags cleared.
   void build() {
-    const std::uint64_t project = tvtest::makeProject("PLANT");
-    cpu_ = tvtest::makeCpu(project, "AS_1", CF_Y5);
+    project_ = tvtest::makeProject("PLANT");
+    cpu_ = tvtest::makeCpu(project_, "AS_1", CF_Y5);
     const std::uint64_t type = tvtest::makeBlockType(cpu_, "PUMP", {{"IN1"}, {"IN2", SRV_DT_INT}}, {{"OUT"}});
     chart_ = tvtest::makeChart(cpu_, "FIC_101", 0, 1, "feed line");
     a_ = tvtest::makeBlock(chart_, type, "P1", 0, 3, 4);
@@ -82,7 +82,7 @@ class AlterationFlags : public tvtest::ProjectFilesFixture {
   }
 
  public:  // the ids the changes of a table use
-  std::uint64_t cpu_ = 0, program_ = 0, chart_ = 0, a_ = 0, b_ = 0, in2_ = 0;
+  std::uint64_t project_ = 0, cpu_ = 0, program_ = 0, chart_ = 0, a_ = 0, b_ = 0, in2_ = 0;
 };
 
 constexpr std::uint64_t bit(int n) { return std::uint64_t{1} << n; }
@@ -255,6 +255,57 @@ TEST_F(AlterationFlags, TheWalkOfAlteredObjectsFollowsTheTransactionAndItsAbort)
   EXPECT_EQ(walked(read.h()), std::vector<std::uint64_t>{});
   EXPECT_EQ(collective(read.h()), 0);
   read.abort();
+  close();
+}
+
+// Two writes of parameters of one block, the block moved to a chart of
+// another CPU between them: the second write's flags are kept under the
+// other CPU's program, in the caller's transaction; after its abort the
+// block is back and a write's flags are kept under the first program again.
+TEST_F(AlterationFlags, AWriteAfterItsBlockMovedKeepsItsFlagsUnderTheNewProgram) {
+  open();
+  ASSERT_NO_FATAL_FAILURE(build());
+  const std::uint64_t cpu2 = tvtest::makeCpu(project_, "AS_2", CF_Y5);
+  const std::uint64_t chart2 = tvtest::makeChart(cpu2, "FIC_201", 0, 1, "return line");
+  ASSERT_NE(chart2, 0u);
+  std::uint64_t program2 = 0;
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(id(dots_RepresentativeIdGet2(tx.h(), cpu2, TMS_REPRESENTATIVE_PROGRAM, &program2)), 0u);
+    ASSERT_EQ(id(tms_AlterationFlagsResetAll(tx.h(), program2)), 0u);
+    tx.commit();
+  }
+  ASSERT_NE(program2, program_);
+  const std::uint64_t in1 = tvtest::paraOf(b_, "IN1");
+  ASSERT_NE(in1, 0u);
+  auto walked = [&](std::uint16_t t, std::uint64_t program) {
+    std::vector<std::uint64_t> ids;
+    EXPECT_EQ(quassel_idx_AlteredObjects(t, program, &ids), 0u);
+    return ids;
+  };
+  auto write = [&](std::uint16_t t, std::uint64_t para) {
+    void* record = nullptr;
+    ASSERT_EQ(id(tms_ObjectWrite(t, para, &record)), 0u);
+  };
+  {
+    tvtest::Tx tx;
+    ASSERT_NO_FATAL_FAILURE(write(tx.h(), in2_));
+    ASSERT_EQ(id(tms_ObjectOwnerSet(tx.h(), b_, chart2)), 0u);
+    ASSERT_NO_FATAL_FAILURE(write(tx.h(), in1));
+    EXPECT_EQ(walked(tx.h(), program2), std::vector<std::uint64_t>{in1}) << "moved: the other program";
+    EXPECT_EQ(walked(tx.h(), program_), std::vector<std::uint64_t>{in2_}) << "written before the move";
+    std::uint64_t flags = 0;
+    ASSERT_EQ(id(tms_AlterationFlagsGet(tx.h(), in1, &flags)), 0u);
+    EXPECT_EQ(flags, bit(24));
+    tx.abort();
+  }
+  {
+    tvtest::Tx tx;
+    ASSERT_NO_FATAL_FAILURE(write(tx.h(), in1));
+    EXPECT_EQ(walked(tx.h(), program_), std::vector<std::uint64_t>{in1}) << "back after the abort";
+    EXPECT_EQ(walked(tx.h(), program2), std::vector<std::uint64_t>{});
+    tx.commit();
+  }
   close();
 }
 

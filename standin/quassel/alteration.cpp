@@ -48,7 +48,7 @@ std::uint64_t ownerOf(std::uint64_t id) {
 std::uint32_t flagsOf(std::uint64_t owner, std::uint64_t id, std::uint64_t* flags) {
   auto& s = store();
   *flags = 0;
-  if (std::uint32_t e = s.flagsNeed(owner)) return e;
+  if (std::uint32_t e = s.flagNeed(owner, id)) return e;
   *flags = s.flagsOf(owner, id);
   return 0;
 }

@@ -80,7 +80,7 @@ std::uint64_t ownerOf(std::uint64_t id) {
 std::uint32_t flagsOf(std::uint64_t owner, std::uint64_t id, std::uint64_t* flags) {
   auto& s = store();
   *flags = 0;
-  if (std::uint32_t e = s.flagsNeed(owner)) return e;
+  if (std::uint32_t e = s.flagNeed(owner, id)) return e;
   *flags = s.flagsOf(owner, id);
   return 0;
 }
@@ -162,7 +162,7 @@ std::uint32_t mark(std::uint16_t t, const talvex::quassel::Object* o, std::uint6
     if (std::uint32_t e = talvex::quassel::injector().hit("quassel_AlterationMark")) return e;
   auto& s = store();
   const std::uint64_t owner = ownerOf(o);
-  if (std::uint32_t e = s.flagsNeed(owner)) return e;
+  if (std::uint32_t e = s.flagNeed(owner, o->id)) return e;
   s.flagsOr(t, owner, o->id, flags);
   return 0;
 }

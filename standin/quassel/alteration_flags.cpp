@@ -96,11 +96,39 @@ KeyData dataOf(std::uint64_t flags) {
 std::uint32_t Store::flagsRead(std::uint64_t owner) {
   if (flagsRead_.count(owner)) return 0;
   if (auto it = flagsFailed_.find(owner); it != flagsFailed_.end()) return it->second;
-  // The source's rows of the owner, checked as a key list's are (an object
-  // id, a text no longer than a key, after the entry before it).
+  ++flagListsRead_;
+  if (std::uint32_t e = flagRows(owner, 0)) {
+    flagsFailed_[owner] = e;
+    return e;
+  }
+  flagsRead_.insert(owner);
+  // The rows read one by one are in the table now as the whole list's are.
+  flagsKnown_.erase(flagsKnown_.lower_bound({owner, 0}), flagsKnown_.upper_bound({owner, ~std::uint64_t{0}}));
+  return 0;
+}
+
+std::uint32_t Store::flagRead(std::uint64_t owner, std::uint64_t id) {
+  if (flagsRead_.count(owner)) return 0;
+  if (auto it = flagsFailed_.find(owner); it != flagsFailed_.end()) return it->second;
+  if (flagsKnown_.count({owner, id})) return 0;
+  // A failure is the owner's as the whole read's would be: every ask answers it.
+  if (std::uint32_t e = flagRows(owner, id)) {
+    flagsFailed_[owner] = e;
+    return e;
+  }
+  flagsKnown_.insert({owner, id});
+  return 0;
+}
+
+std::uint32_t Store::flagRows(std::uint64_t owner, std::uint64_t want) {
+  // The source's rows of the owner, each checked as a key list's are (an
+  // object id, a text no longer than a key, after the entry before it)
+  // whether it is taken or not, so that one row read answers what the
+  // whole list read answers, damage included.
   struct Into {
     Store* store;
     std::uint64_t owner;
+    std::uint64_t want;
     std::vector<std::uint64_t> put;
     std::string lastText;
     std::uint64_t lastId = 0;
@@ -113,10 +141,13 @@ std::uint32_t Store::flagsRead(std::uint64_t owner) {
       }
       in.lastText.assign(text);
       in.lastId = id;
+      if (in.want && id != in.want) return 0;
       const std::uint64_t flags = flagsIn(data);
-      // Flags written since the open under another owner stand.
+      // Flags written since the open under another owner stand, and so do
+      // the rows read one by one before (or what a change made of them).
       const AlterationFlags::Slot* s = in.store->flags_.find(id);
       if (!flags || (s && s->flags)) return 0;
+      if (!in.want && in.store->flagsKnown_.count({in.owner, id})) return 0;
       in.store->flags_.put(in.owner, id, flags);
       in.put.push_back(id);
       return 0;
@@ -127,7 +158,7 @@ std::uint32_t Store::flagsRead(std::uint64_t owner) {
       lastText.clear();
       lastId = 0;
     }
-  } into{this, owner, {}, {}, 0};
+  } into{this, owner, want, {}, {}, 0};
   std::uint32_t e = lazyEachKey(owner, kFlagsKind, KeyPut{&into, Into::take});
   if (e == kLazyReadAgain) {
     // Damage met part way, read past from elsewhere: the list again from its start.
@@ -135,13 +166,8 @@ std::uint32_t Store::flagsRead(std::uint64_t owner) {
     e = lazyEachKey(owner, kFlagsKind, KeyPut{&into, Into::take});
     if (e == kLazyReadAgain) e = TMS_DB_DAMAGED;
   }
-  if (e) {
-    into.drop();
-    flagsFailed_[owner] = e;
-    return e;
-  }
-  flagsRead_.insert(owner);
-  return 0;
+  if (e) into.drop();
+  return e;
 }
 
 void Store::flagsPut(std::uint16_t t, std::uint64_t owner, std::uint64_t id, std::uint64_t flags) {

@@ -525,6 +525,7 @@ std::uint64_t quassel_ctl_ObjectCount(void) { return store().objectCount(); }
 int quassel_ctl_Lazy(void) { return store().lazy() ? 1 : 0; }
 std::uint64_t quassel_ctl_LazyPagesBuilt(void) { return store().lazyPagesBuilt(); }
 std::uint64_t quassel_ctl_LazyListsBuilt(void) { return store().lazyListsBuilt(); }
+std::uint64_t quassel_ctl_LazyFlagListsRead(void) { return store().flagListsRead(); }
 std::uint64_t quassel_ctl_JournalSize(void) { return store().journalSize(); }
 const char* quassel_ctl_ErrorLog(void) { return errorLog().c_str(); }
 

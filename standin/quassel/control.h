@@ -22,6 +22,8 @@ std::uint16_t quassel_ctl_NewestOpenTransaction(void);
 int quassel_ctl_Lazy(void);
 std::uint64_t quassel_ctl_LazyPagesBuilt(void);
 std::uint64_t quassel_ctl_LazyListsBuilt(void);
+// The times such a store read a program's whole list of alteration flags.
+std::uint64_t quassel_ctl_LazyFlagListsRead(void);
 // Number of live objects and of open journal entries.
 std::uint64_t quassel_ctl_ObjectCount(void);
 std::uint64_t quassel_ctl_JournalSize(void);

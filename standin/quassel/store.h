@@ -1079,10 +1079,15 @@ class Store {
   // (its program, or the object itself), journaled like every change. While
   // the store builds its parts on first use, flagsNeed reads the flags an
   // owner keeps from the source the first time they are asked (0, or the
-  // error id of a read that failed: then every ask answers it).
+  // error id of a read that failed: then every ask answers it); flagNeed
+  // reads only the one row of id under owner, for a change or a look-up of
+  // one object's flags (the walks over an owner's flags need them all).
   static constexpr std::uint16_t kFlagsKind = 206;  // KK_ALTERATION_FLAGS: the key kind of their rows
   std::uint64_t flagsOf(std::uint64_t owner, std::uint64_t id) const { return flags_.of(owner, id); }
   std::uint32_t flagsNeed(std::uint64_t owner) { return lazy_ ? flagsRead(owner) : 0; }
+  std::uint32_t flagNeed(std::uint64_t owner, std::uint64_t id) { return lazy_ ? flagRead(owner, id) : 0; }
+  // The times an owner's whole flag list was read from the source (tests).
+  std::size_t flagListsRead() const { return flagListsRead_; }
   // Sets id's flags under owner; flags it kept under another owner go.
   void flagsPut(std::uint16_t t, std::uint64_t owner, std::uint64_t id, std::uint64_t flags);
   // ORs bits into id's flags under owner (nothing when they are all set
@@ -1467,11 +1472,20 @@ class Store {
   AlterationFlags flags_;
   std::unordered_set<std::uint64_t> flagsRead_;
   std::unordered_map<std::uint64_t, std::uint32_t> flagsFailed_;
+  // While lazy, the (owner, id) rows read one by one from the source (of
+  // owners not read whole): their slot holds the row as read, or a change
+  // made since, which a later read of the whole list leaves standing.
+  std::set<std::pair<std::uint64_t, std::uint64_t>> flagsKnown_;
+  std::size_t flagListsRead_ = 0;
   // A stored flags row put in (an eager load); the flags of an object going
   // (its deletion), and of every object whose flags it keeps.
   std::uint32_t flagsLoad(std::uint64_t owner, std::uint64_t id, const KeyData& data);
   std::uint32_t flagsRead(std::uint64_t owner);
   void flagsPut(std::uint16_t t, AlterationFlags::Slot& s, std::uint64_t owner, std::uint64_t id, std::uint64_t flags);
+  std::uint32_t flagRead(std::uint64_t owner, std::uint64_t id);
+  // The source's flag rows of owner, checked as a key list's are, handed
+  // to the table: every row (want 0), or only the row of id want.
+  std::uint32_t flagRows(std::uint64_t owner, std::uint64_t want);
   void flagsDrop(std::uint16_t t, std::uint64_t id);
   // While lazy: the source's entries of key list (owner, kind) handed to put
   // (0 when the source holds no such list; else as LazySource::eachKey).

@@ -369,6 +369,84 @@ TEST_F(AlterationFlags, TheLogTheImageAndTheTablesEachBringTheFlagsBack) {
   tvproject::folderFilesRestore(file_, kept);
 }
 
+// After a lazy open, a change of one object's flags reads that object's row
+// of its program's flags, not the program's whole list: each object read so
+// answers what the whole list holds (the other objects' rows untouched), a
+// flag cleared after its row was read stays cleared when a walk then reads
+// the whole list, and the commit, or the abort, stands at the walk and after
+// the reopen.
+TEST_F(AlterationFlags, OneObjectsChangeAfterALazyOpenReadsItsRowAndNotTheWholeList) {
+  open();
+  ASSERT_NO_FATAL_FAILURE(build());
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(id(tms_AlterationFlagSet(tx.h(), a_, 5, 1)), 0u);
+    ASSERT_EQ(id(tms_AlterationFlagSet(tx.h(), b_, 7, 1)), 0u);
+    ASSERT_EQ(id(tms_AlterationFlagSet(tx.h(), in2_, 11, 1)), 0u);
+    tx.commit();
+  }
+  close();  // the flags go into the image
+  const Picture stored = {{a_, bit(5)}, {b_, bit(7)}, {in2_, bit(11)}, {program_, 0}};
+  struct Case {
+    const char* name;
+    bool commit;
+  };
+  for (const Case& c : {Case{"committed", true}, Case{"aborted", false}}) {
+    SCOPED_TRACE(c.name);
+    open();
+    ASSERT_NE(quassel_ctl_Lazy(), 0);
+    const std::uint64_t wholeReads = quassel_ctl_LazyFlagListsRead();
+    TvTransaction t = 0;
+    ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+    // a_: its stored flag read with its row, a flag set over it; b_: its
+    // row read, then its only flag cleared; in2_: a record write's flag.
+    std::uint64_t flags = 0;
+    ASSERT_EQ(id(tms_AlterationFlagsGet(t, a_, &flags)), 0u);
+    EXPECT_EQ(flags, bit(5));
+    ASSERT_EQ(id(tms_AlterationFlagSet(t, a_, 9, 1)), 0u);
+    ASSERT_EQ(id(tms_AlterationFlagSet(t, b_, 7, 0)), 0u);
+    void* record = nullptr;
+    ASSERT_EQ(id(tms_ObjectWrite(t, in2_, &record)), 0u);
+    const Picture changed = {{a_, bit(5) | bit(9)}, {b_, 0}, {in2_, bit(11) | bit(24)}, {program_, 0}};
+    for (const auto& [o, want] : changed) {
+      ASSERT_EQ(id(tms_AlterationFlagsGet(t, o, &flags)), 0u);
+      EXPECT_EQ(flags, want) << "object " << o << " in the transaction";
+    }
+    EXPECT_EQ(quassel_ctl_LazyFlagListsRead(), wholeReads) << "no whole list read for one object's flags";
+    if (c.commit) {
+      ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+    } else {
+      ASSERT_EQ(id(gl_TransactionAbort(t)), 0u);
+    }
+    EXPECT_EQ(quassel_ctl_LazyFlagListsRead(), wholeReads) << "nor by the commit or abort";
+    const Picture after = c.commit ? changed : stored;
+    // The walk reads the whole list: the rows read one by one, and what the
+    // change made of them, stand over the list's.
+    const Picture walked = picture();
+    EXPECT_EQ(quassel_ctl_LazyFlagListsRead(), wholeReads + 1);
+    EXPECT_EQ(walked, after);
+    close();
+    open();
+    EXPECT_EQ(picture(), after) << "after the reopen";
+    close();
+    if (c.commit) {
+      // The next case starts from the stored flags again.
+      open();
+      tvtest::Tx tx;
+      ASSERT_EQ(id(tms_AlterationFlagsResetAll(tx.h(), program_)), 0u);
+      for (const auto& [o, f] : stored) {
+        for (int n = 0; n < 64; ++n) {
+          if ((f >> n) & 1u) {
+            ASSERT_EQ(id(tms_AlterationFlagSet(tx.h(), o, n, 1)), 0u);
+          }
+        }
+      }
+      tx.commit();
+      close();
+    }
+  }
+}
+
 // A writer killed at any write of a commit that changes flags, or of the
 // close after it, leaves the flags of the commit before or of this one,
 // never a part.

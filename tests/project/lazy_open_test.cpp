@@ -877,6 +877,21 @@ TEST_F(LazyOpen, DamageInAPartIsReadFromTheTablesAndTheNextCloseWritesASoundImag
   };
   const std::size_t itemIndex = pageIndexOf(itemPage), plantIndex = pageIndexOf(project_ >> q::kLazyPageBits);
   const std::size_t listIndex = listIndexOf(kKeyKind, counter_), cpusIndex = listIndexOf(KK_CPU_NAME, project_);
+  // The alteration flags the program keeps (the charts' among them), and
+  // those of the first chart as the store built by calls holds them.
+  std::uint64_t program = 0, chartFlags = 0;
+  {
+    open();
+    tvtest::Tx tx(TM_READ);
+    ASSERT_EQ(id(dots_RepresentativeIdGet2(tx.h(), cpu_, TMS_REPRESENTATIVE_PROGRAM, &program)), 0u);
+    ASSERT_EQ(id(tms_AlterationFlagsGet(tx.h(), main_, &chartFlags)), 0u);
+    ASSERT_NE(chartFlags, 0u);
+    tx.abort();
+    close();
+    ASSERT_EQ(bytesOf(image()), good) << "an open and close without a change leave the image";
+  }
+  const std::size_t flagsIndex = listIndexOf(KK_ALTERATION_FLAGS, program);
+  ASSERT_LT(flagsIndex, p.lists.size());
   ASSERT_LT(itemIndex, p.pages.size());
   ASSERT_LT(plantIndex, p.pages.size());
   ASSERT_LT(listIndex, p.lists.size());
@@ -929,6 +944,26 @@ TEST_F(LazyOpen, DamageInAPartIsReadFromTheTablesAndTheNextCloseWritesASoundImag
     if (e == 0) tx.commit();
     return e;
   };
+  // One chart's flags read, one of its flags set: its row alone read, not
+  // the program's whole list (chartFlags: as the set left them from then on).
+  auto chartFlagsThere = [&] {
+    const std::uint64_t wholeReads = quassel_ctl_LazyFlagListsRead();
+    tvtest::Tx tx(TM_READ);
+    std::uint64_t flags = 0;
+    const std::uint32_t e = id(tms_AlterationFlagsGet(tx.h(), main_, &flags));
+    EXPECT_TRUE(e != 0 || flags == chartFlags) << flags;
+    EXPECT_EQ(quassel_ctl_LazyFlagListsRead(), wholeReads) << "one object's flags read alone";
+    return e;
+  };
+  auto chartFlagSet = [&] {
+    tvtest::Tx tx;
+    const std::uint32_t e = id(tms_AlterationFlagSet(tx.h(), main_, 62, 1));
+    if (e == 0) {
+      tx.commit();
+      chartFlags |= std::uint64_t{1} << 62;  // what the reads after it see
+    }
+    return e;
+  };
   struct Case {
     const char* what;
     std::size_t at;   // the byte changed
@@ -940,6 +975,7 @@ TEST_F(LazyOpen, DamageInAPartIsReadFromTheTablesAndTheNextCloseWritesASoundImag
       {"a key list", middleOfList(listIndex), true, findKey, addKey},
       {"the plant's first page, read by the open", middleOfPage(plantIndex), true, findCpu, keyUnderProject},
       {"the project's CPU names, read by the open", middleOfList(cpusIndex), true, findCpu, keyUnderProject},
+      {"a program's alteration flags", middleOfList(flagsIndex), true, chartFlagsThere, chartFlagSet},
       {"the page directory", p.pageEntryAt(itemIndex) + 8, false, readItemThere, makeUnderItemThere},
       {"the key list directory", p.listEntryAt(listIndex) + 4, false, findKey, addKey},
       {"the header", offsetof(ip::Header, objects), false, findCpu, keyUnderProject},
@@ -981,7 +1017,7 @@ TEST_F(LazyOpen, DamageInAPartIsReadFromTheTablesAndTheNextCloseWritesASoundImag
   restore(base);
   const std::uint32_t root = rootPage(file_, "objects");
   ASSERT_GT(root, 1u);
-  for (const Case& c : {cases[0], cases[1]}) {
+  for (const Case& c : {cases[0], cases[1], cases[4]}) {
     SCOPED_TRACE(std::string("the tables damaged too, and ") + c.what);
     restore(base);
     std::string b = good;

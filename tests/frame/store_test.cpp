@@ -305,8 +305,16 @@ TEST_F(Store, TheShapeGrowsWithEveryChangeButARecordsBytesOrAKeysData) {
        }},
       {"a record resized", false, [&](std::uint16_t t) { ASSERT_EQ(id(quassel_ext_RecordResize(t, b, 600)), 0u); }},
       {"a key's data", false, [&](std::uint16_t t) { ASSERT_EQ(id(tms_KeyUpdate(t, parent, kKey, "b2", b, data)), 0u); }},
-      {"an alteration flag", false,
-       [&](std::uint16_t t) { ASSERT_EQ(id(tms_AlterationFlagSet(t, c, 9, 1)), 0u); }},
+      {"a block's record written, which sets its alteration flag", false,
+       [&](std::uint16_t t) {
+         std::uint64_t flags = 0;
+         ASSERT_EQ(id(tms_AlterationFlagsGet(t, c, &flags)), 0u);
+         ASSERT_EQ(flags & (std::uint64_t{1} << 24), 0u);
+         void* rec = nullptr;
+         ASSERT_EQ(id(tms_ObjectWrite(t, c, &rec)), 0u);
+         ASSERT_EQ(id(tms_AlterationFlagsGet(t, c, &flags)), 0u);
+         ASSERT_NE(flags & (std::uint64_t{1} << 24), 0u) << "the store set the write's flag";
+       }},
       {"an object made", true,
        [&](std::uint16_t t) {
          std::uint64_t x = 0;

@@ -126,10 +126,10 @@ TEST_F(AlterationFlags, EveryChangeFinishedEveryWayLeavesExactlyItsFlagsAndTheRe
        [](std::uint16_t t, AlterationFlags& f) {
          ASSERT_EQ(id(tms_AlterationFlagsResetAll(t, f.program_)), 0u);
        }},
-      {"one flag cleared, another set",
+      {"the CPU's record written",
        [](std::uint16_t t, AlterationFlags& f) {
-         ASSERT_EQ(id(tms_AlterationFlagSet(t, f.a_, 24, 0)), 0u);
-         ASSERT_EQ(id(tms_AlterationFlagSet(t, f.b_, 63, 1)), 0u);
+         void* record = nullptr;
+         ASSERT_EQ(id(tms_ObjectWrite(t, f.cpu_, &record)), 0u);
        }},
   };
   enum Finish { kCommit, kAbort, kNestedAbort, kUndo, kRedo };
@@ -139,12 +139,16 @@ TEST_F(AlterationFlags, EveryChangeFinishedEveryWayLeavesExactlyItsFlagsAndTheRe
       SCOPED_TRACE(std::string(c.name) + ", " + finishNames[finish]);
       {
         // A parameter of its own for each round (the cases delete it), and
-        // only flag 24 on it and the blocks, so that clearing and setting show.
+        // only the flag of a record write (24) on it and the blocks, so that
+        // clearing and setting show.
         tvtest::Tx tx;
         ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_PARA, 64, b_, &in2_)), 0u);
         ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), LK_CONTENT, in2_, 0, b_, 0)), 0u);
         ASSERT_EQ(id(tms_AlterationFlagsResetAll(tx.h(), program_)), 0u);
-        for (std::uint64_t o : {a_, b_, in2_}) ASSERT_EQ(id(tms_AlterationFlagSet(tx.h(), o, 24, 1)), 0u);
+        for (std::uint64_t o : {a_, b_, in2_}) {
+          void* record = nullptr;
+          ASSERT_EQ(id(tms_ObjectWrite(tx.h(), o, &record)), 0u);
+        }
         tx.commit();
       }
       const Picture before = picture();
@@ -240,15 +244,24 @@ TEST_F(AlterationFlags, TheWalkOfAlteredObjectsFollowsTheTransactionAndItsAbort)
   ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
   EXPECT_EQ(walked(t), std::vector<std::uint64_t>{});
   EXPECT_EQ(collective(t), 0);
-  ASSERT_EQ(id(tms_AlterationFlagSet(t, b_, 5, 1)), 0u);
-  ASSERT_EQ(id(tms_AlterationFlagSet(t, a_, 5, 1)), 0u);
+  // Record writes set the blocks' flags (b_ first, so the walk sorts).
+  auto write = [&](std::uint64_t o) {
+    void* record = nullptr;
+    ASSERT_EQ(id(tms_ObjectWrite(t, o, &record)), 0u);
+  };
+  ASSERT_NO_FATAL_FAILURE(write(b_));
+  ASSERT_NO_FATAL_FAILURE(write(a_));
   EXPECT_EQ(walked(t), (std::vector<std::uint64_t>{a_, b_}));
   EXPECT_EQ(collective(t), 1);
   for (int round = 0; round < 3; ++round) {
-    ASSERT_EQ(id(tms_AlterationFlagSet(t, a_, 5, 0)), 0u);
-    EXPECT_EQ(walked(t), std::vector<std::uint64_t>{b_}) << "cleared, round " << round;
-    ASSERT_EQ(id(tms_AlterationFlagSet(t, a_, 5, 1)), 0u);
-    EXPECT_EQ(walked(t), (std::vector<std::uint64_t>{a_, b_})) << "set again, once, round " << round;
+    ASSERT_EQ(id(tms_AlterationFlagsResetAll(t, program_)), 0u);
+    EXPECT_EQ(walked(t), std::vector<std::uint64_t>{}) << "cleared, round " << round;
+    EXPECT_EQ(collective(t), 0) << "cleared, round " << round;
+    ASSERT_NO_FATAL_FAILURE(write(a_));
+    EXPECT_EQ(walked(t), std::vector<std::uint64_t>{a_}) << "written again, round " << round;
+    ASSERT_NO_FATAL_FAILURE(write(b_));
+    ASSERT_NO_FATAL_FAILURE(write(a_));
+    EXPECT_EQ(walked(t), (std::vector<std::uint64_t>{a_, b_})) << "each once, round " << round;
   }
   ASSERT_EQ(id(gl_TransactionAbort(t)), 0u);
   tvtest::Tx read(TM_READ);
@@ -344,7 +357,7 @@ TEST_F(AlterationFlags, TheLogTheImageAndTheTablesEachBringTheFlagsBack) {
     tvtest::Tx tx;
     void* record = nullptr;
     ASSERT_EQ(id(tms_ObjectWrite(tx.h(), a_, &record)), 0u);
-    ASSERT_EQ(id(tms_AlterationFlagSet(tx.h(), b_, 40, 1)), 0u);
+    ASSERT_EQ(id(tms_ObjectWrite(tx.h(), cpu_, &record)), 0u);  // the program's flag 29
     tx.commit();
   }
   // The folder as a writer that died after its commit leaves it: the
@@ -356,7 +369,7 @@ TEST_F(AlterationFlags, TheLogTheImageAndTheTablesEachBringTheFlagsBack) {
   open();
   const Picture fromLog = picture();
   EXPECT_EQ(fromLog.at(a_), bit(24));
-  EXPECT_EQ(fromLog.at(b_), bit(40));
+  EXPECT_EQ(fromLog.at(program_), bit(29));
   close();  // the flags go into the image
   open();
   EXPECT_EQ(picture(), fromLog) << "from the image";
@@ -468,7 +481,7 @@ TEST_F(AlterationFlags, AWriterKilledAtAnyWriteLeavesWholeFlags) {
          tvtest::Tx tx;
          void* record = nullptr;
          if (id(tms_ObjectWrite(tx.h(), a_, &record)) || id(tms_ObjectDelete(tx.h(), in2_)) ||
-             id(tms_AlterationFlagSet(tx.h(), program_, 7, 1)))
+             id(tms_ObjectWrite(tx.h(), cpu_, &record)))
            return false;
          tx.commit();
          return id(gl_TaskDisconnect()) == 0;
@@ -484,7 +497,7 @@ TEST_F(AlterationFlags, AWriterKilledAtAnyWriteLeavesWholeFlags) {
   EXPECT_FALSE(changed.empty());
   EXPECT_EQ(changed.count(in2_), 0u);
   EXPECT_EQ(changed.at(a_), bit(24));
-  EXPECT_EQ(changed.at(program_), bit(7));
+  EXPECT_EQ(changed.at(program_), bit(29));
 }
 
 }  // namespace

@@ -182,21 +182,26 @@ void Store::flagsPut(std::uint16_t t, AlterationFlags::Slot& s, std::uint64_t ow
     // Flags kept under another owner (the object moved to another program,
     // or its CPU got its program since) go with their row.
     const std::uint64_t was = s.owner & ~AlterationFlags::kListed;
-    recordFlags(t, UndoFlags{id, was, before});
+    recordFlags(t, id, was, before);
     flags_.put(s, was, id, 0);
     before = 0;
   }
   if (before == flags) return;
-  recordFlags(t, UndoFlags{id, owner, before});
+  recordFlags(t, id, owner, before);
   flags_.put(s, owner, id, flags);
 }
 
 void Store::flagsOr(std::uint16_t t, std::uint64_t owner, std::uint64_t id, std::uint64_t bits) {
   if (!bits) return;
   AlterationFlags::Slot& s = flags_.slot(id);
-  const std::uint64_t have = (s.owner & ~AlterationFlags::kListed) == owner ? s.flags : 0;
+  const std::uint64_t have = s.flags;
+  if (have && (s.owner & ~AlterationFlags::kListed) != owner) {
+    flagsPut(t, s, owner, id, bits);  // kept under another owner: they go with their row
+    return;
+  }
   if ((have | bits) == have) return;  // set already: no change, no journal entry
-  flagsPut(t, s, owner, id, have | bits);
+  recordFlags(t, id, owner, have);
+  flags_.put(s, owner, id, have | bits);
 }
 
 void Store::flagsResetAll(std::uint16_t t, std::uint64_t owner) {

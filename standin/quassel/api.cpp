@@ -832,7 +832,7 @@ uint64_t tms_ObjectCreate(uint16_t t, uint16_t kind, uint32_t recordSize, uint64
   QUASSEL_INJECT("tms_ObjectCreate", F_CREATE);
   auto& s = store();
   if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_CREATE);
-  const std::size_t at = s.journalMark(t);
+  const auto at = s.journalMark(t);
   std::uint32_t e = s.create(t, kind, recordSize, owner, id);
   if (!e && ((e = alterationCreated(t, *id)) || (e = elementStatesCreated(t, *id)))) {
     s.rollbackTo(t, at);
@@ -844,7 +844,7 @@ uint64_t tms_ObjectDelete(uint16_t t, uint64_t id) {
   QUASSEL_INJECT("tms_ObjectDelete", F_DELETE);
   auto& s = store();
   if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_DELETE);
-  const std::size_t at = s.journalMark(t);
+  const auto at = s.journalMark(t);
   std::uint32_t e = alterationDeleting(t, id);
   if (!e) e = elementStatesDeleting(t, id);
   if (!e) e = ikPartnerDeleting(t, id);
@@ -905,7 +905,7 @@ uint64_t tms_ObjectWrite(uint16_t t, uint64_t id, void** record) {
   if (!record) return answer(TMS_BAD_ARGUMENT, F_WRITE);
   Object* o = store().find(id);
   if (!o) return answer(missing(id), F_WRITE);
-  const std::size_t at = store().journalMark(t);
+  const auto at = store().journalMark(t);
   std::uint32_t e = alterationWritten(t, id);
   if (!e) e = elementStatesWritten(t, id);
   if (e) {
@@ -995,7 +995,7 @@ uint64_t tms_PcLinkInsert(uint16_t t, uint16_t link, uint64_t child, uint64_t af
   (void)flags;
   auto& s = store();
   if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_LINK_INSERT);
-  const std::size_t at = s.journalMark(t);
+  const auto at = s.journalMark(t);
   std::uint32_t e = s.linkInsert(t, link, child, after, parent);
   if (!e && ((e = alterationLinked(t, link, child, parent, true)) || (e = elementStatesLinked(t, link, child, true))))
     s.rollbackTo(t, at);
@@ -1006,7 +1006,7 @@ uint64_t tms_PcLinkDelete(uint16_t t, uint16_t link, uint64_t child, uint64_t* o
   if (oldParent) *oldParent = 0;
   auto& s = store();
   if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_LINK_DELETE);
-  const std::size_t at = s.journalMark(t);
+  const auto at = s.journalMark(t);
   std::uint64_t parent = 0;
   std::uint32_t e = s.linkRemove(t, link, child, &parent);
   if (!e && ((e = alterationLinked(t, link, child, parent, false)) || (e = elementStatesLinked(t, link, child, false)))) {
@@ -1111,7 +1111,7 @@ uint64_t tms_InverseLinkSet(uint16_t t, uint16_t kind, uint64_t a, uint64_t b) {
   QUASSEL_INJECT("tms_InverseLinkSet", F_INV_SET);
   auto& s = store();
   if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_INV_SET);
-  const std::size_t at = s.journalMark(t);
+  const auto at = s.journalMark(t);
   std::uint32_t e = s.inverseSet(t, kind, a, b);
   if (!e) e = alterationSinkLinked(t, kind, a, b, true);
   // A new partner replaces the end that went.
@@ -1140,7 +1140,7 @@ uint64_t tms_InverseLinkDelete(uint16_t t, uint16_t kind, uint64_t id) {
   QUASSEL_INJECT("tms_InverseLinkDelete", F_INV_DELETE);
   auto& s = store();
   if (std::uint32_t e = s.checkWrite(t)) return answer(e, F_INV_DELETE);
-  const std::size_t at = s.journalMark(t);
+  const auto at = s.journalMark(t);
   const std::uint64_t other = s.inverse(kind, id);
   // An end that names a partner end that went forgets it.
   if (!other && kind == ILK_IK_PARTNER && ikPartnerGone(id)) {

@@ -35,7 +35,7 @@ struct KeyRowEq {
 
 }  // namespace
 
-void Store::writeSetOf(const std::vector<const std::vector<Undo>*>& parts, WriteSet& rows) const {
+void Store::writeSetOf(const std::vector<JournalPart>& parts, WriteSet& rows) const {
   std::unordered_set<std::uint64_t> objects;
   std::unordered_set<PairKey, PairHash> links, inverses;
   std::unordered_set<KeyRow, KeyRowHash, KeyRowEq> keys;
@@ -53,8 +53,7 @@ void Store::writeSetOf(const std::vector<const std::vector<Undo>*>& parts, Write
     if (keys.insert(k).second) rows.keys.push_back(std::move(k));
   };
   std::vector<std::pair<std::uint16_t, std::uint64_t>> moved;  // children inserted or removed
-  for (const std::vector<Undo>* part : parts) {
-    for (const Undo& u : *part) {
+  auto entry = [&](const Undo& u) {
       std::visit(
           [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
@@ -71,15 +70,15 @@ void Store::writeSetOf(const std::vector<const std::vector<Undo>*>& parts, Write
             } else if constexpr (std::is_same_v<T, UndoInverseSet> || std::is_same_v<T, UndoInverseRemove>) {
               inverse(x.kind, x.a);
               inverse(x.kind, x.b);
-            } else if constexpr (std::is_same_v<T, UndoFlags>) {
-              key(x.owner, kFlagsKind, idKey(x.id), x.id);
             } else {
               key(x->owner, x->kind, x->key, x->id);
             }
           },
           u);
-    }
-  }
+  };
+  auto flag = [&](const FlagUndo& f) { key(f.owner, kFlagsKind, idKey(f.id), f.id); };
+  for (const JournalPart& part : parts)
+    eachInOrder(*part.entries, 0, part.entries->size(), part.flags, 0, part.flagCount, entry, flag);
   for (auto [kind, child] : moved)
     if (const LinkNode* n = node(kind, child)) link(kind, n->prev);
 }

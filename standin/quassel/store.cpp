@@ -131,19 +131,37 @@ bool Store::anyOpen() const {
   return false;
 }
 
-void Store::rollbackTo(std::uint16_t t, std::size_t mark) {
+void Store::rollbackTo(std::uint16_t t, JournalMark mark) {
   if (!transaction(t)) return;
-  std::vector<Undo>& journal = tx_[root(t)].journal;
-  while (journal.size() > mark && journal.size() > tx_[t].journalStart) {
-    undoOne(journal.back());
-    journal.pop_back();
+  undoAfter(t, mark);
+}
+
+void Store::undoAfter(std::uint16_t t, JournalMark mark) {
+  Transaction& top = tx_[root(t)];
+  std::vector<Undo>& journal = top.journal;
+  std::vector<FlagUndo>& flags = top.flags;
+  const std::size_t entries = std::max(mark.entries, tx_[t].journalStart);
+  const std::size_t flagged = std::max(mark.flags, tx_[t].flagStart);
+  for (;;) {
+    const bool entry = journal.size() > entries;
+    const bool flag = flags.size() > flagged;
+    if (flag && (!entry || flags.back().at >= journal.size())) {
+      // Made after the newest entry: undone before it.
+      undoFlags(flags.back());
+      flags.pop_back();
+    } else if (entry) {
+      undoOne(journal.back());
+      journal.pop_back();
+    } else {
+      break;
+    }
   }
 }
 
 std::size_t Store::journalSize() const {
   std::size_t n = 0;
   for (const Transaction& tx : tx_)
-    if (tx.open && !tx.parent) n += tx.journal.size();
+    if (tx.open && !tx.parent) n += tx.journal.size() + tx.flags.size();
   return n;
 }
 
@@ -177,8 +195,10 @@ std::uint32_t Store::begin(std::uint16_t outer, std::int32_t mode, std::uint16_t
   tx.child = 0;
   tx.failure = 0;
   tx.journal.clear();
+  tx.flags.clear();
   tx.dead.clear();
   tx.journalStart = parent ? tx_[root(parent)].journal.size() : 0;
+  tx.flagStart = parent ? tx_[root(parent)].flags.size() : 0;
   tx.snapshotted.clear();
   if (parent) tx_[parent].child = h;
   opened_.push_back(h);
@@ -221,36 +241,31 @@ std::uint32_t Store::commit(std::uint16_t t) {
     p.child = 0;
     p.snapshotted.merge(tx->snapshotted);
   } else {
-    if (sink_ && !tx->journal.empty()) {
+    if (sink_ && (!tx->journal.empty() || !tx->flags.empty())) {
       // (Every object and key list a change touched was built before it: the
       // rows below read only those.)
       // The change counts only once it is on disk; when it cannot be written
       // the transaction is undone and the store keeps its last written state.
       WriteSet rows;
-      writeSetOf({&tx->journal}, rows);
+      writeSetOf({JournalPart{&tx->journal, tx->flags.data(), tx->flags.size()}}, rows);
       if (std::uint32_t e = sink_->write(*this, rows)) {
         abort(t);
         return e;
       }
     }
+    Step step;
     if (tx->journal.capacity() <= kJournalKept) {
       // A small journal becomes a step of its exact size and keeps its room
       // for the next transaction: one block per commit, however many
-      // entries (a change and its alteration flags) it grew by.
-      Step step;
-      step.reserve(tx->journal.size());
-      for (Undo& u : tx->journal) {
-        // A flags entry is three words: copied as such, not through the
-        // variant's table of moves.
-        if (const auto* f = std::get_if<UndoFlags>(&u)) step.emplace_back(std::in_place_type<UndoFlags>, *f);
-        else step.push_back(std::move(u));
-      }
-      tx->journal.clear();
-      commitStep(std::move(step));
+      // entries it grew by.
+      step.entries.reserve(tx->journal.size());
+      for (Undo& u : tx->journal) step.entries.push_back(std::move(u));
     } else {
-      commitStep(std::move(tx->journal));
-      tx->journal.clear();
+      step.entries = std::move(tx->journal);
     }
+    tx->journal.clear();
+    step.flags.take(tx->flags, kJournalKept);
+    commitStep(std::move(step));
     purgeDead(tx->dead);
   }
   tx->open = false;
@@ -263,11 +278,7 @@ std::uint32_t Store::abort(std::uint16_t t) {
   Transaction* tx = const_cast<Transaction*>(transaction(t));
   if (!tx) return TMS_BAD_HANDLE;
   if (tx->child) abort(tx->child);  // nested transactions end with their parent
-  std::vector<Undo>& journal = tx_[root(t)].journal;
-  while (journal.size() > tx->journalStart) {
-    undoOne(journal.back());
-    journal.pop_back();
-  }
+  undoAfter(t, JournalMark{0, 0});
   if (tx->parent) tx_[tx->parent].child = 0;
   else purgeDead(tx->dead);
   tx->open = false;
@@ -301,10 +312,9 @@ Store::~Store() {
 
 namespace {
 // Whether the change u journals (or its undo) changes the store's shape: not
-// a record's bytes, a key's data, nor an alteration flag's entry.
+// a record's bytes nor a key's data (nor an alteration flag, journaled apart).
 bool shapes(const Undo& u) {
-  return !std::holds_alternative<UndoRecord>(u) && !std::holds_alternative<UndoKeyData>(u) &&
-         !std::holds_alternative<UndoFlags>(u);
+  return !std::holds_alternative<UndoRecord>(u) && !std::holds_alternative<UndoKeyData>(u);
 }
 }  // namespace
 
@@ -902,13 +912,11 @@ void Store::undoOne(Undo& u, bool keep) {
           keyErase(list, list.entry(x->key, x->id));
         } else if constexpr (std::is_same_v<T, UndoKeyRemove>) {
           keyInsert(x->owner, x->kind, x->key, x->id, x->data);
-        } else if constexpr (std::is_same_v<T, UndoKeyData>) {
+        } else {
+          static_assert(std::is_same_v<T, UndoKeyData>);
           KeyList& list = *keys_.find(x->kind, x->owner);
           list.setData(list.entry(x->key, x->id), x->data);
           noteList(list);
-        } else {
-          static_assert(std::is_same_v<T, UndoFlags>);
-          flags_.put(x.owner, x.id, x.before);
         }
       },
       u);

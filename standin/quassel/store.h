@@ -802,10 +802,63 @@ struct KeyChangeRef {
 struct UndoKeyAdd : KeyChangeRef { using KeyChangeRef::KeyChangeRef; };
 struct UndoKeyRemove : KeyChangeRef { using KeyChangeRef::KeyChangeRef; };  // data: the entry's data
 struct UndoKeyData : KeyChangeRef { using KeyChangeRef::KeyChangeRef; };    // data: the data before
-// The alteration flags of id kept under owner before a change (0: none).
-struct UndoFlags { std::uint64_t id; std::uint64_t owner; std::uint64_t before; };
 using Undo = std::variant<UndoRecord, UndoCreate, UndoDelete, UndoOwner, UndoLinkInsert, UndoLinkRemove,
-                          UndoInverseSet, UndoInverseRemove, UndoKeyAdd, UndoKeyRemove, UndoKeyData, UndoFlags>;
+                          UndoInverseSet, UndoInverseRemove, UndoKeyAdd, UndoKeyRemove, UndoKeyData>;
+
+// A change of alteration flags, journaled apart from the entries above as
+// plain words (nothing to construct, move or destroy): the flags of id kept
+// under owner before the change (0: none), and its place among the entries
+// of its journal: the number of entries made before it, so that the two
+// journals are undone, redone and read as the one sequence of changes they
+// were made as (a change of flags comes after entry at - 1, before entry at).
+struct FlagUndo {
+  std::uint64_t id;
+  std::uint64_t owner;
+  std::uint64_t before;
+  std::uint64_t at;
+};
+static_assert(std::is_trivially_copyable_v<FlagUndo>, "flag changes are copied as words");
+
+// The flag changes of a committed step, oldest first: a single one (a write
+// commonly sets the flags of one object) kept in place, more in one block,
+// so that most steps cost no second block.
+class StepFlags {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const FlagUndo* data() const { return size_ == 1 ? &one_ : many_.data(); }
+  FlagUndo* data() { return size_ == 1 ? &one_ : many_.data(); }
+  const FlagUndo& operator[](std::size_t i) const { return data()[i]; }
+  FlagUndo& operator[](std::size_t i) { return data()[i]; }
+  const FlagUndo& back() const { return data()[size_ - 1]; }
+  void assign(const FlagUndo* from, std::size_t n) {
+    many_.clear();
+    if (n == 1) one_ = *from;
+    else if (n > 1) many_.assign(from, from + n);
+    size_ = n;
+  }
+  // Takes from's changes (its block when it is a large one) and leaves it empty.
+  void take(std::vector<FlagUndo>& from, std::size_t keptRoom) {
+    if (from.size() > 1 && from.capacity() > keptRoom) {
+      many_ = std::move(from);
+      size_ = many_.size();
+    } else {
+      assign(from.data(), from.size());
+    }
+    from.clear();
+  }
+  void push_back(const FlagUndo& f) {
+    if (size_ == 1) many_.push_back(one_);
+    if (size_ == 0) one_ = f;
+    else many_.push_back(f);
+    ++size_;
+  }
+
+ private:
+  FlagUndo one_{};
+  std::size_t size_ = 0;
+  std::vector<FlagUndo> many_;  // every change when there are more than one
+};
 
 struct Transaction {
   bool open = false;
@@ -814,15 +867,43 @@ struct Transaction {
   std::uint16_t child = 0;   // open nested transaction, 0: none
   std::uint32_t failure = 0;  // a failed read noted inside it: it cannot commit
   std::size_t journalStart = 0;  // where this level's entries begin in its top level's journal
+  std::size_t flagStart = 0;     // and where its flag changes begin in its top level's
   IdSet snapshotted;  // records already saved at this level
   // Top level only: the journal of the whole transaction tree, and the objects
   // it deleted (freed when nothing can bring them back).
   std::vector<Undo> journal;
+  std::vector<FlagUndo> flags;
   std::vector<std::uint64_t> dead;
 };
 
-// One committed top-level transaction, as the journal entries that undo it.
-using Step = std::vector<Undo>;
+// One committed top-level transaction, as the journal entries and the flag
+// changes that undo it.
+struct Step {
+  std::vector<Undo> entries;
+  StepFlags flags;
+  bool empty() const { return entries.empty() && flags.empty(); }
+};
+
+// A part of a journal as the rows it touched are read from it: entries and
+// their flag changes.
+struct JournalPart {
+  const std::vector<Undo>* entries;
+  const FlagUndo* flags;
+  std::size_t flagCount;
+};
+
+// Calls entry(u) for entries [from, to) and flag(f) for flag changes
+// [flagFrom, flagTo) of one journal in the order they were made.
+template <typename Entry, typename Flag>
+void eachInOrder(const std::vector<Undo>& entries, std::size_t from, std::size_t to, const FlagUndo* flags,
+                 std::size_t flagFrom, std::size_t flagTo, Entry entry, Flag flag) {
+  std::size_t k = flagFrom;
+  for (std::size_t i = from; i < to; ++i) {
+    for (; k < flagTo && flags[k].at <= i; ++k) flag(flags[k]);
+    entry(entries[i]);
+  }
+  for (; k < flagTo; ++k) flag(flags[k]);
+}
 
 // The rows a committed change touched (a top-level commit, an undo or a redo).
 // Whoever keeps the store on disk reads each row's state after the change
@@ -1114,8 +1195,15 @@ class Store {
   std::size_t journalSize() const;  // entries of all open transactions
   // The length of t's journal, and the undo of every change journaled in t
   // after such a length: a store call that fails half-way keeps nothing.
-  std::size_t journalMark(std::uint16_t t) const { return tx_[root(t)].journal.size(); }
-  void rollbackTo(std::uint16_t t, std::size_t mark);
+  struct JournalMark {
+    std::size_t entries;
+    std::size_t flags;
+  };
+  JournalMark journalMark(std::uint16_t t) const {
+    const Transaction& top = tx_[root(t)];
+    return {top.journal.size(), top.flags.size()};
+  }
+  void rollbackTo(std::uint16_t t, JournalMark mark);
   std::uint64_t nextId() const { return nextId_; }
   bool anyOpen() const;
 
@@ -1282,23 +1370,32 @@ class Store {
 
   std::uint16_t root(std::uint16_t t) const;
   void record(std::uint16_t t, Undo u);
-  // The same for a change of alteration flags, made in place in the journal.
-  void recordFlags(std::uint16_t t, const UndoFlags& u) {
+  // The same for a change of alteration flags: the flags of id kept under
+  // owner before it, in the flag journal.
+  void recordFlags(std::uint16_t t, std::uint64_t id, std::uint64_t owner, std::uint64_t before) {
     ++generation_;
-    tx_[root(t)].journal.emplace_back(std::in_place_type<UndoFlags>, u);
+    Transaction& top = tx_[root(t)];
+    top.flags.push_back(FlagUndo{id, owner, before, top.journal.size()});
   }
   // Undoes one entry. keep: the entry belongs to a committed step, so an
   // object whose creation it undoes is kept (dead) for a redo, not erased.
   void undoOne(Undo& u, bool keep = false);
+  void undoFlags(const FlagUndo& f) {
+    ++generation_;
+    flags_.put(f.owner, f.id, f.before);
+  }
+  // Undoes the changes of t's top-level journal made after mark, newest
+  // first, but none made before t began.
+  void undoAfter(std::uint16_t t, JournalMark mark);
   void unlinkRaw(std::uint16_t link, std::uint64_t child);
   void linkRaw(std::uint16_t link, std::uint64_t child, std::uint64_t after, std::uint64_t parent);
   void purgeDead(std::vector<std::uint64_t>& dead);
   // undo.cpp: the history of committed steps.
-  void commitStep(Step step);
+  void commitStep(Step&& step);
   Undo inverseOf(const Undo& u) const;
   void holdStep(const Step& step, int delta, std::vector<std::uint64_t>& released);
   // writeset.cpp: the rows that the changes journaled in the given entries touched.
-  void writeSetOf(const std::vector<const std::vector<Undo>*>& parts, WriteSet& rows) const;
+  void writeSetOf(const std::vector<JournalPart>& parts, WriteSet& rows) const;
 
   // What the load put in the store (loadScope); declared first, so that it
   // goes after everything that names its blocks.

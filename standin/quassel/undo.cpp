@@ -1,10 +1,10 @@
 // Undo and redo of committed top-level transactions.
 //
 // A top-level commit keeps its journal as one step of the history instead of
-// dropping it. Undoing a step applies its entries newest first, exactly as an
-// abort would, and keeps the inverse of every entry as the step that redoes
-// it. Objects deleted by a step stay in the store, dead, as long as a step of
-// the history can bring them back.
+// dropping it. Undoing a step applies its entries and flag changes newest
+// first, exactly as an abort would, and keeps the inverse of every one as the
+// step that redoes it. Objects deleted by a step stay in the store, dead, as
+// long as a step of the history can bring them back.
 #include <quassel.h>
 
 #include <algorithm>
@@ -25,7 +25,7 @@ namespace {
 // may have to bring back.
 template <typename F>
 void forEachHeld(const Step& step, F f) {
-  for (const Undo& u : step) {
+  for (const Undo& u : step.entries) {
     if (const auto* c = std::get_if<UndoCreate>(&u)) f(c->id);
     else if (const auto* d = std::get_if<UndoDelete>(&u)) f(d->id);
   }
@@ -51,8 +51,10 @@ bool sameEntry(const KeyChange& a, const KeyChange& b) {
 // back the data from before it). A redo is made at the undo from the state
 // the step left, so it puts back the same final data. What the step touched
 // stays the same set of rows and objects, in the same order of first
-// appearance. Then the step gives back the room it does not use.
-void compactStep(Step& step) {
+// appearance, and each flag change keeps its place among the entries kept.
+// Then the step gives back the room it does not use.
+void compactStep(Step& whole) {
+  std::vector<Undo>& step = whole.entries;
   std::size_t named = 0;
   bool anyData = false;
   for (const Undo& u : step) {
@@ -74,7 +76,11 @@ void compactStep(Step& step) {
   while (slots < 2 * named) slots *= 2;
   std::vector<Seen> seen(slots);
   std::size_t kept = 0;
+  FlagUndo* flags = whole.flags.data();
+  const std::size_t flagCount = whole.flags.size();
+  std::size_t k = 0;
   for (std::size_t i = 0; i < step.size(); ++i) {
+    for (; k < flagCount && flags[k].at <= i; ++k) flags[k].at = kept;
     if (const KeyChange* c = keyChangeOf(step[i])) {
       std::size_t j = mix64(c->owner ^ (std::uint64_t{c->kind} << 48) ^ (c->id * 0x9E3779B97F4A7C15ull)) & (slots - 1);
       while (seen[j].at && !sameEntry(*keyChangeOf(step[seen[j].at - 1]), *c)) j = (j + 1) & (slots - 1);
@@ -87,6 +93,7 @@ void compactStep(Step& step) {
     if (kept != i) step[kept] = std::move(step[i]);
     ++kept;
   }
+  for (; k < flagCount; ++k) flags[k].at = kept;
   step.erase(step.begin() + static_cast<std::ptrdiff_t>(kept), step.end());
   step.shrink_to_fit();
 }
@@ -108,7 +115,7 @@ void Store::holdStep(const Step& step, int delta, std::vector<std::uint64_t>& re
   });
 }
 
-void Store::commitStep(Step step) {
+void Store::commitStep(Step&& step) {
   if (step.empty()) return;  // a transaction that changed nothing is no step
   compactStep(step);
   std::vector<std::uint64_t> released;
@@ -159,8 +166,6 @@ Undo Store::inverseOf(const Undo& u) const {
           return UndoKeyRemove{x->owner, x->kind, x->key, x->id, keys_.find(x->kind, x->owner)->entry(x->key, x->id)->data()};
         } else if constexpr (std::is_same_v<T, UndoKeyRemove>) {
           return UndoKeyAdd{x->owner, x->kind, x->key, x->id};
-        } else if constexpr (std::is_same_v<T, UndoFlags>) {
-          return UndoFlags{x.id, x.owner, flags_.of(x.owner, x.id)};
         } else {
           static_assert(std::is_same_v<T, UndoKeyData>);
           return UndoKeyData{x->owner, x->kind, x->key, x->id, keys_.find(x->kind, x->owner)->entry(x->key, x->id)->data()};
@@ -182,10 +187,20 @@ std::uint32_t Store::undoRedo(bool redo, std::uint32_t steps, std::uint32_t* don
     Step step = std::move(from.back());
     from.pop_back();
     Step inverse;
-    inverse.reserve(step.size());
-    for (std::size_t i = step.size(); i-- > 0;) {
-      inverse.push_back(inverseOf(step[i]));
-      undoOne(step[i], true);
+    inverse.entries.reserve(step.entries.size());
+    // Newest first, the flag changes in their places among the entries; the
+    // inverse journals them in the order it undoes them, as a transaction's
+    // journal would.
+    for (std::size_t i = step.entries.size(), k = step.flags.size(); i > 0 || k > 0;) {
+      if (k > 0 && step.flags[k - 1].at >= i) {
+        const FlagUndo& f = step.flags[--k];
+        inverse.flags.push_back(FlagUndo{f.id, f.owner, flags_.of(f.owner, f.id), inverse.entries.size()});
+        undoFlags(f);
+      } else {
+        --i;
+        inverse.entries.push_back(inverseOf(step.entries[i]));
+        undoOne(step.entries[i], true);
+      }
     }
     holdStep(inverse, +1, released);
     holdStep(step, -1, released);
@@ -193,8 +208,9 @@ std::uint32_t Store::undoRedo(bool redo, std::uint32_t steps, std::uint32_t* don
   }
   if (sink_ && n > 0) {
     // Written like a commit: the inverse steps just made journal what changed.
-    std::vector<const std::vector<Undo>*> parts;
-    for (std::size_t i = to.size() - n; i < to.size(); ++i) parts.push_back(&to[i]);
+    std::vector<JournalPart> parts;
+    for (std::size_t i = to.size() - n; i < to.size(); ++i)
+      parts.push_back(JournalPart{&to[i].entries, to[i].flags.data(), to[i].flags.size()});
     WriteSet rows;
     writeSetOf(parts, rows);
     if (std::uint32_t e = sink_->write(*this, rows)) {
@@ -215,24 +231,31 @@ std::uint32_t Store::undoRedo(bool redo, std::uint32_t steps, std::uint32_t* don
 std::uint32_t Store::changedObjects(std::uint16_t t, bool ownLevel, std::vector<std::uint64_t>& ids) const {
   ids.clear();
   const std::vector<Undo>* entries = nullptr;
-  std::size_t from = 0, to = 0;
+  const FlagUndo* flags = nullptr;
+  std::size_t from = 0, to = 0, flagFrom = 0, flagTo = 0;
   if (t == 0xFFFF) {
     if (ownLevel || undo_.empty()) return 0;
-    entries = &undo_.back();
+    entries = &undo_.back().entries;
     to = entries->size();
+    flags = undo_.back().flags.data();
+    flagTo = undo_.back().flags.size();
   } else {
     const Transaction* tx = transaction(t);
     if (!tx) return TMS_BAD_HANDLE;
-    entries = &tx_[root(t)].journal;
+    const Transaction& top = tx_[root(t)];
+    entries = &top.journal;
+    flags = top.flags.data();
     from = ownLevel ? tx->journalStart : 0;
+    flagFrom = ownLevel ? tx->flagStart : 0;
     // The changes of a nested transaction still open are not yet t's.
     to = tx->child ? tx_[tx->child].journalStart : entries->size();
+    flagTo = tx->child ? tx_[tx->child].flagStart : top.flags.size();
   }
   std::unordered_set<std::uint64_t> seen;
   auto add = [&](std::uint64_t id) {
     if (id && seen.insert(id).second) ids.push_back(id);
   };
-  for (std::size_t i = from; i < to; ++i) {
+  auto entry = [&](const Undo& u) {
     std::visit(
         [&](const auto& x) {
           using T = std::decay_t<decltype(x)>;
@@ -245,15 +268,17 @@ std::uint32_t Store::changedObjects(std::uint16_t t, bool ownLevel, std::vector<
                                std::is_same_v<T, UndoKeyData>) {
             add(x->owner);
             add(x->id);
-          } else if constexpr (std::is_same_v<T, UndoFlags>) {
-            add(x.owner);
-            add(x.id);
           } else {
             add(x.id);
           }
         },
-        (*entries)[i]);
-  }
+        u);
+  };
+  auto flag = [&](const FlagUndo& f) {
+    add(f.owner);
+    add(f.id);
+  };
+  eachInOrder(*entries, from, to, flags, flagFrom, flagTo, entry, flag);
   return 0;
 }
 

@@ -1264,5 +1264,87 @@ TEST_F(Store, ManyInverseLinksComeBackWholeAfterAbortAndUndo) {
   EXPECT_EQ(linksAnswer(tx.h(), pairs), 0u);
 }
 
+// Flag changes are journaled apart from the other changes, each in its place
+// among them: an abort undoes an object's flag changes newest first, a nested
+// abort only those made inside it, the changed objects come in the order the
+// changes were made, and undo and redo bring back the state before and after.
+TEST_F(Store, FlagChangesAreUndoneAndListedInTheirPlaceAmongTheOtherChanges) {
+  auto flagsIn = [](std::uint16_t t, std::uint64_t object) {
+    std::uint64_t flags = 0;
+    EXPECT_EQ(id(tms_AlterationFlagsGet(t, object, &flags)), 0u);
+    return flags;
+  };
+  auto flagsOf = [&](std::uint64_t object) {
+    Tx tx(TM_READ);
+    return flagsIn(tx.h(), object);
+  };
+  auto changed = [](std::uint16_t t) {
+    std::uint64_t ids[8] = {};
+    std::uint32_t count = 0;
+    EXPECT_EQ(id(tms_ChangedObjectsGet(t, TMS_CHANGES_ALL, ids, 8, &count)), 0u);
+    return std::vector<std::uint64_t>(ids, ids + std::min<std::uint32_t>(count, 8));
+  };
+  auto bit = [](int flag) { return std::uint64_t{1} << flag; };
+  {
+    Tx tx;
+    ASSERT_EQ(id(tms_AlterationFlagSet(tx.h(), a, 7, 1)), 0u);
+    tx.commit();
+  }
+  const std::uint64_t a0 = flagsOf(a), b0 = flagsOf(b), c0 = flagsOf(c);
+  ASSERT_EQ(a0 & bit(5), 0u);
+  ASSERT_EQ(c0 & bit(2), 0u);
+  const std::uint64_t a1 = (a0 | bit(5)) & ~bit(7);
+  const std::string before = quassel_ctl_Dump();
+  // Flag 5 set, a record and its flag, flag 7 cleared: undone newest first,
+  // a's flags come back as they were (oldest first would leave 5 set).
+  auto change = [&](std::uint16_t t) {
+    ASSERT_EQ(id(tms_AlterationFlagSet(t, a, 5, 1)), 0u);
+    void* rec = nullptr;
+    ASSERT_EQ(id(tms_ObjectWrite(t, b, &rec)), 0u);
+    static_cast<std::uint8_t*>(rec)[8] ^= 1;
+    ASSERT_EQ(id(tms_AlterationFlagSet(t, a, 7, 0)), 0u);
+  };
+  {
+    Tx tx;
+    change(tx.h());
+    ASSERT_EQ(flagsIn(tx.h(), a), a1);
+    ASSERT_NE(flagsIn(tx.h(), b), b0);
+    tx.abort();
+  }
+  EXPECT_EQ(flagsOf(a), a0);
+  EXPECT_EQ(flagsOf(b), b0);
+  EXPECT_EQ(quassel_ctl_Dump(), before);
+  std::string after;
+  {
+    Tx tx;
+    change(tx.h());
+    const std::string outer = quassel_ctl_Dump();
+    std::uint16_t nested = 0;
+    ASSERT_EQ(id(tms_TransactionBegin(tx.h(), TM_WRITE, &nested)), 0u);
+    void* rec = nullptr;
+    ASSERT_EQ(id(tms_ObjectWrite(nested, a, &rec)), 0u);  // a record and its flag
+    static_cast<std::uint8_t*>(rec)[8] ^= 1;
+    ASSERT_EQ(id(tms_AlterationFlagSet(nested, c, 2, 1)), 0u);
+    ASSERT_EQ(id(tms_AlterationFlagSet(nested, a, 5, 0)), 0u);
+    EXPECT_EQ(changed(nested), (std::vector<std::uint64_t>{a, b, c}));
+    ASSERT_EQ(id(tms_TransactionAbort(nested)), 0u);
+    EXPECT_EQ(quassel_ctl_Dump(), outer);
+    EXPECT_EQ(flagsIn(tx.h(), a), a1);
+    EXPECT_EQ(flagsIn(tx.h(), c), c0);
+    // a's flag change comes before b's record.
+    EXPECT_EQ(changed(tx.h()), (std::vector<std::uint64_t>{a, b}));
+    tx.commit();
+    after = quassel_ctl_Dump();
+  }
+  EXPECT_EQ(changed(0xFFFF), (std::vector<std::uint64_t>{a, b}));
+  std::uint32_t done = 0;
+  for (const auto& [operation, expected] : {std::pair{TMS_UNDO, &before}, {TMS_REDO, &after}, {TMS_UNDO, &before}}) {
+    ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, operation, 1, &done)), 0u);
+    ASSERT_EQ(done, 1u);
+    EXPECT_EQ(quassel_ctl_Dump(), *expected) << (operation == TMS_UNDO ? "undo" : "redo");
+    EXPECT_EQ(flagsOf(a), operation == TMS_UNDO ? a0 : a1);
+  }
+}
+
 }  // namespace
 }  // namespace store_test

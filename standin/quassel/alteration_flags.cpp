@@ -25,7 +25,7 @@ AlterationFlags::Slot& AlterationFlags::at(std::uint64_t id) {
   return pages_[p][id & (kSlots - 1)];
 }
 
-void AlterationFlags::put(Slot& s, std::uint64_t owner, std::uint64_t id, std::uint64_t flags) {
+void AlterationFlags::putUnlisted(Slot& s, std::uint64_t owner, std::uint64_t id, std::uint64_t flags) {
   // Listed under another owner: that list keeps a stale id, which its next
   // walk drops (the slot no longer names that owner).
   const bool listed = (s.owner & kListed) && (s.owner & ~kListed) == owner;

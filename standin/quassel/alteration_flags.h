@@ -50,7 +50,13 @@ class AlterationFlags {
     if (!flags && !find(id)) return;  // nothing kept, nothing to clear
     put(at(id), owner, id, flags);
   }
-  void put(Slot& s, std::uint64_t owner, std::uint64_t id, std::uint64_t flags);
+  void put(Slot& s, std::uint64_t owner, std::uint64_t id, std::uint64_t flags) {
+    if (s.owner == (owner | kListed)) {
+      s.flags = flags;  // listed under owner already: its list stays as it is
+      return;
+    }
+    putUnlisted(s, owner, id, flags);
+  }
   // The slot of id, its page made when it has none.
   Slot& slot(std::uint64_t id) {
     const std::uint64_t p = id >> kPageBits;
@@ -69,6 +75,7 @@ class AlterationFlags {
   static constexpr unsigned kPageBits = 10;
   static constexpr std::uint64_t kSlots = std::uint64_t{1} << kPageBits;
   Slot& at(std::uint64_t id);
+  void putUnlisted(Slot& s, std::uint64_t owner, std::uint64_t id, std::uint64_t flags);
   std::vector<std::unique_ptr<Slot[]>> pages_;
   // Per owner other than the object itself: a superset of the ids whose
   // flags it keeps, each once while its slot says it is listed. The list

@@ -1192,7 +1192,7 @@ class Store {
   std::size_t objectCount() const {
     return lazy_ ? static_cast<std::size_t>(static_cast<std::int64_t>(lazyObjectCount()) + lazyMade_) : liveCount_;
   }
-  std::size_t journalSize() const;  // entries of all open transactions
+  std::size_t journalSize() const;  // entries and flag changes of all open transactions
   // The length of t's journal, and the undo of every change journaled in t
   // after such a length: a store call that fails half-way keeps nothing.
   struct JournalMark {

@@ -36,6 +36,19 @@
 namespace talvex::gen::db_elements {
 namespace {
 
+// Zeroes n bytes through the C library's vector loop: a fixed length of a
+// few hundred bytes is otherwise inlined as a string instruction, whose start
+// costs more than a walk step's own work. (Out of line and, for gcc, kept
+// from its inter-procedural passes, which would clone it for a fixed length.)
+#if defined(__clang__)
+[[gnu::noinline]]
+#else
+[[gnu::noipa]]
+#endif
+void clearBytes(void* to, std::size_t n) {
+  std::memset(to, 0, n);
+}
+
 constexpr std::int32_t kDbElemsGet = 0x200C8;
 constexpr std::uint32_t kOccupantUnreadable = 0x2019D;
 constexpr std::uint16_t kNoValue = 35;
@@ -542,7 +555,7 @@ std::uint64_t elementsGet(Call& c, WalkState& walk, std::int32_t mode, std::uint
                                                   nullptr, &element);
     const std::uint32_t e = errorId(r);
     if (e == TMS_KEY_END || e == TMS_WALK_END) {
-      std::memset(out, 0, sizeof *out);
+      clearBytes(out, sizeof *out);
       return c.end(RES_NO_ITEM, 291);
     }
     if (e == TMS_KEY_NOT_FOUND) return c.fail(RES_DB_INCONSISTENT, 301);
@@ -570,7 +583,7 @@ std::uint64_t elementsGet(Call& c, WalkState& walk, std::int32_t mode, std::uint
     if (w) return w;
     if (skip) {
       mode = MODE_NEXT;
-      std::memset(out, 0, sizeof *out);
+      clearBytes(out, sizeof *out);
       if (e == TMS_KEY_LAST) return c.end(RES_NO_ITEM, 291);
       continue;
     }
@@ -583,7 +596,7 @@ std::uint64_t elementsGet(Call& c, WalkState& walk, std::int32_t mode, std::uint
 extern "C" {
 
 TALVEX_API uint64_t gen_Y5DbElemsGet(int32_t mode, uint64_t db, OutY5DbElem* element, int32_t difference, uint16_t t) {
-  if (element) std::memset(element, 0, sizeof *element);
+  if (element) clearBytes(element, sizeof *element);
   // Full mode may repair a pool element: an own transaction is begun for
   // writing then.
   Call c(kDbElemsGet, t, difference ? TM_READ : TM_WRITE, Via::Store);

@@ -549,6 +549,12 @@ std::uint64_t elementsGet(Call& c, WalkState& walk, std::int32_t mode, std::uint
     const TmsFilter filter = walk.filter == srv_FilterNotOccupiedY5DbElems && dbKind != 2
                                  ? srv_FilterY5DbElemsOfNonPoolDb
                                  : walk.filter;
+    // A parameter DB holds a few elements: before its first step, what the
+    // walk reads of the first of them is asked for at once.
+    if (dbKind == 0 && mode == MODE_FIRST && !walk.loadList)
+      tms_KeyListAheadUp(db, KK_Y5_DB_ELEMENT, 16, rec::y5_db_elem::alteration.off,
+                         rec::y5_db_elem::alteration.off + 1, LK_RESOURCE_OWNER, rec::para::flags.off,
+                         rec::para::value.off + 16, LK_CONTENT);
     std::uint64_t r = walk.loadList
                           ? srv_Y5DbLoadListAllDbEleGet(t, mode, db, filter, &element)
                           : tms_KeyNextWithFilter(t, mode, db, KK_Y5_DB_ELEMENT, "", filter, walk.cursor,

@@ -36,6 +36,19 @@
 namespace talvex::gen::db_elements {
 namespace {
 
+// Zeroes n bytes through the C library's vector loop: a fixed length of a
+// few hundred bytes is otherwise inlined as a string instruction, whose start
+// costs more than a walk step's own work. (Out of line and, for gcc, kept
+// from its inter-procedural passes, which would clone it for a fixed length.)
+#if defined(__clang__)
+[[gnu::noinline]]
+#else
+[[gnu::noipa]]
+#endif
+void clearBytes(void* to, std::size_t n) {
+  std::memset(to, 0, n);
+}
+
 constexpr std::int32_t kDbElemsGet = 0x200C8;
 constexpr std::uint32_t kOccupantUnreadable = 0x2019D;
 constexpr std::uint16_t kNoValue = 35;
@@ -536,13 +549,19 @@ std::uint64_t elementsGet(Call& c, WalkState& walk, std::int32_t mode, std::uint
     const TmsFilter filter = walk.filter == srv_FilterNotOccupiedY5DbElems && dbKind != 2
                                  ? srv_FilterY5DbElemsOfNonPoolDb
                                  : walk.filter;
+    // A parameter DB holds a few elements: before its first step, what the
+    // walk reads of the first of them is asked for at once.
+    if (dbKind == 0 && mode == MODE_FIRST && !walk.loadList)
+      tms_KeyListAheadUp(db, KK_Y5_DB_ELEMENT, 16, rec::y5_db_elem::alteration.off,
+                         rec::y5_db_elem::alteration.off + 1, LK_RESOURCE_OWNER, rec::para::flags.off,
+                         rec::para::value.off + 16, LK_CONTENT);
     std::uint64_t r = walk.loadList
                           ? srv_Y5DbLoadListAllDbEleGet(t, mode, db, filter, &element)
                           : tms_KeyNextWithFilter(t, mode, db, KK_Y5_DB_ELEMENT, "", filter, walk.cursor,
                                                   nullptr, &element);
     const std::uint32_t e = errorId(r);
     if (e == TMS_KEY_END || e == TMS_WALK_END) {
-      std::memset(out, 0, sizeof *out);
+      clearBytes(out, sizeof *out);
       return c.end(RES_NO_ITEM, 291);
     }
     if (e == TMS_KEY_NOT_FOUND) return c.fail(RES_DB_INCONSISTENT, 301);
@@ -570,7 +589,7 @@ std::uint64_t elementsGet(Call& c, WalkState& walk, std::int32_t mode, std::uint
     if (w) return w;
     if (skip) {
       mode = MODE_NEXT;
-      std::memset(out, 0, sizeof *out);
+      clearBytes(out, sizeof *out);
       if (e == TMS_KEY_LAST) return c.end(RES_NO_ITEM, 291);
       continue;
     }
@@ -583,7 +602,7 @@ std::uint64_t elementsGet(Call& c, WalkState& walk, std::int32_t mode, std::uint
 extern "C" {
 
 TALVEX_API uint64_t gen_Y5DbElemsGet(int32_t mode, uint64_t db, OutY5DbElem* element, int32_t difference, uint16_t t) {
-  if (element) std::memset(element, 0, sizeof *element);
+  if (element) clearBytes(element, sizeof *element);
   // Full mode may repair a pool element: an own transaction is begun for
   // writing then.
   Call c(kDbElemsGet, t, difference ? TM_READ : TM_WRITE, Via::Store);

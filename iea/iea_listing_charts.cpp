@@ -20,6 +20,20 @@ namespace {
 
 using SelFilter = std::int32_t (*)(std::uint16_t, std::uint64_t);
 
+// Zeroes n bytes through the C library's vector loop: a fixed length of a
+// couple of hundred bytes is otherwise inlined as a string instruction, whose
+// start costs more than a walk step's own work. (Out of line and, for gcc,
+// kept from its inter-procedural passes, which would clone it for a fixed
+// length.)
+#if defined(__clang__)
+[[gnu::noinline]]
+#else
+[[gnu::noipa]]
+#endif
+void clearBytes(void* to, std::size_t n) {
+  std::memset(to, 0, n);
+}
+
 // The cursor of one chart reader.
 struct ChartCursor {
   std::uint16_t kind = 0;  // kind of the start object; 0 before the first MODE_FIRST
@@ -181,7 +195,7 @@ std::uint64_t jixObjectsGet(std::int32_t fnId, ObjectCursor& cur, std::int32_t m
   if (!object || !out) return c.fail(RES_INVALID_VALUE, 2);
   if (mode != MODE_FIRST && mode != MODE_NEXT) return c.fail(RES_INVALID_VALUE, 2);
   std::uint16_t t = c.t();
-  std::memset(out, 0, sizeof *out);
+  clearBytes(out, sizeof *out);
   if (mode == MODE_FIRST) {
     cur.body = 0;
     if (kindOf(chart) != OK_CHART) return c.fail(RES_NOT_CHART, 2);
@@ -206,7 +220,7 @@ std::uint64_t jixObjectsGet(std::int32_t fnId, ObjectCursor& cur, std::int32_t m
     mode = MODE_NEXT;
     std::uint16_t kind = facts.kind ? facts.kind : kindOf(id);
     Out rec;
-    std::memset(&rec, 0, sizeof rec);
+    clearBytes(&rec, sizeof rec);
     if (kind == OK_BLOCK) {
       const void* b = facts.record;
       if (failed(facts.recordWord)) return c.callee(facts.recordWord, 10);

@@ -85,8 +85,9 @@
 //   else all. --folder-sizes: the folder's sizes instead.
 //   (The bench runs itself as "talvex_whole_bench --child MODE ..." for the
 //   folder figures.)
-//   talvex_whole_bench --profile tasks|types|resources|blockreads|gen N [REPEATS]: that
-//   walk alone on a program of N blocks, for a profiler (profiledWalk);
+//   talvex_whole_bench --profile tasks|types|resources|blockreads|iea|gen[-cold] N [REPEATS]:
+//   that walk alone on a program of N blocks, for a profiler (profiledWalk);
+//   with -cold, each walk after a random input value changed and committed;
 //   sfc-cold N: the SFC walks of a chain of N steps, each after a change.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -2760,8 +2761,10 @@ __attribute__((noinline)) std::size_t profiledWalk(const std::string& which, con
   if (which == "types") return walkBlocksOfTypes(p, t);
   if (which == "resources") return walkResources(p, t);
   if (which == "blockreads") return walkBlockReads(p, t);
+  if (which == "iea") return walkIea(p, t);
   if (which == "gen") return generationRun(p);  // its own transaction: t is not used
-  std::fprintf(stderr, "bench: unknown walk %s (tasks, types, resources, blockreads, gen)\n", which.c_str());
+  std::fprintf(stderr, "bench: unknown walk %s (tasks, types, resources, blockreads, iea, gen; each also -cold)\n",
+               which.c_str());
   std::exit(2);
 }
 
@@ -2783,17 +2786,40 @@ int profileSfcCold(std::size_t n, std::size_t repeats) {
   return 0;
 }
 
-int profile(const std::string& which, std::size_t n, std::size_t repeats) {
+int profile(std::string which, std::size_t n, std::size_t repeats) {
   if (which == "sfc-cold") return profileSfcCold(n, repeats);
+  // WALK-cold: each walk in a read transaction of its own, after a random
+  // block's input value set and committed, as the table's cold rows.
+  const bool cold = which.size() > 5 && which.compare(which.size() - 5, 5, "-cold") == 0;
+  if (cold) which.resize(which.size() - 5);
   std::unique_ptr<Program> p = makeProgram(n);
   // The first generation run clears the alteration flags of a new program;
   // the table times the runs after it, so the profile does too.
   if (which == "gen") generationRun(*p);
-  std::uint16_t t = readTx();
+  std::mt19937_64& random = values();
   std::size_t delivered = 0;
-  for (std::size_t i = 0; i < repeats; ++i) delivered += profiledWalk(which, *p, t);
-  tms_TransactionAbort(t);
-  std::printf("%s at %zu blocks: %zu elements in %zu walks\n", which.c_str(), n, delivered, repeats);
+  double walking = 0;  // the walks' CPU time, the changes before cold walks left out
+  std::uint16_t t = cold ? 0 : readTx();
+  for (std::size_t i = 0; i < repeats; ++i) {
+    if (!cold) {
+      const double a = cpuNs();
+      delivered += profiledWalk(which, *p, t);
+      walking += cpuNs() - a;
+      continue;
+    }
+    const auto& [id, dataType] = p->inputs[random() % p->inputs.size()];
+    char value[257] = {};
+    std::snprintf(value, sizeof value, "%s", valueFor(dataType, random).c_str());
+    check(gl_ParaValueSet2(id, value, TV_OWN_TRANSACTION), "gl_ParaValueSet2");
+    const double a = cpuNs();
+    const std::uint16_t c = readTx();
+    delivered += profiledWalk(which, *p, c);
+    tms_TransactionAbort(c);
+    walking += cpuNs() - a;
+  }
+  if (!cold) tms_TransactionAbort(t);
+  std::printf("%s%s at %zu blocks: %zu elements in %zu walks, %.1f ns per element\n", which.c_str(),
+              cold ? "-cold" : "", n, delivered, repeats, walking / static_cast<double>(std::max<std::size_t>(delivered, 1)));
   return 0;
 }
 

@@ -33,6 +33,18 @@ void tms_KeyWalkAheadUp(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t 
 // that reads several lines of each record gives each line more time.
 void tms_KeyWalkAheadRecord(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordFrom, uint32_t recordTo);
 
+// A walk over the key list of owner and keyKind begins, and reads of each of
+// its first entries' objects what tms_KeyWalkAheadUp names: the record from
+// recordFrom to recordTo and, of the object it hangs under over up, the
+// record from upFrom to upTo, and the slot of the object that one hangs
+// under over upAgain. For the first count entries (at most 16) the store
+// asks for these lines stage by stage, each stage's lines together, so that
+// a short list costs a few waits for memory instead of a few per entry. A
+// hint only, as above; TMS_LINK_KIND_NONE for up (upAgain) leaves out what
+// hangs above (above that).
+void tms_KeyListAheadUp(uint64_t owner, uint16_t keyKind, uint32_t count, uint32_t recordFrom, uint32_t recordTo,
+                        uint16_t up, uint32_t upFrom, uint32_t upTo, uint16_t upAgain);
+
 // A walk over link has just delivered child. When the walk goes on from the
 // child it delivered last (this call follows the previous one's child), the
 // store asks the processor for the object slots of the children three steps

@@ -4,6 +4,7 @@
 #include <quassel/checked_read.h>
 #include <quassel/child_facts.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <talvex/results.h>
@@ -145,6 +146,45 @@ void clearFacts(TmsChildFacts* facts, std::size_t n) {
   std::memset(facts, 0, n);
 }
 
+// The child after o over link (0: none), read in place for the usual child
+// of one link kind.
+[[gnu::always_inline]] inline std::uint64_t nextOf(const Object* o, std::uint16_t link) {
+  if (o->childOf.parent && o->childLink == link) return o->childOf.next;
+  const talvex::quassel::LinkNode* n = o->node(link);
+  return n ? n->next : 0;
+}
+
+// The lines the walk's next steps read, asked of the processor while the
+// reader works on the child just delivered (o). The next step delivers the
+// child after it, whose slot and record line its filter read in this step;
+// the step after that has its filter and its facts read the child two ahead:
+// its slot (asked for by the walk's step before this one), its record, its
+// extras and its key list. So: the record lines of the next child the
+// reader goes on to read, those of the child two ahead with its extras and
+// the place of its key list, and the slot of the child three ahead. A hint
+// only: it changes nothing and answers nothing.
+void stepAhead(const Store& s, const Object* o, std::uint16_t link, const TmsChildQuery& q) {
+  auto lines = [&](const Object* c) {
+    std::size_t size = 64;
+    for (int i = 0; i < 2; ++i)
+      if (q.kinds[i] && c->kind == q.kinds[i]) size = q.sizes[i];
+    const std::uint8_t* bytes = c->record.data();
+    const std::size_t end = std::min<std::size_t>(c->record.size(), std::min<std::size_t>(size, 1024));
+    for (std::size_t at = 0; at < end; at += 64) __builtin_prefetch(bytes + at);
+  };
+  const std::uint64_t n1 = nextOf(o, link);
+  const Object* o1 = n1 ? s.find(n1) : nullptr;
+  if (!o1) return;
+  lines(o1);
+  const std::uint64_t n2 = nextOf(o1, link);
+  const Object* o2 = n2 ? s.find(n2) : nullptr;
+  if (!o2) return;
+  lines(o2);
+  if (const void* x = o2->extraBlock()) __builtin_prefetch(x);
+  if (q.keyKind && o2->hasExtra) s.keysPrefetch(n2, q.keyKind);
+  if (const std::uint64_t n3 = nextOf(o2, link)) s.loadPrefetch(n3);
+}
+
 }  // namespace
 
 extern "C" {
@@ -167,6 +207,7 @@ uint64_t tms_PcLinkNextWithFacts(uint16_t t, int32_t mode, uint16_t link, uint64
   if (!o) return r;  // a delivered child is live; the reader's own reads tell otherwise
   facts->kind = o->kind;
   const TmsChildQuery& q = *query;
+  if (e == TMS_LINK_CHILD) stepAhead(s, o, link, q);
   int which = -1;
   for (int i = 0; i < 2 && which < 0; ++i)
     if (q.kinds[i] && o->kind == q.kinds[i]) which = i;

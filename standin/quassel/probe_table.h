@@ -71,6 +71,10 @@ class ProbeTable {
   Slot* find(std::uint64_t hash, Match match) {
     return const_cast<Slot*>(static_cast<const ProbeTable*>(this)->find(hash, match));
   }
+  // Asks the processor for the slot where find(hash, ...) begins.
+  void prefetch(std::uint64_t hash) const {
+    if (n_) __builtin_prefetch(slots_.data() + homeOf(hash, n_));
+  }
   // Calls f(slot) for every entry, in no particular order.
   template <typename F>
   void forEach(F f) const {

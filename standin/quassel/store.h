@@ -195,6 +195,8 @@ class KeyLists {
     const Slot* s = table_.find(hashOf(kind, owner), [kind, owner](const Slot& x) { return x.owner == owner && x.kind == kind; });
     return s ? s->list() : nullptr;
   }
+  // Asks the processor for the slot where find(kind, owner) begins.
+  void prefetch(std::uint16_t kind, std::uint64_t owner) const { table_.prefetch(hashOf(kind, owner)); }
   // The list of (kind, owner), made empty when there is none.
   KeyList& make(std::uint16_t kind, std::uint64_t owner) {
     if (KeyList* l = find(kind, owner)) return *l;
@@ -1255,6 +1257,8 @@ class Store {
   void loadReserve(std::size_t objects, std::size_t links);
   // The object about to be named by a loaded row, brought into the cache.
   void loadPrefetch(std::uint64_t id) const { objects_.prefetch(id); }
+  // Asks the processor for where keys(owner, kind) looks an owned list up.
+  void keysPrefetch(std::uint64_t owner, std::uint16_t kind) const { keys_.prefetch(kind, owner); }
   // Grows a loaded record to size, the new bytes zero (the conversion of older data).
   void loadResize(std::uint64_t id, std::size_t size);
   // Ids handed out from now on are at least next.

@@ -240,6 +240,53 @@ void tms_LinkWalkAheadUp(uint64_t child, uint16_t link, uint16_t up, uint32_t up
   if (const std::uint64_t next3 = nextOf(o2, link)) s.loadPrefetch(next3);
 }
 
+void tms_KeyListAheadUp(uint64_t owner, uint16_t keyKind, uint32_t count, uint32_t recordFrom, uint32_t recordTo,
+                        uint16_t up, uint32_t upFrom, uint32_t upTo, uint16_t upAgain) {
+  constexpr std::uint32_t kMost = 16;
+  const Store& s = store();
+  const KeyList* l = s.keys(keyOwnerFor(keyKind, owner), keyKind);
+  if (!l || count == 0) return;
+  count = std::min(count, kMost);
+  // The entries lie side by side: their ids, and their objects' slots asked for.
+  std::uint64_t ids[kMost];
+  std::uint32_t n = 0;
+  for (auto it = l->begin(); it != l->end() && n < count; ++it) {
+    ids[n] = it->id();
+    s.loadPrefetch(ids[n++]);
+  }
+  // Each slot read (all asked for above): its record's lines, and the slot of
+  // the object it hangs under.
+  std::uint64_t above[kMost];
+  for (std::uint32_t i = 0; i < n; ++i) {
+    above[i] = 0;
+    const Object* o = s.find(ids[i]);
+    if (!o) continue;
+    const char* r = reinterpret_cast<const char*>(o->record.data());
+    const std::size_t end = std::min<std::size_t>(recordTo, o->record.size());
+    for (std::size_t at = recordFrom; at < end; at += 64) __builtin_prefetch(r + at);
+    if (up == TMS_LINK_KIND_NONE) continue;
+    if (const LinkNode* u = o->node(up); u && u->parent) {
+      above[i] = u->parent;
+      s.loadPrefetch(u->parent);
+    }
+  }
+  if (up == TMS_LINK_KIND_NONE) return;
+  // Each of those slots: its record's lines, its extras, and the slot of the
+  // object it hangs under (asked for once for a run of the same one).
+  std::uint64_t asked = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const Object* u = above[i] ? s.find(above[i]) : nullptr;
+    if (!u) continue;
+    const char* r = reinterpret_cast<const char*>(u->record.data());
+    const std::size_t end = std::min<std::size_t>(upTo, u->record.size());
+    for (std::size_t at = upFrom; at < end; at += 64) __builtin_prefetch(r + at);
+    if (upFrom < end) __builtin_prefetch(r + end - 1);
+    if (const void* x = u->extraBlock()) __builtin_prefetch(x);
+    if (upAgain == TMS_LINK_KIND_NONE) continue;
+    if (const LinkNode* v = u->node(upAgain); v && v->parent && v->parent != asked) s.loadPrefetch(asked = v->parent);
+  }
+}
+
 void tms_ObjectsWalkAhead(const uint64_t* ids, uint32_t count, uint32_t recordFrom, uint32_t recordTo, uint16_t up,
                           uint32_t upFrom, uint32_t upTo) {
   if (!ids || count == 0) return;

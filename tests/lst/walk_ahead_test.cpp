@@ -30,7 +30,7 @@ class WalkAhead : public tvtest::Fixture {
     y5 = tvtest::makeY5Plant();
     type = tvtest::makeBlockType(y5.plant.cpu, "FB", {{"IN", SRV_DT_INT}}, {{"OUT", SRV_DT_INT}});
     task = tvtest::makeTask(y5.program);
-    const std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "C");
+    chart = tvtest::makeChart(y5.plant.cpu, "C");
     for (std::uint16_t i = 0; i < 6; ++i) {
       blocks.push_back(tvtest::makeBlock(chart, type, ("B" + std::to_string(i)).c_str(), 0,
                                          static_cast<std::uint16_t>(1 + 8 * i), 1));
@@ -51,10 +51,17 @@ class WalkAhead : public tvtest::Fixture {
   std::uint32_t typeListStep(std::int32_t mode, std::uint16_t t, std::uint64_t* item) {
     return read(lst_BlockTypeBlocksGet(mode, type, item, t)).id;
   }
+  // The objects of the chart, each step with the facts its reader reads
+  // next: its own codes for the last item and for none given as the others'.
+  std::uint32_t chartStep(std::int32_t mode, std::uint16_t t, std::uint64_t* item) {
+    OutIeaJixObject out;
+    const std::uint32_t e = read(iea_JixObjectsGet(mode, chart, 0xFFFF, item, &out, t)).id;
+    return e == RES_LAST_ITEM_BLOCK ? RES_LAST_ITEM : e == RES_NO_BLOCK ? RES_NO_ITEM : e;
+  }
 
  protected:
   tvtest::Y5Plant y5;
-  std::uint64_t type = 0, task = 0;
+  std::uint64_t type = 0, task = 0, chart = 0;
   std::vector<std::uint64_t> blocks;
 };
 
@@ -67,7 +74,8 @@ TEST_F(WalkAhead, AListChangedBetweenStepsIsWalkedAsItStands) {
     Step step;
   } cases[] = {{"run sequence of a task", &WalkAhead::taskStep},
                {"blocks of a type", &WalkAhead::typeStep},
-               {"list of a type's blocks", &WalkAhead::typeListStep}};
+               {"list of a type's blocks", &WalkAhead::typeListStep},
+               {"objects of a chart", &WalkAhead::chartStep}};
   for (const Case& k : cases) {
     tvtest::Tx tx;
     std::uint64_t item = 0;
@@ -84,8 +92,9 @@ TEST_F(WalkAhead, AListChangedBetweenStepsIsWalkedAsItStands) {
 }
 
 // Hints naming no list, an object no entry of the list names, no linked
-// child or a field past the record's end, and hints about items no walk is
-// at: every walk still delivers every item, in order.
+// child, a field past the record's end or more entries than the list holds,
+// and hints about items no walk is at: every walk still delivers every item,
+// in order.
 TEST_F(WalkAhead, HintsAboutItemsNoListHoldsChangeNothing) {
   tms_KeyWalkAhead(type, KK_BLOCK_OF_TYPE, task, 0);
   tms_KeyWalkAhead(type, KK_ATTRIBUTE, blocks[0], 0);
@@ -97,7 +106,11 @@ TEST_F(WalkAhead, HintsAboutItemsNoListHoldsChangeNothing) {
   tms_LinkWalkAhead(0, LK_RUN_SEQ, LK_PROC_SEQ_ELEM);
   tms_LinkWalkAhead(blocks[0], LK_RUN_SEQ, TMS_LINK_KIND_NONE);
   tms_LinkWalkAhead(task, 0xFFFF, 0xFFFF);
-  for (auto step : {&WalkAhead::taskStep, &WalkAhead::typeStep, &WalkAhead::typeListStep}) {
+  tms_KeyListAheadUp(type, KK_BLOCK_OF_TYPE, 0, 0, 0xFFFFFFFFu, LK_CONTENT, 0, 0xFFFFFFFFu, LK_CONTENT);
+  tms_KeyListAheadUp(type, KK_BLOCK_OF_TYPE, 100, 0xFFFFFFF0u, 0xFFFFFFFFu, 0xFFFF, 400, 100, 0xFFFF);
+  tms_KeyListAheadUp(type, KK_ATTRIBUTE, 16, 0, 64, TMS_LINK_KIND_NONE, 0, 64, TMS_LINK_KIND_NONE);
+  tms_KeyListAheadUp(0, KK_BLOCK_OF_TYPE, 16, 0, 64, LK_CONTENT, 0, 64, LK_CONTENT);
+  for (auto step : {&WalkAhead::taskStep, &WalkAhead::typeStep, &WalkAhead::typeListStep, &WalkAhead::chartStep}) {
     tvtest::Tx tx(TM_READ);
     std::vector<std::uint64_t> got;
     for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
@@ -108,6 +121,8 @@ TEST_F(WalkAhead, HintsAboutItemsNoListHoldsChangeNothing) {
       // A hint about an item no walk is at, between two steps.
       tms_KeyWalkAhead(type, KK_BLOCK_OF_TYPE, blocks[5 - got.size() % 6], 0xFFFFFFFFu);
       tms_KeyWalkAheadRecord(type, KK_BLOCK_OF_TYPE, blocks[got.size() % 6], 0, 0xFFFFFFFFu);
+      tms_KeyListAheadUp(type, KK_BLOCK_OF_TYPE, static_cast<std::uint32_t>(got.size()), 0, 0xFFFFFFFFu, LK_CONTENT,
+                         0, 0xFFFFFFFFu, LK_CONTENT);
       if (e == RES_LAST_ITEM) break;
     }
     EXPECT_EQ(got, blocks);

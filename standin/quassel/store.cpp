@@ -446,8 +446,10 @@ std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
 }
 
 std::uint8_t* Store::openForWrite(std::uint16_t t, Object& o) {
+  const std::uint64_t before = generation_;
   markBytes(o.id);  // the caller writes through the address it gets
   if (tx_[t].snapshotted.insert(o.id)) record(t, UndoRecord{o.id, o.record.clone()});
+  noteRecordWrites(o.kind, before);
   return o.record.data();
 }
 
@@ -839,6 +841,9 @@ std::uint32_t Store::keySetData(std::uint16_t t, std::uint64_t owner, std::uint1
 // ---- undo ------------------------------------------------------------------------
 
 void Store::undoOne(Undo& u, bool keep) {
+  const std::uint64_t before = generation_;
+  const auto* bytes = std::get_if<UndoRecord>(&u);
+  const bool flags = std::holds_alternative<UndoFlags>(u);
   ++generation_;
   if (shapes(u)) ++shape_;
   std::visit(
@@ -912,6 +917,8 @@ void Store::undoOne(Undo& u, bool keep) {
         }
       },
       u);
+  if (bytes) noteRecordWrites(objects_.get(bytes->id)->kind, before);
+  else if (flags) noteFlagWrites(before);
 }
 
 // ---- field indexes -------------------------------------------------------------

@@ -51,6 +51,18 @@ class WalkAhead : public tvtest::Fixture {
   std::uint32_t typeListStep(std::int32_t mode, std::uint16_t t, std::uint64_t* item) {
     return read(lst_BlockTypeBlocksGet(mode, type, item, t)).id;
   }
+  // The same list with each block read, the reads answered from what they
+  // kept of a whole walk before: the list then asks ahead for its entries
+  // alone.
+  std::uint32_t typeListReadStep(std::int32_t mode, std::uint16_t t, std::uint64_t* item) {
+    OutLstBlock out{};
+    if (mode == MODE_FIRST)
+      for (std::int32_t m = MODE_FIRST; read(lst_BlockTypeBlocksGet(m, type, item, t)).id == RES_OK; m = MODE_NEXT)
+        EXPECT_EQ(read(lst_BlockRead(*item, &out, t)).id, 0u);
+    const std::uint32_t e = read(lst_BlockTypeBlocksGet(mode, type, item, t)).id;
+    if (e == RES_OK || e == RES_LAST_ITEM) EXPECT_EQ(read(lst_BlockRead(*item, &out, t)).id, 0u);
+    return e;
+  }
 
  protected:
   tvtest::Y5Plant y5;
@@ -67,7 +79,8 @@ TEST_F(WalkAhead, AListChangedBetweenStepsIsWalkedAsItStands) {
     Step step;
   } cases[] = {{"run sequence of a task", &WalkAhead::taskStep},
                {"blocks of a type", &WalkAhead::typeStep},
-               {"list of a type's blocks", &WalkAhead::typeListStep}};
+               {"list of a type's blocks", &WalkAhead::typeListStep},
+               {"list of a type's blocks, each read", &WalkAhead::typeListReadStep}};
   for (const Case& k : cases) {
     tvtest::Tx tx;
     std::uint64_t item = 0;
@@ -94,10 +107,13 @@ TEST_F(WalkAhead, HintsAboutItemsNoListHoldsChangeNothing) {
   tms_KeyWalkAheadRecord(type, KK_BLOCK_OF_TYPE, blocks[1], 0xFFFFFFF0u, 0xFFFFFFFFu);
   tms_KeyWalkAheadRecord(type, KK_BLOCK_OF_TYPE, blocks[0], 400, 100);
   tms_KeyWalkAheadRecord(0, KK_BLOCK_OF_TYPE, blocks[0], 0, 0xFFFFFFFFu);
+  tms_KeyWalkAheadEntries(type, KK_BLOCK_OF_TYPE, task);
+  tms_KeyWalkAheadEntries(0, KK_BLOCK_OF_TYPE, blocks[0]);
   tms_LinkWalkAhead(0, LK_RUN_SEQ, LK_PROC_SEQ_ELEM);
   tms_LinkWalkAhead(blocks[0], LK_RUN_SEQ, TMS_LINK_KIND_NONE);
   tms_LinkWalkAhead(task, 0xFFFF, 0xFFFF);
-  for (auto step : {&WalkAhead::taskStep, &WalkAhead::typeStep, &WalkAhead::typeListStep}) {
+  for (auto step :
+       {&WalkAhead::taskStep, &WalkAhead::typeStep, &WalkAhead::typeListStep, &WalkAhead::typeListReadStep}) {
     tvtest::Tx tx(TM_READ);
     std::vector<std::uint64_t> got;
     for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
@@ -108,6 +124,7 @@ TEST_F(WalkAhead, HintsAboutItemsNoListHoldsChangeNothing) {
       // A hint about an item no walk is at, between two steps.
       tms_KeyWalkAhead(type, KK_BLOCK_OF_TYPE, blocks[5 - got.size() % 6], 0xFFFFFFFFu);
       tms_KeyWalkAheadRecord(type, KK_BLOCK_OF_TYPE, blocks[got.size() % 6], 0, 0xFFFFFFFFu);
+      tms_KeyWalkAheadEntries(type, KK_BLOCK_OF_TYPE, blocks[(got.size() + 2) % 6]);
       if (e == RES_LAST_ITEM) break;
     }
     EXPECT_EQ(got, blocks);

@@ -653,8 +653,11 @@ TEST_F(ReportLists, BlockReadsFollowWritesOfTheBlockInTheCallersTransaction) {
     TvObjectId next = 0;
     EXPECT_EQ(read(lst_BlockTypeBlocksGet(MODE_NEXT, pid, &next, t)).id, 0u);
     const Facts changed = blockRead(b2, t);
-    if (k.changed.answer != 0) EXPECT_EQ(changed.answer, k.changed.answer);
-    else EXPECT_EQ(changed, k.changed);
+    if (k.changed.answer != 0) {
+      EXPECT_EQ(changed.answer, k.changed.answer);
+    } else {
+      EXPECT_EQ(changed, k.changed);
+    }
     EXPECT_EQ(blockRead(b1, t), b1Before);
     ASSERT_EQ(read(gl_TransactionAbort(t)).id, 0u);
     EXPECT_EQ(blockRead(b2, kOwn), b2Before);

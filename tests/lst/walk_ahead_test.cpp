@@ -56,11 +56,15 @@ class WalkAhead : public tvtest::Fixture {
   // alone.
   std::uint32_t typeListReadStep(std::int32_t mode, std::uint16_t t, std::uint64_t* item) {
     OutLstBlock out{};
-    if (mode == MODE_FIRST)
-      for (std::int32_t m = MODE_FIRST; read(lst_BlockTypeBlocksGet(m, type, item, t)).id == RES_OK; m = MODE_NEXT)
+    if (mode == MODE_FIRST) {
+      for (std::int32_t m = MODE_FIRST; read(lst_BlockTypeBlocksGet(m, type, item, t)).id == RES_OK; m = MODE_NEXT) {
         EXPECT_EQ(read(lst_BlockRead(*item, &out, t)).id, 0u);
+      }
+    }
     const std::uint32_t e = read(lst_BlockTypeBlocksGet(mode, type, item, t)).id;
-    if (e == RES_OK || e == RES_LAST_ITEM) EXPECT_EQ(read(lst_BlockRead(*item, &out, t)).id, 0u);
+    if (e == RES_OK || e == RES_LAST_ITEM) {
+      EXPECT_EQ(read(lst_BlockRead(*item, &out, t)).id, 0u);
+    }
     return e;
   }
 

@@ -167,6 +167,60 @@ struct KeptTypeName {
 };
 thread_local KeptTypeName g_typeBlocksName, g_blockTypeName;
 
+// What a block's read takes from the block itself (its record's name,
+// comment, marker and type, and the body it hangs under), kept per block
+// while the store's records stamp for blocks and block types stays: a
+// listing reads every block of a type, walk after walk, and each read would
+// otherwise bring the block's slot and most of its record from memory. The
+// facts lie in the order they were read, so that a walk read again finds
+// each block's facts after the ones before and reads them front to back; a
+// block met out of that order is found through its id. Dropped whole when
+// the stamp moves; kept for at most kMax blocks.
+struct BlockFacts {
+  std::uint64_t block = 0, body = 0, type = 0;
+  std::int32_t marker = 0;
+  std::uint8_t nameLength = 0, commentLength = 0;
+  char name[rec::block::name.width] = {};
+  char comment[rec::block::comment.width] = {};
+};
+
+struct KeptBlocks {
+  static constexpr std::size_t kMax = std::size_t{1} << 15;
+  std::uint64_t stamp = 0;
+  std::vector<BlockFacts> facts;
+  std::unordered_map<std::uint64_t, std::uint32_t> at;  // index in facts by block
+  std::size_t next = 0;  // where the block read next is looked for first
+  // Whether the read before was answered from here: the walk's look-ahead
+  // then need not bring records.
+  bool answering = false;
+  void clear(std::uint64_t now) {
+    facts.clear();
+    at.clear();
+    next = 0;
+    stamp = now;
+  }
+  const BlockFacts* find(std::uint64_t block) {
+    std::size_t i = next;
+    if (i >= facts.size() || facts[i].block != block) {
+      auto f = at.find(block);
+      if (f == at.end()) return nullptr;
+      i = f->second;
+    }
+    next = i + 1;
+    return &facts[i];
+  }
+  void keep(const BlockFacts& f) {
+    if (facts.size() >= kMax) return;
+    at.emplace(f.block, static_cast<std::uint32_t>(facts.size()));
+    facts.push_back(f);
+    next = facts.size();
+  }
+};
+thread_local KeptBlocks g_blockFacts;
+
+// The kinds whose records a block's read takes its kept facts from.
+constexpr std::uint16_t kBlockRecordKinds[] = {OK_BLOCK, OK_BLOCK_TYPE};
+
 // A key-list walk starts over; its place is kept by the store's cursor.
 void restart(KeyCursor& k) { k.started = false; }
 // A run-sequence walk starts over from an empty cursor.
@@ -189,12 +243,13 @@ std::uint64_t walkStart(Call& c, std::int32_t mode, Cursor& k, std::uint64_t obj
 
 // One step of a run sequence (lst_TaskElementsGet, lst_TaskObjectsGet): the
 // child as the object it runs and its TaskElemKind. convertIn: the container
-// handed to the element conversion.
+// handed to the element conversion; element (if given): the child itself.
 std::uint64_t runSeqStep(Call& c, std::int32_t mode, std::uint64_t container, std::uint64_t convertIn, void* cursor,
-                         std::uint64_t* object, std::int32_t* kind) {
+                         std::uint64_t* object, std::int32_t* kind, std::uint64_t* element = nullptr) {
   const std::uint16_t t = c.t();
   std::uint64_t r = tms_PcLinkNext(t, mode, LK_RUN_SEQ, container, cursor, object);
   std::uint32_t e = errorId(r);
+  if (element) *element = *object;
   if (e == kLinkNone) {
     *object = 0;
     return c.end(RES_NO_ITEM, 9);
@@ -222,6 +277,31 @@ std::uint64_t runSeqStep(Call& c, std::int32_t mode, std::uint64_t container, st
   }
   return e == kLinkLast ? c.end(RES_LAST_ITEM, 7) : c.end(RES_OK, 8);
 }
+
+// The run sequence of a task as a whole walk delivered it (each element,
+// the object it runs and its TaskElemKind), kept while the store's shape
+// stamp stays: the elements, what they run and its kind, and an SFC body's
+// chart are links, kinds and inverse links alone, which writes of records
+// leave. A walk of the same task from its first step then answers from
+// here; a walk that sees the stamp move goes on in the store from the element
+// it delivered last. One task is kept: the one walked whole last.
+struct RunSeqItem {
+  std::uint64_t element = 0, object = 0;
+  std::int32_t kind = 0;
+};
+
+struct KeptRunSeq {
+  std::uint64_t shape = 0, task = 0;  // task 0: none kept
+  std::vector<RunSeqItem> items;
+  // The walk under way: answered from items (next: the index it delivers
+  // next), or read from the store and noted in reading while the shape stays
+  // as it stood at its first step (reading 0: not noted).
+  bool answering = false, ended = false;
+  std::size_t next = 0;
+  std::uint64_t readingTask = 0, readingShape = 0, lastElement = 0;
+  std::vector<RunSeqItem> reading;
+};
+thread_local KeptRunSeq g_taskRunSeq;
 
 // The prefix of a Y5 block kind in a mapping record (1 FB, 2 FC, 3 SFB, 4 SFC).
 const char* resourcePrefix(std::int32_t kind) {
@@ -354,8 +434,11 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockTypeBlocksGet(int32_t mode, TvObjec
   bool last = false;
   if (std::uint64_t x = keyStep(c, mode, blockType, KK_BLOCK_OF_TYPE, name, k, block, at, &last)) return x;
   // A listing reads each block it is given: the records of the next ones
-  // are asked of the store ahead (a hint, which changes and answers nothing).
-  if (!last)
+  // are asked of the store ahead (a hint, which changes and answers nothing),
+  // unless the reads are answered from the facts kept of the blocks.
+  if (!last && g_blockFacts.answering)
+    tms_KeyWalkAheadEntries(blockType, KK_BLOCK_OF_TYPE, *block);
+  else if (!last)
     tms_KeyWalkAheadRecord(blockType, KK_BLOCK_OF_TYPE, *block, static_cast<std::uint32_t>(rec::block::name.off),
                            static_cast<std::uint32_t>(rec::block::blockTypeId.end()));
   return itemEnd(c, last, at);
@@ -368,7 +451,60 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_TaskElementsGet(int32_t mode, TvObjectId
   if (!c.begun()) return c.result();
   LinkCursor& k = g_taskElements;
   if (std::uint64_t x = walkStart(c, mode, k, task, OK_AS_TASK, RES_NOT_TASK_ANCHOR, 2)) return x;
-  return runSeqStep(c, mode, task, task, k.state, object, kind);
+  std::uint64_t shape = 0;
+  if (std::uint64_t x = tms_ShapeStampGet(c.t(), &shape); failed(x)) return c.callee(x, 12);
+  KeptRunSeq& kept = g_taskRunSeq;
+  if (mode == MODE_FIRST) {
+    kept.answering = kept.task == task && kept.shape == shape;
+    kept.next = 0;
+    kept.ended = false;
+    kept.lastElement = 0;
+    kept.reading.clear();
+    kept.readingTask = kept.answering ? 0 : task;
+    kept.readingShape = shape;
+  } else if (kept.answering && kept.shape != shape && !kept.ended) {
+    // The store changed under the walk: it goes on in the store from the
+    // element delivered last.
+    kept.answering = false;
+    kept.readingTask = 0;
+    if (std::uint64_t x = tms_PcLinkIteratorSet(c.t(), LK_RUN_SEQ, kept.lastElement, task, k.state); failed(x)) {
+      // As the store's step answers a place it no longer knows.
+      *object = 0;
+      return c.callee(x, 10);
+    }
+  }
+  if (kept.answering) {
+    if (kept.ended || kept.next >= kept.items.size()) {
+      // Past the end the walk stays ended, as the store's cursor does.
+      kept.ended = true;
+      *object = 0;
+      return c.end(RES_NO_ITEM, 9);
+    }
+    const RunSeqItem& i = kept.items[kept.next++];
+    kept.lastElement = i.element;
+    *object = i.object;
+    *kind = i.kind;
+    return kept.next == kept.items.size() ? c.end(RES_LAST_ITEM, 7) : c.end(RES_OK, 8);
+  }
+  std::uint64_t element = 0;
+  const std::uint64_t r = runSeqStep(c, mode, task, task, k.state, object, kind, &element);
+  const std::uint32_t e = errorId(r);
+  if (kept.readingTask != task || kept.readingShape != shape) {
+    kept.readingTask = 0;
+  } else if (e == RES_OK) {
+    kept.reading.push_back(RunSeqItem{element, *object, *kind});
+  } else if (e == RES_LAST_ITEM || e == RES_NO_ITEM) {
+    // The whole run sequence, read in a store that stood still.
+    if (e == RES_LAST_ITEM) kept.reading.push_back(RunSeqItem{element, *object, *kind});
+    kept.items.swap(kept.reading);
+    kept.reading.clear();
+    kept.task = task;
+    kept.shape = shape;
+    kept.readingTask = 0;
+  } else {
+    kept.readingTask = 0;
+  }
+  return r;
 }
 
 TALVEX_EXTERN_C TALVEX_API TvResult lst_TaskObjectsGet(int32_t mode, TvObjectId container, void* state,
@@ -480,21 +616,54 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockRead(TvObjectId block, OutLstBlock*
   clearBytes(out, sizeof *out);
   if (!c.begun()) return c.result();
   const std::uint16_t tt = c.t();
-  if (kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
-  out->blockId = block;
-  const void* b = nullptr;
-  if (std::uint64_t x = readAt(c, block, OK_BLOCK, rec::block::kSize, 3, &b)) return x;
-  textInto(rec::block::name, b, out->name, sizeof out->name);
-  out->marker = rec::block::marker.get(b);
-  // The comment the server answers for a block is the one its record holds.
-  textInto(rec::block::comment, b, out->comment, sizeof out->comment);
-  // The type's name, as kept while the store stands as it was when it was
-  // read.
   std::uint64_t stamp = 0;
   if (std::uint64_t x = c.entryStamp(&stamp); failed(x)) return c.callee(x, 31);
-  const std::uint64_t type = rec::block::blockTypeId.get(b);
+  // The block's own facts as kept while the records of blocks and types and
+  // the store's shape stand as they were read (so that the id still names a
+  // block); else read anew.
+  std::uint64_t records = 0;
+  if (std::uint64_t x = tms_RecordsStampGet(tt, kBlockRecordKinds, 2, &records); failed(x)) return c.callee(x, 33);
+  KeptBlocks& blocks = g_blockFacts;
+  if (blocks.stamp != records) blocks.clear(records);
+  BlockFacts fresh;
+  const BlockFacts* f = blocks.find(block);
+  blocks.answering = f != nullptr;
+  if (!f && kindOf(block) != OK_BLOCK) return c.fail(RES_NOT_BLOCK, 2);
+  out->blockId = block;
+  if (!f) {
+    const void* b = nullptr;
+    if (std::uint64_t x = readAt(c, block, OK_BLOCK, rec::block::kSize, 3, &b)) return x;
+    fresh.block = block;
+    fresh.nameLength = static_cast<std::uint8_t>(rec::block::name.length(b));
+    copyBytes(fresh.name, rec::block::name.raw(b), fresh.nameLength);
+    fresh.marker = rec::block::marker.get(b);
+    // The comment the server answers for a block is the one its record holds.
+    fresh.commentLength = static_cast<std::uint8_t>(rec::block::comment.length(b));
+    copyBytes(fresh.comment, rec::block::comment.raw(b), fresh.commentLength);
+    fresh.type = rec::block::blockTypeId.get(b);
+    std::uint64_t r = parentOver(tt, LK_CONTENT, block, &fresh.body);
+    if (failed(r)) {
+      textInto(rec::block::name, b, out->name, sizeof out->name);
+      out->marker = fresh.marker;
+      textInto(rec::block::comment, b, out->comment, sizeof out->comment);
+      // The server's behaviour check climbs to the body first: its failure is
+      // the one the read answers.
+      if (std::uint64_t x = srv_FBehaviourCheck(tt, block, &out->fBehaviour); failed(x)) return c.callee(x, 5);
+      if (errorId(r) == kNoParent) return c.fail(RES_DB_INCONSISTENT, 10);
+      return c.callee(r, 11);
+    }
+    blocks.keep(fresh);
+    f = &fresh;
+  }
+  static_assert(sizeof out->name > sizeof f->name && sizeof out->comment > sizeof f->comment);
+  copyBytes(out->name, f->name, f->nameLength);
+  copyBytes(out->comment, f->comment, f->commentLength);
+  out->marker = f->marker;
+  const std::uint64_t type = f->type, body = f->body;
+  // The type's name, as kept while the records of types stand as they were
+  // when it was read.
   KeptTypeName& typeName = g_blockTypeName;
-  if (typeName.holds(stamp, type)) {
+  if (typeName.holds(records, type)) {
     std::memcpy(out->typeName, typeName.name, sizeof out->typeName);
   } else {
     typeName.type = 0;
@@ -502,16 +671,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockRead(TvObjectId block, OutLstBlock*
     if (std::uint64_t x = readAt(c, type, OK_BLOCK_TYPE, rec::block_type::kSize, 4, &y)) return x;
     rec::block_type::name.get(y, out->typeName, sizeof out->typeName);
     std::memcpy(typeName.name, out->typeName, sizeof typeName.name);
-    typeName.keep(stamp, type);
-  }
-  std::uint64_t body = 0;
-  std::uint64_t r = parentOver(tt, LK_CONTENT, block, &body);
-  if (failed(r)) {
-    // The server's behaviour check climbs to the body first: its failure is
-    // the one the read answers.
-    if (std::uint64_t x = srv_FBehaviourCheck(tt, block, &out->fBehaviour); failed(x)) return c.callee(x, 5);
-    if (errorId(r) == kNoParent) return c.fail(RES_DB_INCONSISTENT, 10);
-    return c.callee(r, 11);
+    typeName.keep(records, type);
   }
   // The body's facts as kept, while the store stands as it was when they
   // were read; else read anew.

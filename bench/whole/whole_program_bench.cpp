@@ -1290,6 +1290,15 @@ void programWalks(bool quick) {
   add("lst_BlockTypeBlocksGet, lst_BlockRead of each", "sqlite: chart by join, type row and CPU name kept");
   add("lst_ObjectsWithY5ResourcesTravers", "sqlite derives the records by joins");
   add("gen_Y5DoCodeGeneration with walks", "type row kept by both");
+  // TALVEX_WALK_ROWS (a text): only the rows whose name holds it are timed;
+  // TALVEX_WALK_SIZES (N,N,...): only those program sizes.
+  const char* onlyRows = std::getenv("TALVEX_WALK_ROWS");
+  if (const char* only = std::getenv("TALVEX_WALK_SIZES")) {
+    sizes.clear();
+    std::istringstream list(only);
+    for (std::string size; std::getline(list, size, ',');)
+      if (std::strtoull(size.c_str(), nullptr, 10) > 0) sizes.push_back(std::strtoull(size.c_str(), nullptr, 10));
+  }
   for (std::size_t n : sizes) {
     std::unique_ptr<Program> p = makeProgram(n);
     Program& q = *p;
@@ -1444,9 +1453,11 @@ void programWalks(bool quick) {
     delivered = 0;
     liteResources(q, [&](const OutResource&) { ++delivered; });
     require(delivered == q.resources && q.resources >= n, "SQLite derives every resource record");
-    for (WalkRow& w : rows) timeRow(w, l, change, liteChange);
+    for (WalkRow& w : rows)
+      if (!onlyRows || w.warm.what.find(onlyRows) != std::string::npos) timeRow(w, l, change, liteChange);
   }
   for (const WalkRow& w : rows) {
+    if (onlyRows && w.warm.what.find(onlyRows) == std::string::npos) continue;
     w.warm.growth();
     w.cold.growth();
   }

@@ -32,6 +32,16 @@ uint64_t tms_TransactionStampGet(uint16_t t, uint64_t* stamp);
 // alone holds across writes of records. Answers as tms_ChangeStampGet.
 uint64_t tms_ShapeStampGet(uint16_t t, uint64_t* stamp);
 
+// The records stamp of the current store for the object kinds in kinds
+// (count of them) into *stamp: it moves with every change of the change
+// stamp but a write of an alteration flag or of the record bytes of an object
+// of a kind not listed. While it stays equal, the same objects lie in the
+// same lists under the same keys and the records of the listed kinds hold
+// the same bytes: an answer read from those alone holds across the writes of
+// other records. No two stores share a stamp. Answers as tms_ChangeStampGet;
+// TMS_BAD_ARGUMENT too for kinds null with count above 0.
+uint64_t tms_RecordsStampGet(uint16_t t, const uint16_t* kinds, uint32_t count, uint64_t* stamp);
+
 #ifdef __cplusplus
 }
 #endif

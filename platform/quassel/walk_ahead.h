@@ -45,6 +45,11 @@ void tms_KeyWalkAheadRecord(uint64_t owner, uint16_t keyKind, uint64_t id, uint3
 void tms_KeyListAheadUp(uint64_t owner, uint16_t keyKind, uint32_t count, uint32_t recordFrom, uint32_t recordTo,
                         uint16_t up, uint32_t upFrom, uint32_t upTo, uint16_t upAgain);
 
+// As tms_KeyWalkAhead, for a walk whose steps read the entries alone (what
+// it reads of their objects it has kept): the entries up to six ahead, and
+// no object slot or record.
+void tms_KeyWalkAheadEntries(uint64_t owner, uint16_t keyKind, uint64_t id);
+
 // A walk over link has just delivered child. When the walk goes on from the
 // child it delivered last (this call follows the previous one's child), the
 // store asks the processor for the object slots of the children three steps

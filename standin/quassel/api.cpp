@@ -355,7 +355,7 @@ inline KeyLookAhead& keyLookAheadSlot(const void* cursor) {
 // (whose entry line was asked for a step ago), and the entry after it.
 [[gnu::always_inline]] inline void keyStepAhead(const Store& s, const KeyList& l, KeyList::const_iterator after) {
   if (after == l.end()) return;
-  s.loadPrefetch(after->id());
+  if (!talvex::quassel::keyWalkReadsEntriesOnly(&l)) s.loadPrefetch(after->id());
   if (++after != l.end()) __builtin_prefetch(&*after);
 }
 

@@ -13,7 +13,7 @@ using talvex::quassel::store;
 
 namespace {
 
-enum : std::int32_t { F_CHANGE_STAMP = 0xF0A52, F_SHAPE_STAMP = 0xF0A54 };
+enum : std::int32_t { F_CHANGE_STAMP = 0xF0A52, F_SHAPE_STAMP = 0xF0A54, F_RECORDS_STAMP = 0xF0A56 };
 
 }  // namespace
 
@@ -35,6 +35,15 @@ uint64_t tms_ShapeStampGet(uint16_t t, uint64_t* stamp) {
   if (std::uint32_t e = s.checkRead(t)) return answer(e, F_SHAPE_STAMP);
   if (!stamp) return answer(TMS_BAD_ARGUMENT, F_SHAPE_STAMP);
   *stamp = s.shapeGeneration();
+  return 0;
+}
+
+uint64_t tms_RecordsStampGet(uint16_t t, const uint16_t* kinds, uint32_t count, uint64_t* stamp) {
+  QUASSEL_INJECT("tms_RecordsStampGet", F_RECORDS_STAMP);
+  auto& s = store();
+  if (std::uint32_t e = s.checkRead(t)) return answer(e, F_RECORDS_STAMP);
+  if (!stamp || (!kinds && count > 0)) return answer(TMS_BAD_ARGUMENT, F_RECORDS_STAMP);
+  *stamp = s.recordsGeneration(kinds, count);
   return 0;
 }
 

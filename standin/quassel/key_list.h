@@ -393,4 +393,8 @@ class KeyList {
 
 inline KeyData KeyEntry::data() const { return list_->dataOf(this); }
 
+// Whether the walk over list has said that its steps read the entries alone
+// (tms_KeyWalkAheadEntries): the step then asks for no object slot ahead.
+bool keyWalkReadsEntriesOnly(const KeyList* list);
+
 }  // namespace talvex::quassel

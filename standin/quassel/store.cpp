@@ -456,8 +456,10 @@ std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
 }
 
 std::uint8_t* Store::openForWrite(std::uint16_t t, Object& o) {
+  const std::uint64_t before = generation_;
   markBytes(o.id);  // the caller writes through the address it gets
   if (tx_[t].snapshotted.insert(o.id)) record(t, UndoRecord{o.id, o.record.clone()});
+  noteRecordWrites(o.kind, before);
   return o.record.data();
 }
 
@@ -849,6 +851,8 @@ std::uint32_t Store::keySetData(std::uint16_t t, std::uint64_t owner, std::uint1
 // ---- undo ------------------------------------------------------------------------
 
 void Store::undoOne(Undo& u, bool keep) {
+  const std::uint64_t before = generation_;
+  const auto* bytes = std::get_if<UndoRecord>(&u);
   ++generation_;
   if (shapes(u)) ++shape_;
   std::visit(
@@ -920,6 +924,7 @@ void Store::undoOne(Undo& u, bool keep) {
         }
       },
       u);
+  if (bytes) noteRecordWrites(objects_.get(bytes->id)->kind, before);
 }
 
 // ---- field indexes -------------------------------------------------------------

@@ -1088,6 +1088,16 @@ class Store {
   // same keys, so that an answer read from links and kinds alone outlives the
   // writes of records. Starts in the store's own range.
   std::uint64_t shapeGeneration() const { return shape_; }
+  // Grows with every change of generation() but a write of an alteration
+  // flag or of the record bytes of an object whose kind is not among kinds
+  // (count of them): equal stamps mean that a reader of the records of those
+  // kinds, of links, kinds and keys reads as it did. Starts in the store's
+  // own range.
+  std::uint64_t recordsGeneration(const std::uint16_t* kinds, std::size_t count) const {
+    std::uint64_t g = generation_ - recordWrites_ - flagWrites_ + kindWrites_[kKindSlots - 1];
+    for (std::size_t i = 0; i < count; ++i) g += kinds[i] < kKindSlots - 1 ? kindWrites_[kinds[i]] : 0;
+    return g;
+  }
 
   // Walks every live object in id order (the control interface's dump).
   template <typename F>
@@ -1378,6 +1388,7 @@ class Store {
   // owner before it, in the flag journal.
   void recordFlags(std::uint16_t t, std::uint64_t id, std::uint64_t owner, std::uint64_t before) {
     ++generation_;
+    ++flagWrites_;
     Transaction& top = tx_[root(t)];
     top.flags.push_back(FlagUndo{id, owner, before, top.journal.size()});
   }
@@ -1386,6 +1397,7 @@ class Store {
   void undoOne(Undo& u, bool keep = false);
   void undoFlags(const FlagUndo& f) {
     ++generation_;
+    ++flagWrites_;
     flags_.put(f.owner, f.id, f.before);
   }
   // Undoes the changes of t's top-level journal made after mark, newest
@@ -1424,6 +1436,12 @@ class Store {
   void mark(std::uint64_t id) {
     ++shape_;
     markBytes(id);
+  }
+  // The last steps of generation() since before were writes of the record
+  // bytes of an object of kind (recordsGeneration).
+  void noteRecordWrites(std::uint16_t kind, std::uint64_t before) {
+    recordWrites_ += generation_ - before;
+    kindWrites_[kind < kKindSlots - 1 ? kind : kKindSlots - 1] += generation_ - before;
   }
   // A change of a record's bytes only: the shape stays.
   void markBytes(std::uint64_t id) {
@@ -1523,6 +1541,12 @@ class Store {
   static std::uint64_t firstGeneration();
   std::uint64_t generation_ = firstGeneration();
   std::uint64_t shape_ = generation_;
+  // The steps of generation_ that wrote record bytes: all, and by the kind of
+  // the object written (the last slot: kinds beyond the others, counted in
+  // every recordsGeneration); those that wrote alteration flags.
+  static constexpr std::size_t kKindSlots = 128;
+  std::uint64_t recordWrites_ = 0, flagWrites_ = 0;
+  std::uint64_t kindWrites_[kKindSlots] = {};
 
   Transaction tx_[kMaxHandles];
   std::vector<std::uint16_t> opened_;  // open handles, oldest first

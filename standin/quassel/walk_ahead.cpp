@@ -66,11 +66,12 @@ struct KeyAheadState {
   std::uint64_t generation = 0;
   const KeyList* list = nullptr;
   KeyList::const_iterator at;
+  bool entriesOnly = false;  // its steps read the entries alone
 };
 KeyAheadState g_keyAhead;
 
 void keyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordFrom, uint32_t recordTo, uint16_t up,
-                  uint32_t upFrom, uint32_t upTo, int lead = 0);
+                  uint32_t upFrom, uint32_t upTo, int lead = 0, bool entriesOnly = false);
 
 }  // namespace
 
@@ -90,14 +91,21 @@ void tms_KeyWalkAheadUp(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t 
   keyWalkAhead(owner, keyKind, id, recordOffset, recordOffset + 1, up, upFrom, upTo);
 }
 
+void tms_KeyWalkAheadEntries(uint64_t owner, uint16_t keyKind, uint64_t id) {
+  keyWalkAhead(owner, keyKind, id, 0, 1, TMS_LINK_KIND_NONE, 0, 0, 0, true);
+}
+
 }  // extern "C"
 
 namespace {
 
+// How many entries ahead a walk that reads the entries alone has them asked for.
+constexpr int kEntriesAhead = 6;
+
 // The key walk's look-ahead: of the object two entries ahead (lead more:
 // further) its record's lines from recordFrom to recordTo (at least one).
 void keyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordFrom, uint32_t recordTo, uint16_t up,
-                  uint32_t upFrom, uint32_t upTo, int lead) {
+                  uint32_t upFrom, uint32_t upTo, int lead, bool entriesOnly) {
   const Store& s = store();
   KeyAheadState& k = g_keyAhead;
   KeyList::const_iterator it;
@@ -128,6 +136,21 @@ void keyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t record
   k.store = &s;
   k.generation = s.generation();
   k.at = it;
+  k.entriesOnly = entriesOnly;
+  if (entriesOnly) {
+    // Going on, the entries up to the one before the furthest were asked for
+    // by the calls before; at a first step, all of them now. Near the end the
+    // walk's steps ask for slots again, so that no later walk of the list
+    // goes without them.
+    for (int i = 1; i <= kEntriesAhead; ++i) {
+      if (++it == k.list->end()) {
+        k.entriesOnly = false;
+        return;
+      }
+      if (!walking || i == kEntriesAhead) __builtin_prefetch(&*it);
+    }
+    return;
+  }
   const bool withUp = up != TMS_LINK_KIND_NONE;
   // A walk that reads the objects its entries' objects hang under fills its
   // pipeline at the first step already: the entries' objects lie side by
@@ -185,6 +208,11 @@ void keyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t record
 }
 
 }  // namespace
+
+bool talvex::quassel::keyWalkReadsEntriesOnly(const KeyList* list) {
+  const KeyAheadState& k = g_keyAhead;
+  return k.entriesOnly && k.list == list;
+}
 
 extern "C" {
 

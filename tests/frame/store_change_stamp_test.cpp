@@ -2,6 +2,8 @@
 // with it: the stamp tms_ChangeStampGet answers, moving on with every change,
 // and the refusal of a handle that names no open transaction as the mode's
 // read answers it.
+#include <functional>
+
 #include "quassel/change_stamp.h"
 #include "support/fixture.h"
 
@@ -55,6 +57,89 @@ TEST_F(TransactionStamp, RefusesAHandleThatNamesNoOpenTransaction) {
   }
   Tx tx(TM_READ);
   EXPECT_EQ(id(tms_TransactionStampGet(tx.h(), nullptr)), static_cast<std::uint32_t>(TMS_BAD_ARGUMENT));
+}
+
+class RecordsStamp : public tvtest::Fixture {};
+
+// The records stamp of a list of kinds moves with a write of a record of a
+// listed kind, with its abort and with any change of the shape; a write of a
+// record of another kind, and its abort, leave it. The change stamp moves
+// with each.
+TEST_F(RecordsStamp, MovesWithWritesOfTheListedKindsAndTheShapeAlone) {
+  std::uint64_t project = 0, block = 0;
+  {
+    Tx tx;
+    ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_PROJECT, 64, 0, &project)), 0u);
+    ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_BLOCK, 480, project, &block)), 0u);
+    tx.commit();
+  }
+  const std::uint16_t projects[] = {OK_PROJECT}, blocks[] = {OK_BLOCK}, both[] = {OK_BLOCK, OK_PROJECT};
+  struct Stamps {
+    std::uint64_t change = 0, projects = 0, blocks = 0, both = 0, none = 0;
+  };
+  auto stamps = [&](std::uint16_t h) {
+    Stamps s;
+    EXPECT_EQ(id(tms_ChangeStampGet(h, &s.change)), 0u);
+    EXPECT_EQ(id(tms_RecordsStampGet(h, projects, 1, &s.projects)), 0u);
+    EXPECT_EQ(id(tms_RecordsStampGet(h, blocks, 1, &s.blocks)), 0u);
+    EXPECT_EQ(id(tms_RecordsStampGet(h, both, 2, &s.both)), 0u);
+    EXPECT_EQ(id(tms_RecordsStampGet(h, nullptr, 0, &s.none)), 0u);
+    return s;
+  };
+  auto write = [](std::uint16_t h, std::uint64_t object) {
+    void* w = nullptr;
+    ASSERT_EQ(id(tms_ObjectWrite(h, object, &w)), 0u);
+    static_cast<std::uint8_t*>(w)[5] ^= 1;
+  };
+  struct Case {
+    const char* change;
+    std::function<void(std::uint16_t)> make;
+    bool projects, blocks, shape;  // whether the stamps of those kinds, and of none, move
+  } cases[] = {
+      {"the project's record written", [&](std::uint16_t h) { write(h, project); }, true, false, false},
+      {"the block's record written", [&](std::uint16_t h) { write(h, block); }, false, true, false},
+      {"both written, the block twice",
+       [&](std::uint16_t h) {
+         write(h, block);
+         write(h, project);
+         write(h, block);
+       },
+       true, true, false},
+      {"an object made",
+       [&](std::uint16_t h) {
+         std::uint64_t made = 0;
+         ASSERT_EQ(id(tms_ObjectCreate(h, OK_PROJECT, 64, 0, &made)), 0u);
+       },
+       true, true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.change);
+    Tx tx;
+    const Stamps before = stamps(tx.h());
+    k.make(tx.h());
+    const Stamps made = stamps(tx.h());
+    EXPECT_NE(made.change, before.change);
+    EXPECT_EQ(made.projects != before.projects, k.projects);
+    EXPECT_EQ(made.blocks != before.blocks, k.blocks);
+    EXPECT_EQ(made.both != before.both, k.projects || k.blocks);
+    EXPECT_EQ(made.none != before.none, k.shape);
+    // Its abort puts the same records back: the same stamps move again.
+    tx.abort();
+    Tx next(TM_READ);
+    const Stamps undone = stamps(next.h());
+    EXPECT_NE(undone.change, made.change);
+    EXPECT_EQ(undone.projects != made.projects, k.projects);
+    EXPECT_EQ(undone.blocks != made.blocks, k.blocks);
+    EXPECT_EQ(undone.both != made.both, k.projects || k.blocks);
+    EXPECT_EQ(undone.none != made.none, k.shape);
+  }
+  // Refusals: no stamp to write, or a count of kinds without them.
+  Tx tx(TM_READ);
+  std::uint64_t stamp = 0x5AFE;
+  EXPECT_EQ(id(tms_RecordsStampGet(tx.h(), blocks, 1, nullptr)), static_cast<std::uint32_t>(TMS_BAD_ARGUMENT));
+  EXPECT_EQ(id(tms_RecordsStampGet(tx.h(), nullptr, 1, &stamp)), static_cast<std::uint32_t>(TMS_BAD_ARGUMENT));
+  EXPECT_EQ(id(tms_RecordsStampGet(0, blocks, 1, &stamp)), static_cast<std::uint32_t>(TMS_BAD_HANDLE));
+  EXPECT_EQ(stamp, 0x5AFEu);
 }
 
 }  // namespace

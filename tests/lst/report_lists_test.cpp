@@ -18,6 +18,7 @@
 
 #include "morrin/core/control.h"
 #include "quassel/control.h"
+#include "quassel/deleted.h"
 #include "records/block_type.h"
 #include "records/jix_body.h"
 #include "support/charts.h"
@@ -589,18 +590,183 @@ TEST_F(ReportLists, BlockReadsAndTypeListsFollowChangesOfTheTypeAndBodyInTheCall
   }
 }
 
-// The store's change stamp, which tells whether what a read keeps still
-// holds, fails: the read fails there, in its own transaction, whether it
-// would have used what it keeps or read anew.
-TEST_F(ReportLists, AFailedChangeStampFailsTheBlockReadsAndTypeLists) {
+// What the read of a block takes from the block itself (name, comment,
+// marker, chart) follows a write of that block between two reads and two
+// steps of the walk over its type, in the caller's transaction, and the
+// abort of it; a write of another block's parameter leaves the answers as
+// they were.
+TEST_F(ReportLists, BlockReadsFollowWritesOfTheBlockInTheCallersTransaction) {
+  struct Facts {
+    std::uint32_t answer = 0;
+    std::string name, comment, path;
+    std::int32_t marker = 0;
+    std::uint64_t chart = 0;
+    bool operator==(const Facts& o) const {
+      return answer == o.answer && name == o.name && comment == o.comment && path == o.path && marker == o.marker &&
+             chart == o.chart;
+    }
+  };
+  auto blockRead = [](std::uint64_t block, TvTransaction t) {
+    OutLstBlock r{};
+    const std::uint32_t answer = read(lst_BlockRead(block, &r, t)).id;
+    return Facts{answer, r.name, r.comment, r.path, r.marker, r.chartId};
+  };
+  const Facts b1Before = blockRead(b1, kOwn), b2Before = blockRead(b2, kOwn);
+  ASSERT_EQ(b2Before.name, "B2");
+  ASSERT_EQ(b2Before.chart, c1);
+  const std::uint64_t other = tvtest::makeBlock(c2, pid, "B4");
+  const Facts otherBefore = blockRead(other, kOwn);
+  struct Case {
+    const char* change;
+    std::function<void(TvTransaction)> make;
+    Facts changed;  // what B2 reads after the change
+  } cases[] = {
+      {"renamed", [&](TvTransaction t) { ASSERT_EQ(read(gl_ObjectRename(b2, "B2X", t)).id, 0u); },
+       {0, "B2X", b2Before.comment, b2Before.path, 0, c1}},
+      {"comment set", [&](TvTransaction t) { ASSERT_EQ(read(gl_ObjectCommentSet(b2, "a new comment", t)).id, 0u); },
+       {0, "B2", "a new comment", b2Before.path, 0, c1}},
+      {"marker written",
+       [&](TvTransaction t) {
+         void* w = nullptr;
+         ASSERT_EQ(read(tms_ObjectWrite(t, b2, &w)).id, 0u);
+         static_cast<std::uint8_t*>(w)[445] = 1;
+       },
+       {0, "B2", b2Before.comment, b2Before.path, 1, c1}},
+      {"deleted", [&](TvTransaction t) { ASSERT_EQ(read(srv_BlockDelete(t, b2)).id, 0u); },
+       {TMS_BLOCK_DELETED, "", "", "", 0, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.change);
+    TvTransaction t = 0;
+    ASSERT_EQ(read(gl_TransactionBegin(&t, kOwn)).id, 0u);
+    TvObjectId first = 0;
+    ASSERT_EQ(read(lst_BlockTypeBlocksGet(MODE_FIRST, pid, &first, t)).id, 0u);
+    EXPECT_EQ(blockRead(b1, t), b1Before);
+    EXPECT_EQ(blockRead(b2, t), b2Before);
+    // A write of another object's record keeps what the reads kept: they
+    // answer as before.
+    char value[] = "7";
+    ASSERT_EQ(read(gl_ParaValueSet2(tvtest::paraOf(other, "SP"), value, t)).id, 0u);
+    EXPECT_EQ(blockRead(b1, t), b1Before);
+    EXPECT_EQ(blockRead(b2, t), b2Before);
+    k.make(t);
+    TvObjectId next = 0;
+    EXPECT_EQ(read(lst_BlockTypeBlocksGet(MODE_NEXT, pid, &next, t)).id, 0u);
+    const Facts changed = blockRead(b2, t);
+    if (k.changed.answer != 0) {
+      EXPECT_EQ(changed.answer, k.changed.answer);
+    } else {
+      EXPECT_EQ(changed, k.changed);
+    }
+    EXPECT_EQ(blockRead(b1, t), b1Before);
+    ASSERT_EQ(read(gl_TransactionAbort(t)).id, 0u);
+    EXPECT_EQ(blockRead(b2, kOwn), b2Before);
+    EXPECT_EQ(blockRead(b1, kOwn), b1Before);
+    EXPECT_EQ(blockRead(other, kOwn), otherBefore);
+  }
+}
+
+// What a walk of a task's run sequence keeps (its elements, what each runs
+// and its kind) follows an element added and a block deleted between two
+// steps and between two walks in the caller's transaction, and their abort.
+TEST_F(ReportLists, TaskElementWalksFollowChangesOfTheRunSequenceInTheCallersTransaction) {
+  tvtest::runBlock(cycle, b1);
+  tvtest::runBlock(cycle, b2);
+  tvtest::runSfc(cycle, sfc);
+  const std::uint64_t lastElement = tvtest::lastEntry(cycle);
+  using Runs = std::vector<std::pair<std::uint64_t, std::int32_t>>;
+  // The steps of a walk from mode on to its end: what they delivered, and
+  // the answer that ended it with its location.
+  struct Walk {
+    Runs runs;
+    std::uint32_t end = 0;
+    std::uint16_t at = 0;
+    bool operator==(const Walk& o) const { return runs == o.runs && end == o.end && at == o.at; }
+  };
+  auto steps = [&](std::int32_t mode, TvTransaction t) {
+    Walk w;
+    for (; w.runs.size() < 20; mode = MODE_NEXT) {
+      TvObjectId object = 99;
+      std::int32_t kind = -1;
+      const tvtest::Word r = read(lst_TaskElementsGet(mode, cycle, &object, &kind, t));
+      if (r.id != 0 && r.id != RES_LAST_ITEM) {
+        w.end = r.id;
+        w.at = r.location;
+        EXPECT_EQ(object, 0u);
+        break;
+      }
+      w.runs.emplace_back(object, kind);
+    }
+    return w;
+  };
+  auto whole = [](Runs runs) { return Walk{std::move(runs), RES_NO_ITEM, 9}; };
+  const Walk before = whole({{b1, TEK_BLOCK}, {b2, TEK_BLOCK}, {sfc, TEK_SFC}});
+  EXPECT_EQ(steps(MODE_FIRST, kOwn), before);
+  EXPECT_EQ(steps(MODE_FIRST, kOwn), before);
+  struct Case {
+    const char* change;
+    std::function<void(TvTransaction)> make;
+    Walk changed;  // a whole walk after the change
+    Walk next;     // the steps after the first one, which came before the change
+  } cases[] = {
+      {"a block run at the end",
+       [&](TvTransaction t) {
+         SrvRunSeqPosition control{1, 0, 0, 0};
+         std::int32_t place = 0;
+         std::uint64_t element = 0;
+         ASSERT_EQ(read(srv_ProcSeqElemCreateV6_0(t, b3, y5.program, &control, cycle, lastElement, &place, &element,
+                                                   0, 0))
+                       .id,
+                   0u);
+       },
+       whole({{b1, TEK_BLOCK}, {b2, TEK_BLOCK}, {sfc, TEK_SFC}, {b3, TEK_BLOCK}}),
+       whole({{b2, TEK_BLOCK}, {sfc, TEK_SFC}, {b3, TEK_BLOCK}})},
+      {"a block deleted", [&](TvTransaction t) { ASSERT_EQ(read(srv_BlockDelete(t, b2)).id, 0u); },
+       whole({{b1, TEK_BLOCK}, {sfc, TEK_SFC}}), whole({{sfc, TEK_SFC}})},
+      // The element the walk stands on goes: the store no longer knows the
+      // walk's place.
+      {"the first block deleted", [&](TvTransaction t) { ASSERT_EQ(read(srv_BlockDelete(t, b1)).id, 0u); },
+       whole({{b2, TEK_BLOCK}, {sfc, TEK_SFC}}), Walk{{}, TMS_BAD_CURSOR, 10}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.change);
+    TvTransaction t = 0;
+    ASSERT_EQ(read(gl_TransactionBegin(&t, kOwn)).id, 0u);
+    EXPECT_EQ(steps(MODE_FIRST, t), before);
+    // Between the first step and the next ones.
+    TvObjectId first = 0;
+    std::int32_t kind = 0;
+    ASSERT_EQ(read(lst_TaskElementsGet(MODE_FIRST, cycle, &first, &kind, t)).id, 0u);
+    EXPECT_EQ(first, b1);
+    k.make(t);
+    EXPECT_EQ(steps(MODE_NEXT, t), k.next);
+    // Whole walks after the change, the second as the first.
+    EXPECT_EQ(steps(MODE_FIRST, t), k.changed);
+    EXPECT_EQ(steps(MODE_FIRST, t), k.changed);
+    ASSERT_EQ(read(gl_TransactionAbort(t)).id, 0u);
+    EXPECT_EQ(steps(MODE_FIRST, kOwn), before);
+    EXPECT_EQ(steps(MODE_FIRST, kOwn), before);
+  }
+}
+
+// A store stamp, which tells whether what a read keeps still holds, fails:
+// the read fails there, in its own transaction, whether it would have used
+// what it keeps or read anew.
+TEST_F(ReportLists, AFailedStoreStampFailsTheReadsThatKeepAnswers) {
+  tvtest::runBlock(cycle, b1);
   constexpr std::uint32_t kPlanted = 0x5000D;
   struct Case {
     const char* call;
-    int nth;  // which of the call's stamp questions fails
+    const char* fails;  // the stamp question that fails
+    int nth;            // which of the call's questions of it
     std::uint16_t location;
-  } cases[] = {{"lst_BlockTypeBlocksGet", 1, 11}, {"lst_BlockRead", 1, 31}, {"lst_BlockRead", 2, 32}};
+  } cases[] = {{"lst_BlockTypeBlocksGet", "tms_ChangeStampGet", 1, 11},
+               {"lst_BlockRead", "tms_ChangeStampGet", 1, 31},
+               {"lst_BlockRead", "tms_ChangeStampGet", 2, 32},
+               {"lst_BlockRead", "tms_RecordsStampGet", 1, 33},
+               {"lst_TaskElementsGet", "tms_ShapeStampGet", 1, 12}};
   for (const Case& k : cases) {
-    SCOPED_TRACE(std::string(k.call) + " " + std::to_string(k.nth));
+    SCOPED_TRACE(std::string(k.call) + " " + k.fails + " " + std::to_string(k.nth));
     // A write first: nothing either read keeps holds.
     {
       tvtest::Tx tx;
@@ -608,18 +774,22 @@ TEST_F(ReportLists, AFailedChangeStampFailsTheBlockReadsAndTypeLists) {
       ASSERT_EQ(read(tms_ObjectWrite(tx.h(), b3, &w)).id, 0u);
       tx.commit();
     }
-    quassel_ctl_FailCall("tms_ChangeStampGet", k.nth, kPlanted);
+    quassel_ctl_FailCall(k.fails, k.nth, kPlanted);
     TvObjectId block = 0;
     OutLstBlock out{};
-    const bool blockRead = std::string(k.call) == "lst_BlockRead";
-    const tvtest::Word w = blockRead ? read(lst_BlockRead(b1, &out, kOwn))
-                                     : read(lst_BlockTypeBlocksGet(MODE_FIRST, pid, &block, kOwn));
+    std::int32_t kind = 0;
+    const std::string call = k.call;
+    const tvtest::Word w = call == "lst_BlockRead"         ? read(lst_BlockRead(b1, &out, kOwn))
+                           : call == "lst_TaskElementsGet" ? read(lst_TaskElementsGet(MODE_FIRST, cycle, &block, &kind, kOwn))
+                                                           : read(lst_BlockTypeBlocksGet(MODE_FIRST, pid, &block, kOwn));
     quassel_ctl_Reset();
     EXPECT_EQ(w.id, kPlanted);
     EXPECT_EQ(w.location, k.location);
-    // And the next read answers as ever.
+    // And the next reads answer as ever.
     EXPECT_EQ(read(lst_BlockRead(b1, &out, kOwn)).id, 0u);
     EXPECT_STREQ(out.name, "B1");
+    EXPECT_EQ(read(lst_TaskElementsGet(MODE_FIRST, cycle, &block, &kind, kOwn)).id, RES_LAST_ITEM);
+    EXPECT_EQ(block, b1);
   }
 }
 

@@ -58,6 +58,22 @@ class WalkAhead : public tvtest::Fixture {
     const std::uint32_t e = read(iea_JixObjectsGet(mode, chart, 0xFFFF, item, &out, t)).id;
     return e == RES_LAST_ITEM_BLOCK ? RES_LAST_ITEM : e == RES_NO_BLOCK ? RES_NO_ITEM : e;
   }
+  // The same list with each block read, the reads answered from what they
+  // kept of a whole walk before: the list then asks ahead for its entries
+  // alone.
+  std::uint32_t typeListReadStep(std::int32_t mode, std::uint16_t t, std::uint64_t* item) {
+    OutLstBlock out{};
+    if (mode == MODE_FIRST) {
+      for (std::int32_t m = MODE_FIRST; read(lst_BlockTypeBlocksGet(m, type, item, t)).id == RES_OK; m = MODE_NEXT) {
+        EXPECT_EQ(read(lst_BlockRead(*item, &out, t)).id, 0u);
+      }
+    }
+    const std::uint32_t e = read(lst_BlockTypeBlocksGet(mode, type, item, t)).id;
+    if (e == RES_OK || e == RES_LAST_ITEM) {
+      EXPECT_EQ(read(lst_BlockRead(*item, &out, t)).id, 0u);
+    }
+    return e;
+  }
 
  protected:
   tvtest::Y5Plant y5;
@@ -75,7 +91,8 @@ TEST_F(WalkAhead, AListChangedBetweenStepsIsWalkedAsItStands) {
   } cases[] = {{"run sequence of a task", &WalkAhead::taskStep},
                {"blocks of a type", &WalkAhead::typeStep},
                {"list of a type's blocks", &WalkAhead::typeListStep},
-               {"objects of a chart", &WalkAhead::chartStep}};
+               {"objects of a chart", &WalkAhead::chartStep},
+               {"list of a type's blocks, each read", &WalkAhead::typeListReadStep}};
   for (const Case& k : cases) {
     tvtest::Tx tx;
     std::uint64_t item = 0;
@@ -103,6 +120,8 @@ TEST_F(WalkAhead, HintsAboutItemsNoListHoldsChangeNothing) {
   tms_KeyWalkAheadRecord(type, KK_BLOCK_OF_TYPE, blocks[1], 0xFFFFFFF0u, 0xFFFFFFFFu);
   tms_KeyWalkAheadRecord(type, KK_BLOCK_OF_TYPE, blocks[0], 400, 100);
   tms_KeyWalkAheadRecord(0, KK_BLOCK_OF_TYPE, blocks[0], 0, 0xFFFFFFFFu);
+  tms_KeyWalkAheadEntries(type, KK_BLOCK_OF_TYPE, task);
+  tms_KeyWalkAheadEntries(0, KK_BLOCK_OF_TYPE, blocks[0]);
   tms_LinkWalkAhead(0, LK_RUN_SEQ, LK_PROC_SEQ_ELEM);
   tms_LinkWalkAhead(blocks[0], LK_RUN_SEQ, TMS_LINK_KIND_NONE);
   tms_LinkWalkAhead(task, 0xFFFF, 0xFFFF);
@@ -110,7 +129,8 @@ TEST_F(WalkAhead, HintsAboutItemsNoListHoldsChangeNothing) {
   tms_KeyListAheadUp(type, KK_BLOCK_OF_TYPE, 100, 0xFFFFFFF0u, 0xFFFFFFFFu, 0xFFFF, 400, 100, 0xFFFF);
   tms_KeyListAheadUp(type, KK_ATTRIBUTE, 16, 0, 64, TMS_LINK_KIND_NONE, 0, 64, TMS_LINK_KIND_NONE);
   tms_KeyListAheadUp(0, KK_BLOCK_OF_TYPE, 16, 0, 64, LK_CONTENT, 0, 64, LK_CONTENT);
-  for (auto step : {&WalkAhead::taskStep, &WalkAhead::typeStep, &WalkAhead::typeListStep, &WalkAhead::chartStep}) {
+  for (auto step : {&WalkAhead::taskStep, &WalkAhead::typeStep, &WalkAhead::typeListStep, &WalkAhead::chartStep,
+                    &WalkAhead::typeListReadStep}) {
     tvtest::Tx tx(TM_READ);
     std::vector<std::uint64_t> got;
     for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
@@ -123,6 +143,7 @@ TEST_F(WalkAhead, HintsAboutItemsNoListHoldsChangeNothing) {
       tms_KeyWalkAheadRecord(type, KK_BLOCK_OF_TYPE, blocks[got.size() % 6], 0, 0xFFFFFFFFu);
       tms_KeyListAheadUp(type, KK_BLOCK_OF_TYPE, static_cast<std::uint32_t>(got.size()), 0, 0xFFFFFFFFu, LK_CONTENT,
                          0, 0xFFFFFFFFu, LK_CONTENT);
+      tms_KeyWalkAheadEntries(type, KK_BLOCK_OF_TYPE, blocks[(got.size() + 2) % 6]);
       if (e == RES_LAST_ITEM) break;
     }
     EXPECT_EQ(got, blocks);

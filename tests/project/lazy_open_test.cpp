@@ -482,7 +482,22 @@ TEST_F(LazyOpen, BlocksByTheirNamesBuildOnlyThePagesOfTheirCharts) {
     counter_ = tvproject::makeCounter();
     std::uint32_t n = 0;
     for (int k = 0; k < kCharts; ++k) {
+      {
+        // Items up to the end of the page the ids have reached (the ids
+        // before this folder's are the process's), so that the chart and
+        // its blocks begin a page.
+        TvTransaction t = 0;
+        ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+        std::uint64_t probe = 0;
+        ASSERT_EQ(id(tms_ObjectCreate(t, tvproject::kItemKind, 16, counter_, &probe)), 0u);
+        ASSERT_EQ(id(tms_ObjectDelete(t, probe)), 0u);
+        const std::uint64_t pageIds = std::uint64_t{1} << q::kLazyPageBits;
+        for (std::uint64_t i = (pageIds - (probe + 1) % pageIds) % pageIds; i > 0; --i)
+          ASSERT_EQ(id(tvproject::addItem(counter_, ++n, t)), 0u);
+        ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+      }
       charts.push_back(tvtest::makeChart(cpu_, ("C_" + std::to_string(k)).c_str()));
+      ASSERT_EQ(charts.back() % (std::uint64_t{1} << q::kLazyPageBits), 0u) << "the chart begins a page";
       for (int b = 0; b < kBlocks; ++b)
         blocks[k].push_back(tvtest::makeBlock(charts[k], type, ("B" + std::to_string(b)).c_str(), 0, 1 + b, 1));
       TvTransaction t = 0;
@@ -861,8 +876,9 @@ bool imageSound(const std::string& b) {
 // the next open answers with the change. Damage the tables cannot explain
 // (a page of theirs damaged too) is refused by the read that needs the part,
 // which changes nothing. The image's key lists are cut into small blocks
-// here, so that the program's flags are several: a block damaged, the one
-// an object's flags are read from or another, and the block directory.
+// here, so that the program's flags are several: a block damaged (the
+// chart's flags in theirs, or a block the chart's read does not read), and
+// the block directory.
 TEST_F(LazyOpen, DamageInAPartIsReadFromTheTablesAndTheNextCloseWritesASoundImage) {
   struct SmallBlocks {
     SmallBlocks() { quassel_ctl_ImageBlockBytesSet(64); }
@@ -915,6 +931,17 @@ TEST_F(LazyOpen, DamageInAPartIsReadFromTheTablesAndTheNextCloseWritesASoundImag
     if (p.blocks[i].firstId <= main_) chartBlock = i;
   const std::size_t otherBlock = chartBlock == flagBlocks.back() ? flagBlocks.front() : flagBlocks.back();
   auto middleOfBlock = [&](std::size_t i) { return p.blocks[i].offset + p.blocks[i].size / 2; };
+  // The first byte of the chart's flags in its block (each entry: the text's
+  // size, the text, the id, 1 and the data when it has data, else 0).
+  std::size_t chartRowFlags = 0;
+  for (std::size_t at = p.blocks[chartBlock].offset, k = 0; k < p.blocks[chartBlock].entries; ++k) {
+    at += 1 + static_cast<unsigned char>(good.at(at));
+    const auto entryId = getAt<std::uint64_t>(good, at);
+    const bool hasData = good.at(at + 8) != 0;
+    if (entryId == main_) chartRowFlags = at + 9;
+    at += 9 + (hasData ? TMS_KEY_DATA : 0);
+  }
+  ASSERT_NE(chartRowFlags, 0u) << "the chart's row lies in its block";
   ASSERT_LT(itemIndex, p.pages.size());
   ASSERT_LT(plantIndex, p.pages.size());
   ASSERT_LT(listIndex, p.lists.size());
@@ -999,8 +1026,7 @@ TEST_F(LazyOpen, DamageInAPartIsReadFromTheTablesAndTheNextCloseWritesASoundImag
       {"the plant's first page, read by the open", middleOfPage(plantIndex), true, findCpu, keyUnderProject},
       {"the project's CPU names, read by the open", middleOfList(cpusIndex), true, findCpu, keyUnderProject},
       {"a program's alteration flags", middleOfList(flagsIndex), true, chartFlagsThere, chartFlagSet},
-      {"the block of the program's flags that holds the chart's", middleOfBlock(chartBlock), true, chartFlagsThere,
-       chartFlagSet},
+      {"the chart's flags in their block", chartRowFlags, true, chartFlagsThere, chartFlagSet},
       {"another block of the program's flags", middleOfBlock(otherBlock), true, chartFlagsThere, chartFlagSet},
       {"the page directory", p.pageEntryAt(itemIndex) + 8, false, readItemThere, makeUnderItemThere},
       {"the key list directory", p.listEntryAt(listIndex) + 4, false, findKey, addKey},

@@ -97,7 +97,7 @@ std::uint32_t Store::flagsRead(std::uint64_t owner) {
   if (flagsRead_.count(owner)) return 0;
   if (auto it = flagsFailed_.find(owner); it != flagsFailed_.end()) return it->second;
   ++flagListsRead_;
-  if (std::uint32_t e = flagRows(owner, 0)) {
+  if (std::uint32_t e = flagRows(owner)) {
     flagsFailed_[owner] = e;
     return e;
   }
@@ -111,24 +111,29 @@ std::uint32_t Store::flagRead(std::uint64_t owner, std::uint64_t id) {
   if (flagsRead_.count(owner)) return 0;
   if (auto it = flagsFailed_.find(owner); it != flagsFailed_.end()) return it->second;
   if (flagsKnown_.count({owner, id})) return 0;
-  // A failure is the owner's as the whole read's would be: every ask answers it.
-  if (std::uint32_t e = flagRows(owner, id)) {
+  // The row (the id as its key, the id) alone, read with the part of the
+  // list that holds it, checked as that part is. A failure is the owner's
+  // as the whole read's would be: every ask answers it.
+  bool found = false;
+  KeyData data{};
+  if (std::uint32_t e = lazyKeyRow(owner, kFlagsKind, idKey(id), id, &found, &data)) {
     flagsFailed_[owner] = e;
     return e;
   }
   flagsKnown_.insert({owner, id});
+  // Flags written since the open under another owner stand.
+  const std::uint64_t flags = found ? flagsIn(data) : 0;
+  const AlterationFlags::Slot* s = flags_.find(id);
+  if (flags && !(s && s->flags)) flags_.put(owner, id, flags);
   return 0;
 }
 
-std::uint32_t Store::flagRows(std::uint64_t owner, std::uint64_t want) {
+std::uint32_t Store::flagRows(std::uint64_t owner) {
   // The source's rows of the owner, each checked as a key list's are (an
-  // object id, a text no longer than a key, after the entry before it)
-  // whether it is taken or not, so that one row read answers what the
-  // whole list read answers, damage included.
+  // object id, a text no longer than a key, after the entry before it).
   struct Into {
     Store* store;
     std::uint64_t owner;
-    std::uint64_t want;
     std::vector<std::uint64_t> put;
     std::string lastText;
     std::uint64_t lastId = 0;
@@ -141,13 +146,12 @@ std::uint32_t Store::flagRows(std::uint64_t owner, std::uint64_t want) {
       }
       in.lastText.assign(text);
       in.lastId = id;
-      if (in.want && id != in.want) return 0;
       const std::uint64_t flags = flagsIn(data);
       // Flags written since the open under another owner stand, and so do
       // the rows read one by one before (or what a change made of them).
       const AlterationFlags::Slot* s = in.store->flags_.find(id);
       if (!flags || (s && s->flags)) return 0;
-      if (!in.want && in.store->flagsKnown_.count({in.owner, id})) return 0;
+      if (in.store->flagsKnown_.count({in.owner, id})) return 0;
       in.store->flags_.put(in.owner, id, flags);
       in.put.push_back(id);
       return 0;
@@ -158,7 +162,7 @@ std::uint32_t Store::flagRows(std::uint64_t owner, std::uint64_t want) {
       lastText.clear();
       lastId = 0;
     }
-  } into{this, owner, want, {}, {}, 0};
+  } into{this, owner, {}, {}, 0};
   std::uint32_t e = lazyEachKey(owner, kFlagsKind, KeyPut{&into, Into::take});
   if (e == kLazyReadAgain) {
     // Damage met part way, read past from elsewhere: the list again from its start.

@@ -28,6 +28,7 @@ constexpr std::size_t kRecordMax = std::size_t{1} << 30;
 constexpr std::size_t kKeyMax = 64;
 constexpr std::uint32_t kRecordBytesUnknown = 0xFFFFFFFFu;  // a page's records take more
 constexpr std::size_t kAheadBytes = 256 * 1024;  // what an eager load reads at once
+std::size_t blockBytes = kBlockBytes;            // what the writer cuts key lists by (a test may ask for less)
 
 // ---- writing ----
 
@@ -135,7 +136,7 @@ std::uint64_t kindBytes(const Header& h) { return sizeof(KindEntry) + 8 * kindWo
 // The bytes an entry of each directory takes, and the directories' size.
 std::size_t dirBytes(const Header& h) {
   return h.pages * sizeof(PageEntry) + h.lists * sizeof(ListEntry) + h.owners * sizeof(std::uint64_t) +
-         h.kinds * kindBytes(h);
+         h.kinds * kindBytes(h) + h.blocks * sizeof(BlockEntry) + h.blockTexts;
 }
 
 std::uint32_t readAt(int fd, unsigned char* into, std::size_t n, std::uint64_t from) {
@@ -196,11 +197,11 @@ constexpr std::size_t kEntryMost = 1 + 255 + 8 + 1 + sizeof(KeyData);  // the by
 // and more, summed as it is read.
 class PartStream {
  public:
-  PartStream(int fd, std::vector<unsigned char>& buffer, std::uint64_t partsEnd, std::uint64_t at, std::uint64_t size,
-             std::uint32_t* e)
+  PartStream(int fd, std::vector<unsigned char>& buffer, std::uint64_t partsBegin, std::uint64_t partsEnd,
+             std::uint64_t at, std::uint64_t size, std::uint32_t* e)
       : fd_(fd), buffer_(buffer), fileAt_(at), left_(size), sum_(size) {
     *e = 0;
-    if (at < sizeof(Header) || at > partsEnd || size > partsEnd - at) *e = TMS_DB_DAMAGED;
+    if (at < partsBegin || at > partsEnd || size > partsEnd - at) *e = TMS_DB_DAMAGED;
     try {
       buffer_.resize(kStreamBytes + kEntryMost);
     } catch (const std::bad_alloc&) {
@@ -246,17 +247,19 @@ std::uint64_t sumOf(const unsigned char* p, std::size_t n) {
   return sum.end();
 }
 
-std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::uint64_t* sum) {
+std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::uint64_t* sum,
+                                   std::uint32_t version) {
   Header h{};
   std::memcpy(h.magic, kMagic, sizeof h.magic);
-  h.version = kVersion;
-  h.headerBytes = sizeof(Header);
+  const bool blocked = version != kVersionUnblocked;
+  h.version = blocked ? kVersion : kVersionUnblocked;
+  h.headerBytes = blocked ? sizeof(Header) : kUnblockedHeaderBytes;
   h.stamp = stamp;
   h.nextId = store.nextId();
   std::vector<unsigned char> bytes;
   bytes.reserve(sizeof h + store.objectCount() * 64);
   Writer w{bytes};
-  w.put(h);
+  w.put(&h, h.headerBytes);
   std::vector<PageEntry> pages;
   std::vector<ListEntry> lists;
   std::map<std::uint16_t, std::vector<std::uint64_t>> kindPages;  // by kind, its pages (ascending, once each)
@@ -338,6 +341,8 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::
   h.pageEnd = pages.empty() ? 0 : pages.back().page + 1;
 
   std::vector<std::uint64_t> owners;
+  std::vector<BlockEntry> blocks;
+  std::string blockTexts;
   store.forEachKeyList([&](std::uint64_t owner, std::uint16_t kind, const KeyList& list) {
     ListEntry e{};
     e.kind = kind;
@@ -348,8 +353,29 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::
     const std::size_t countAt = bytes.size();
     w.put(std::uint32_t{0});
     std::uint32_t n = 0;
+    // The list's blocks, kept when its part comes to more than one block.
+    const std::size_t firstBlock = blocks.size(), textsBefore = blockTexts.size();
+    auto endBlock = [&] {
+      if (blocks.size() == firstBlock || blocks.back().size) return;
+      BlockEntry& b = blocks.back();
+      b.size = static_cast<std::uint32_t>(bytes.size() - b.offset);
+      b.sum = sumOf(bytes.data() + b.offset, b.size);
+    };
     for (const KeyEntry& k : list) {
       const std::string_view text = k.key();
+      if (blocks.size() == firstBlock || bytes.size() - blocks.back().offset >= blockBytes) {
+        endBlock();
+        BlockEntry b{};
+        b.kind = kind;
+        b.textSize = static_cast<std::uint8_t>(text.size());
+        b.owner = owner;
+        b.offset = bytes.size();
+        b.textAt = static_cast<std::uint32_t>(blockTexts.size());
+        b.firstId = k.id();
+        blockTexts.append(text);
+        blocks.push_back(b);
+      }
+      ++blocks.back().entries;
       w.put(static_cast<std::uint8_t>(text.size()));
       w.put(text.data(), text.size());
       w.put(k.id());
@@ -363,6 +389,11 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::
     e.entries = n;
     e.size = static_cast<std::uint32_t>(bytes.size() - e.offset);
     e.sum = sumOf(bytes.data() + e.offset, e.size);
+    endBlock();
+    if (!blocked || blocks.size() - firstBlock < 2) {
+      blocks.resize(firstBlock);
+      blockTexts.resize(textsBefore);
+    }
     h.keyEntries += n;
     lists.push_back(e);
     owners.push_back(owner);
@@ -374,6 +405,8 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::
   h.lists = lists.size();
   h.owners = owners.size();
   h.kinds = kindPages.size();
+  h.blocks = blocks.size();
+  h.blockTexts = blockTexts.size();
   h.dirAt = bytes.size();
   w.put(pages.data(), pages.size() * sizeof(PageEntry));
   w.put(lists.data(), lists.size() * sizeof(ListEntry));
@@ -385,9 +418,11 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::
     for (std::uint64_t page : on) bits[page / 64] |= std::uint64_t{1} << (page % 64);
     w.put(bits.data(), bits.size() * sizeof(std::uint64_t));
   }
-  std::memcpy(bytes.data(), &h, sizeof h);
+  w.put(blocks.data(), blocks.size() * sizeof(BlockEntry));
+  w.put(blockTexts.data(), blockTexts.size());
+  std::memcpy(bytes.data(), &h, h.headerBytes);
   // The checksum of the header and the directories, taken as one run of bytes.
-  std::vector<unsigned char> summed(bytes.data(), bytes.data() + sizeof h);
+  std::vector<unsigned char> summed(bytes.data(), bytes.data() + h.headerBytes);
   summed.insert(summed.end(), bytes.begin() + static_cast<std::ptrdiff_t>(h.dirAt), bytes.end());
   *sum = sumOf(summed.data(), summed.size());
   w.put(*sum);
@@ -413,24 +448,33 @@ std::unique_ptr<Image> Image::open(int fd, const Stamp& stamp, std::uint64_t met
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   const auto size = static_cast<std::uint64_t>(st.st_size);
   Header& h = image->header_;
-  if (size < sizeof h + 8 || readAt(fd, reinterpret_cast<unsigned char*>(&h), sizeof h, 0) != 0) return nullptr;
-  if (std::memcmp(h.magic, kMagic, sizeof h.magic) != 0 || h.version != kVersion ||
-      h.headerBytes != sizeof(Header) || h.stamp != stamp)
+  if (size < kUnblockedHeaderBytes + 8 ||
+      readAt(fd, reinterpret_cast<unsigned char*>(&h), kUnblockedHeaderBytes, 0) != 0)
+    return nullptr;
+  if (std::memcmp(h.magic, kMagic, sizeof h.magic) != 0 || (h.version != kVersion && h.version != kVersionUnblocked) ||
+      h.headerBytes != (h.version == kVersion ? sizeof(Header) : kUnblockedHeaderBytes) || h.stamp != stamp)
+    return nullptr;
+  if (h.version == kVersion &&
+      (size < sizeof h + 8 ||
+       readAt(fd, reinterpret_cast<unsigned char*>(&h) + kUnblockedHeaderBytes, sizeof h - kUnblockedHeaderBytes,
+              kUnblockedHeaderBytes) != 0))
     return nullptr;
   // The directories' size from the counts, none of them past the file.
   if (h.pages > size / sizeof(PageEntry) || h.lists > size / sizeof(ListEntry) ||
       h.owners > size / sizeof(std::uint64_t) || h.pageEnd > size * 8 || h.kinds > size / kindBytes(h) ||
-      h.dirAt < sizeof h || h.dirAt > size || size - h.dirAt != dirBytes(h) + 8)
+      h.blocks > size / sizeof(BlockEntry) || h.blockTexts > size || h.dirAt < h.headerBytes || h.dirAt > size ||
+      size - h.dirAt != dirBytes(h) + 8)
     return nullptr;
   std::vector<unsigned char>& dir = image->dir_;
+  const std::size_t headerBytes = h.headerBytes;
   try {
-    dir.resize(sizeof h + dirBytes(h) + 8);
+    dir.resize(headerBytes + dirBytes(h) + 8);
   } catch (const std::bad_alloc&) {
     *refused = RES_NO_MEMORY;
     return nullptr;
   }
-  std::memcpy(dir.data(), &h, sizeof h);
-  if (std::uint32_t e = readAt(fd, dir.data() + sizeof h, dirBytes(h) + 8, h.dirAt)) {
+  std::memcpy(dir.data(), &h, headerBytes);
+  if (std::uint32_t e = readAt(fd, dir.data() + headerBytes, dirBytes(h) + 8, h.dirAt)) {
     if (e != TMS_DB_DAMAGED) *refused = e;
     return nullptr;
   }
@@ -441,7 +485,7 @@ std::unique_ptr<Image> Image::open(int fd, const Stamp& stamp, std::uint64_t met
     *refused = TMS_DB_DAMAGED;
     return nullptr;
   }
-  dir.erase(dir.begin(), dir.begin() + sizeof h);
+  dir.erase(dir.begin(), dir.begin() + static_cast<std::ptrdiff_t>(headerBytes));
   dir.resize(dir.size() - 8);
   image->fileBytes_ = size;
   // The directories in their order (what the look-ups' binary searches need):
@@ -505,7 +549,55 @@ std::unique_ptr<Image> Image::open(int fd, const Stamp& stamp, std::uint64_t met
     *refused = TMS_DB_DAMAGED;
     return nullptr;
   }
+  image->blocksAt_ = image->kindsAt_ + h.kinds * kindBytes(h);
+  if (!image->blocksFit()) {
+    *refused = TMS_DB_DAMAGED;
+    return nullptr;
+  }
   return image;
+}
+
+BlockEntry Image::blockEntry(std::size_t i) const {
+  BlockEntry b;
+  std::memcpy(&b, dir_.data() + blocksAt_ + i * sizeof b, sizeof b);
+  return b;
+}
+
+std::string_view Image::blockText(const BlockEntry& b) const {
+  return std::string_view(reinterpret_cast<const char*>(dir_.data()) + blocksAt_ +
+                              header_.blocks * sizeof(BlockEntry) + b.textAt,
+                          b.textSize);
+}
+
+bool Image::blocksFit() const {
+  // Each list's blocks follow one another from just after its part's head
+  // to the part's end, their keys in the list's order, at least two of them.
+  for (std::size_t i = 0; i < header_.blocks;) {
+    const BlockEntry first = blockEntry(i);
+    const std::ptrdiff_t at = findList(first.kind, first.owner);
+    if (at < 0) return false;
+    const ListEntry list = listEntry(static_cast<std::size_t>(at));
+    std::uint64_t next = list.offset + 2 + 8 + 4, entries = 0;
+    std::size_t k = i;
+    for (; k < header_.blocks; ++k) {
+      const BlockEntry b = blockEntry(k);
+      if (b.kind != first.kind || b.owner != first.owner) break;
+      if (b.zero != 0 || b.offset != next || b.entries == 0 || b.size < 10 * std::uint64_t{b.entries} ||
+          b.textSize > kKeyMax || b.firstId == 0 || b.firstId >= kIdLimit || b.textAt > header_.blockTexts ||
+          b.textSize > header_.blockTexts - b.textAt)
+        return false;
+      if (k > i) {
+        const BlockEntry a = blockEntry(k - 1);
+        const int c = textCompare(blockText(a), blockText(b));
+        if (c > 0 || (c == 0 && a.firstId >= b.firstId)) return false;
+      }
+      next += b.size;
+      entries += b.entries;
+    }
+    if (k - i < 2 || next != list.offset + list.size || entries != list.entries) return false;
+    i = k;
+  }
+  return true;
 }
 
 std::size_t Image::kindAt(std::uint16_t kind) const {
@@ -605,7 +697,7 @@ bool Image::ownsLists(std::uint64_t owner) const {
 
 const unsigned char* Image::part(std::uint64_t at, std::uint64_t n, std::uint32_t* e) {
   *e = 0;
-  if (at < sizeof(Header) || at > header_.dirAt || n > header_.dirAt - at) {
+  if (at < header_.headerBytes || at > header_.dirAt || n > header_.dirAt - at) {
     *e = TMS_DB_DAMAGED;
     return nullptr;
   }
@@ -654,7 +746,7 @@ std::uint32_t Image::sumHolds(std::uint64_t at, std::uint64_t size, std::uint64_
   // A large part (a long key list) is summed as it streams through a
   // buffer of its own: a buffer its size would cost more in fresh memory
   // than the reading itself.
-  PartStream in(fd_, stream_, header_.dirAt, at, size, &err);
+  PartStream in(fd_, stream_, header_.headerBytes, header_.dirAt, at, size, &err);
   if (err) return err;
   while (in.left()) {
     if ((err = in.fill(std::min<std::uint64_t>(in.left(), kStreamBytes)))) return err;
@@ -668,6 +760,7 @@ std::uint32_t Image::pageShape(std::size_t i, PageContents* out) { return decode
 
 namespace {
 std::uint64_t pagesDecoded = 0;  // for the tests' control
+std::uint64_t keyBytesRead = 0;  // the same: bytes of key list parts read
 }  // namespace
 
 std::uint32_t Image::decode(std::size_t i, PageContents* out, bool records) {
@@ -767,8 +860,9 @@ std::uint32_t Image::keysOf(std::size_t i, Visit& f) {
   // Streamed: a list may be far larger than a page, and is read through a
   // buffer of bounded size; its checksum is known once its last byte is read.
   const ListEntry entry = listEntry(i);
+  keyBytesRead += entry.size;
   std::uint32_t e;
-  PartStream in(fd_, stream_, header_.dirAt, entry.offset, entry.size, &e);
+  PartStream in(fd_, stream_, header_.headerBytes, header_.dirAt, entry.offset, entry.size, &e);
   if (e || (e = in.fill(std::min<std::uint64_t>(in.remaining(), 2 + 8 + 4)))) return e;
   Reader r{in.data(), in.data() + in.have()};
   const auto kind = r.get<std::uint16_t>();
@@ -849,6 +943,89 @@ std::uint32_t Image::keyList(std::size_t i, KeyListContents* out) {
   }
   if (e) out->clear();
   return e;
+}
+
+std::uint32_t Image::keyEntry(std::size_t i, std::string_view text, std::uint64_t id, bool* found, KeyData* data,
+                              bool* blockDamaged) {
+  *found = false;
+  *blockDamaged = false;
+  const ListEntry list = listEntry(i);
+  // The last block whose first key is at or before (text, id), among the list's.
+  auto before = [&](const BlockEntry& b) {
+    if (b.kind != list.kind) return b.kind < list.kind;
+    if (b.owner != list.owner) return b.owner < list.owner;
+    const int c = textCompare(blockText(b), text);
+    return c < 0 || (c == 0 && b.firstId <= id);
+  };
+  std::size_t lo = 0, hi = header_.blocks;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (before(blockEntry(mid))) lo = mid + 1;
+    else hi = mid;
+  }
+  const bool listBlocked = (lo < header_.blocks && blockEntry(lo).kind == list.kind && blockEntry(lo).owner == list.owner) ||
+                           (lo > 0 && blockEntry(lo - 1).kind == list.kind && blockEntry(lo - 1).owner == list.owner);
+  if (!listBlocked) {
+    // A list of one block's size or less (or an image without blocks): read whole.
+    auto look = [&](std::string_view t, std::uint64_t x, const KeyData& d) -> std::uint32_t {
+      if (x == id && t == text) {
+        *found = true;
+        *data = d;
+      }
+      return 0;
+    };
+    const std::uint32_t e = keysOf(i, look);
+    if (e) *found = false;
+    return e;
+  }
+  if (lo == 0 || blockEntry(lo - 1).kind != list.kind || blockEntry(lo - 1).owner != list.owner)
+    return 0;  // before the list's first entry
+  const BlockEntry b = blockEntry(lo - 1);
+  const bool last = lo == header_.blocks || blockEntry(lo).kind != list.kind || blockEntry(lo).owner != list.owner;
+  const BlockEntry after = last ? BlockEntry{} : blockEntry(lo);
+  keyBytesRead += b.size;
+  std::uint32_t e;
+  const unsigned char* p = part(b.offset, b.size, &e);
+  if (!p) return e;
+  if (sumOf(p, b.size) != b.sum) {
+    *blockDamaged = true;
+    return TMS_DB_DAMAGED;
+  }
+  // Its entries as keysOf() checks them, the first the directory's, each
+  // after the one before, the last before the next block's first.
+  Reader r{p, p + b.size};
+  std::string_view was;
+  std::uint64_t wasId = 0;
+  for (std::uint32_t k = 0; k < b.entries; ++k) {
+    const auto size = r.get<std::uint8_t>();
+    const unsigned char* t = r.take(size);
+    const std::uint64_t x = r.id();
+    const auto hasData = r.get<std::uint8_t>();
+    if (hasData > 1 || size > kKeyMax || x == 0) r.ok = false;
+    KeyData d{};
+    if (hasData)
+      if (const unsigned char* q = r.take(d.size())) std::memcpy(d.data(), q, d.size());
+    if (!r.ok) return *found = false, TMS_DB_DAMAGED;
+    const std::string_view now(reinterpret_cast<const char*>(t), size);
+    if (k == 0) {
+      if (now != blockText(b) || x != b.firstId) return *found = false, TMS_DB_DAMAGED;
+    } else {
+      const int c = textCompare(was, now);
+      if (c > 0 || (c == 0 && wasId >= x)) return *found = false, TMS_DB_DAMAGED;
+    }
+    if (x == id && now == text) {
+      *found = true;
+      *data = d;
+    }
+    was = now;
+    wasId = x;
+  }
+  if (r.at != r.end) return *found = false, TMS_DB_DAMAGED;
+  if (!last) {
+    const int c = textCompare(was, blockText(after));
+    if (c > 0 || (c == 0 && wasId >= after.firstId)) return *found = false, TMS_DB_DAMAGED;
+  }
+  return 0;
 }
 
 // ---- the source ----
@@ -980,6 +1157,35 @@ class ImageSource final : public LazySource {
       if (!e) e = put(text, id, data);
     });
     return e;
+  }
+
+  // One entry: the cover's row of it when it has one, else the image's
+  // (one block of a large list read); a block damaged since it was written
+  // is answered from the tables, as a damaged list is.
+  std::uint32_t keyRow(std::uint64_t owner, std::uint16_t kind, std::string_view text, std::uint64_t id, bool* found,
+                       KeyData* data, KeyListContents*) override {
+    *found = false;
+    if (!hasKeyList(owner, kind)) return 0;
+    if (const auto c = cover_.keys.find({kind, owner}); c != cover_.keys.end()) {
+      if (const auto k = c->second.find(CoverKey(std::string(text), id)); k != c->second.end()) {
+        if (k->second) {
+          *found = true;
+          *data = *k->second;
+        }
+        return 0;
+      }
+    }
+    if (!fromTables_) {
+      const std::ptrdiff_t at = image_->findList(kind, owner);
+      if (at < 0) return 0;
+      bool blockDamaged = false;
+      const std::uint32_t e = image_->keyEntry(static_cast<std::size_t>(at), text, id, found, data, &blockDamaged);
+      if (e != TMS_DB_DAMAGED || (!blockDamaged && !damaged(true, at))) return e;
+      *found = false;
+      if (std::uint32_t t = toTables()) return t;
+    }
+    *found = fromTables_->keyRowData(owner, kind, text, id, data);
+    return 0;
   }
 
   void forEachKeyList(const std::function<void(std::uint64_t owner, std::uint16_t kind)>& f) const override {
@@ -1772,3 +1978,7 @@ void keyListOf(const Store& store, std::uint64_t owner, std::uint16_t kind, KeyL
 }  // namespace talvex::quassel::image_pages
 
 extern "C" std::uint64_t quassel_ctl_ImagePagesRead(void) { return talvex::quassel::image_pages::pagesDecoded; }
+extern "C" std::uint64_t quassel_ctl_ImageKeyBytesRead(void) { return talvex::quassel::image_pages::keyBytesRead; }
+extern "C" void quassel_ctl_ImageBlockBytesSet(std::uint64_t bytes) {
+  talvex::quassel::image_pages::blockBytes = bytes ? static_cast<std::size_t>(bytes) : talvex::quassel::image_pages::kBlockBytes;
+}

@@ -17,7 +17,9 @@
 //   kinds    one KindEntry per kind of live object, by kind, each followed by
 //            the bits of the pages that hold an object of it (bit p of word
 //            p / 64; as many words as pageEnd needs)
-//   sum      the checksum of the header and the four directories
+//   blocks   one BlockEntry per block of the large key lists, by (kind,
+//            owner, first key), then the first keys' texts (blockTexts bytes)
+//   sum      the checksum of the header and the five directories
 // A page part: its page (8 bytes), its object count (4), then per object its
 // id, kind, owner, the counts of its places, heads and inverse directions and
 // its record's size (each as a base-128 count), the record as runs (zeros,
@@ -25,6 +27,13 @@
 // prev, next), heads (link, first, last, count) and inverse directions (kind,
 // other end). A key list part: kind, owner, entry count, then per entry its
 // text's size (1 byte), the text, the id, 1 when data follows (32 bytes), else 0.
+// The entries of a key list part of more than kBlockBytes are cut into
+// blocks of about that size (whole entries each; the part's head, before the
+// first entry, is in none): each block has its own checksum and its first
+// key in the block directory, so that one entry is found by reading and
+// checking one block, not the whole part (whose checksum stays for the
+// readers of the whole list). Version 2 (a header of 104 bytes, no blocks)
+// still opens; its lists are read whole.
 #pragma once
 
 #include <array>
@@ -47,7 +56,9 @@ class Store;
 
 namespace talvex::quassel::image_pages {
 
-constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kVersion = 3;
+constexpr std::uint32_t kVersionUnblocked = 2;  // the layout before key list blocks: still read
+constexpr std::size_t kBlockBytes = 4096;        // a key list block's bytes, about
 using Stamp = std::array<unsigned char, 16>;
 
 struct Header {
@@ -62,8 +73,12 @@ struct Header {
   std::uint64_t dirAt;        // where the directories begin (the parts end)
   std::uint64_t keyEntries;   // entries of all key lists
   std::uint64_t kinds;        // entries of the kind directory
+  // From version 3 on (a header of version 2 ends before them: both 0).
+  std::uint64_t blocks;      // entries of the block directory
+  std::uint64_t blockTexts;  // the bytes of the first keys' texts after them
 };
-static_assert(sizeof(Header) == 104, "the header has no padding");
+static_assert(sizeof(Header) == 120, "the header has no padding");
+constexpr std::uint32_t kUnblockedHeaderBytes = 104;  // a header of version 2
 
 struct PageEntry {
   std::uint64_t page, offset;
@@ -80,6 +95,17 @@ struct ListEntry {
   std::uint64_t sum;
 };
 static_assert(sizeof(ListEntry) == 40, "a list entry has no padding");
+// A block of a key list's part: where it lies, its entries, its checksum
+// and its first entry's key (id, and text in the block texts).
+struct BlockEntry {
+  std::uint16_t kind;
+  std::uint8_t textSize, zero;
+  std::uint32_t entries;
+  std::uint64_t owner, offset;
+  std::uint32_t size, textAt;
+  std::uint64_t sum, firstId;
+};
+static_assert(sizeof(BlockEntry) == 48, "a block entry has no padding");
 // A kind's entry; its page bits follow it.
 struct KindEntry {
   std::uint16_t kind, zero;
@@ -96,7 +122,10 @@ std::uint64_t sumOf(const unsigned char* p, std::size_t n);
 
 // The image of the store's live objects and key lists under stamp; its
 // header's checksum (what meta names) in *sum.
-std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::uint64_t* sum);
+// Of version kVersionUnblocked when asked (images of the older layout for
+// the tests that open them).
+std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::uint64_t* sum,
+                                   std::uint32_t version = kVersion);
 
 // An image file opened: its header and directories read and checked, no
 // part read yet. It owns the descriptor.
@@ -135,6 +164,14 @@ class Image {
   // only the shape of a page, without the memory its records take.
   std::uint32_t pageShape(std::size_t i, PageContents* out);
   std::uint32_t keyList(std::size_t i, KeyListContents* out);
+  // The entry (text, id) of list i: *found, its data in *data. A list cut
+  // into blocks has the one block that would hold it read and checked (its
+  // checksum, its entries in order from the directory's first key to before
+  // the next block's); another is read whole as keysOf() reads it. 0,
+  // TMS_DB_DAMAGED (*blockDamaged when the block's checksum failed: damaged
+  // since it was written), or a read's error id.
+  std::uint32_t keyEntry(std::size_t i, std::string_view text, std::uint64_t id, bool* found, KeyData* data,
+                         bool* blockDamaged);
   // The entries of list i handed to f one by one as they are decoded (f
   // answers 0 or an error id that ends the walk), the list read through a
   // buffer of bounded size; checked as keyList() checks them, its checksum
@@ -176,6 +213,12 @@ class Image {
   std::size_t fileBytes_ = 0;
   std::vector<unsigned char> dir_;  // the four directories
   std::size_t kindsAt_ = 0;         // where the kind directory begins in it
+  std::size_t blocksAt_ = 0;        // where the block directory begins in it
+  BlockEntry blockEntry(std::size_t i) const;
+  std::string_view blockText(const BlockEntry& b) const;
+  // Whether the block directory is in its order, each block within its
+  // list's part and of its text within the texts.
+  bool blocksFit() const;
   std::vector<unsigned char> stream_;  // the buffer a key list is read through
   // Whether the part of n bytes at at has the checksum sum (as partHolds).
   std::uint32_t sumHolds(std::uint64_t at, std::uint64_t n, std::uint64_t sum);
@@ -258,5 +301,10 @@ void keyListOf(const Store& store, std::uint64_t owner, std::uint16_t kind, KeyL
 
 }  // namespace talvex::quassel::image_pages
 
-// Test control: the pages of an image read and decoded so far by this process.
+// Test control: the pages of an image read and decoded so far by this
+// process, and the bytes of key list parts read.
 extern "C" std::uint64_t quassel_ctl_ImagePagesRead(void);
+extern "C" std::uint64_t quassel_ctl_ImageKeyBytesRead(void);
+// Test control: the bytes of the blocks the images written from then on cut
+// key lists by (0: kBlockBytes), so that a small folder's lists have blocks.
+extern "C" void quassel_ctl_ImageBlockBytesSet(std::uint64_t bytes);

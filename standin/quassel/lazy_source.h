@@ -134,6 +134,33 @@ class LazySource {
     }
     return 0;
   }
+  // The entry (text, id) of key list (owner, kind): *found, its data in
+  // *data; 0 or as keyList(). A source may read only the part of the list
+  // that would hold it; by default the whole list is read.
+  virtual std::uint32_t keyRow(std::uint64_t owner, std::uint16_t kind, std::string_view text, std::uint64_t id,
+                               bool* found, KeyData* data, KeyListContents* room) {
+    struct Look {
+      std::string_view text;
+      std::uint64_t id;
+      bool* found;
+      KeyData* data;
+      static std::uint32_t put(void* to, std::string_view t, std::uint64_t x, const KeyData& d) {
+        Look& l = *static_cast<Look*>(to);
+        if (x == l.id && t == l.text) {
+          *l.found = true;
+          *l.data = d;
+        }
+        return 0;
+      }
+    } look{text, id, found, data};
+    std::uint32_t e = kLazyReadAgain;
+    for (int tries = 0; e == kLazyReadAgain && tries < 2; ++tries) {
+      *found = false;
+      e = hasKeyList(owner, kind) ? eachKey(owner, kind, KeyPut{&look, Look::put}, room) : 0;
+    }
+    if (e) *found = false;
+    return e == kLazyReadAgain ? TMS_DB_DAMAGED : e;
+  }
   // Every key list the source holds, in the order an eager load adds them:
   // by kind, then owner.
   virtual void forEachKeyList(const std::function<void(std::uint64_t owner, std::uint16_t kind)>& f) const = 0;

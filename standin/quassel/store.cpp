@@ -1266,6 +1266,14 @@ std::uint32_t Store::lazyEachKey(std::uint64_t owner, std::uint16_t kind, const 
   return z.source->eachKey(owner, kind, put, &z.listRoom);
 }
 
+std::uint32_t Store::lazyKeyRow(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id,
+                                bool* found, KeyData* data) {
+  LazyState& z = *lazy_;
+  *found = false;
+  if (!z.source->hasKeyList(owner, kind)) return 0;
+  return z.source->keyRow(owner, kind, key, id, found, data, &z.listRoom);
+}
+
 const KeyList* Store::lazyList(std::uint64_t owner, std::uint16_t kind) const {
   LazyState& z = *lazy_;
   if (kind == kFlagsKind) return nullptr;  // the flags' rows go into the flags (flagsNeed), never a list

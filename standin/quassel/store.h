@@ -1608,13 +1608,15 @@ class Store {
   std::uint32_t flagsRead(std::uint64_t owner);
   void flagsPut(std::uint16_t t, AlterationFlags::Slot& s, std::uint64_t owner, std::uint64_t id, std::uint64_t flags);
   std::uint32_t flagRead(std::uint64_t owner, std::uint64_t id);
-  // The source's flag rows of owner, checked as a key list's are, handed
-  // to the table: every row (want 0), or only the row of id want.
-  std::uint32_t flagRows(std::uint64_t owner, std::uint64_t want);
+  // The source's flag rows of owner, checked as a key list's are, handed to the table.
+  std::uint32_t flagRows(std::uint64_t owner);
   void flagsDrop(std::uint16_t t, std::uint64_t id);
   // While lazy: the source's entries of key list (owner, kind) handed to put
   // (0 when the source holds no such list; else as LazySource::eachKey).
   std::uint32_t lazyEachKey(std::uint64_t owner, std::uint16_t kind, const KeyPut& put);
+  // While lazy: the source's entry (key, id) of key list (owner, kind), as LazySource::keyRow.
+  std::uint32_t lazyKeyRow(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id,
+                           bool* found, KeyData* data);
   // The entries of the key lists of the hashed key kinds, by the hash of
   // (kind, owner, text): the exact look-ups of keyFirst. A key kind is hashed
   // from its first exact look-up in this store on (kinds nobody looks up

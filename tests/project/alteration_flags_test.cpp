@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <morrin/generation/y5_state.h>
+#include <quassel/durable.h>
+#include <quassel/image_pages.h>
 #include <quassel/index.h>
 
 #include "counter_items.h"
@@ -457,6 +459,93 @@ TEST_F(AlterationFlags, OneObjectsChangeAfterALazyOpenReadsItsRowAndNotTheWholeL
       tx.commit();
       close();
     }
+  }
+}
+
+// A program with a few hundred altered objects, so that its flags' part
+// of the image is many blocks long. After a lazy open, one object's flags
+// read, one object's flag set and committed, and one set and aborted read
+// one block of the part each (an image of the layout before blocks reads
+// the whole part and answers alike); the walk then reads the whole part and
+// shows the rows read one by one with their changes over it, and so does
+// the reopened folder.
+TEST_F(AlterationFlags, OneObjectsFlagsAfterALazyOpenReadOneBlockOfALargeList) {
+  namespace ip = talvex::quassel::image_pages;
+  struct Case {
+    const char* name;
+    int version;   // of the image the close writes
+    bool blocked;  // its flag lists cut into blocks
+  };
+  constexpr int kParas = 400;
+  const std::string first = folder_;
+  for (const Case& c : {Case{"blocks", 0, true}, Case{"the layout before blocks", 2, false}}) {
+    SCOPED_TRACE(c.name);
+    folder_ = first + "_" + std::to_string(c.version);  // a folder of its own
+    open();
+    ASSERT_NO_FATAL_FAILURE(build());
+    std::vector<std::uint64_t> paras;
+    {
+      tvtest::Tx tx;
+      for (int n = 0; n < kParas; ++n) {
+        std::uint64_t made = 0;
+        ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_PARA, 64, a_, &made)), 0u);
+        ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), LK_CONTENT, made, 0, a_, 0)), 0u);
+        ASSERT_EQ(id(tms_AlterationFlagSet(tx.h(), made, n % 60, 1)), 0u);
+        paras.push_back(made);
+      }
+      tx.commit();
+    }
+    Picture stored = picture();
+    ASSERT_GE(stored.size(), std::size_t{kParas});
+    quassel_ctl_ImageVersionSet(c.version);
+    close();
+    quassel_ctl_ImageVersionSet(0);
+
+    open();
+    ASSERT_NE(quassel_ctl_Lazy(), 0);
+    // At most one block, or the whole part, per look-up.
+    const std::uint64_t bound = c.blocked ? ip::kBlockBytes + 128 : ~std::uint64_t{0};
+    const std::uint64_t one = paras[kParas / 2], other = paras[kParas / 3], aborted = paras[kParas - 1];
+    std::uint64_t before = quassel_ctl_ImageKeyBytesRead();
+    {
+      tvtest::Tx tx(TM_READ);
+      std::uint64_t flags = 0;
+      ASSERT_EQ(id(tms_AlterationFlagsGet(tx.h(), one, &flags)), 0u);
+      EXPECT_EQ(flags, stored.at(one));
+      tx.abort();
+    }
+    const std::uint64_t oneRead = quassel_ctl_ImageKeyBytesRead() - before;
+    EXPECT_GT(oneRead, 0u) << "the row read from the image";
+    EXPECT_LE(oneRead, bound);
+    before = quassel_ctl_ImageKeyBytesRead();
+    {
+      tvtest::Tx tx;
+      ASSERT_EQ(id(tms_AlterationFlagSet(tx.h(), other, 62, 1)), 0u);
+      tx.commit();
+    }
+    stored[other] |= bit(62);
+    {
+      tvtest::Tx tx;
+      ASSERT_EQ(id(tms_AlterationFlagSet(tx.h(), aborted, 61, 1)), 0u);
+      std::uint64_t flags = 0;
+      ASSERT_EQ(id(tms_AlterationFlagsGet(tx.h(), aborted, &flags)), 0u);
+      EXPECT_EQ(flags, stored.at(aborted) | bit(61)) << "in the transaction";
+      tx.abort();
+    }
+    EXPECT_LE(quassel_ctl_ImageKeyBytesRead() - before, c.blocked ? 2 * bound : bound) << "a block each";
+    before = quassel_ctl_ImageKeyBytesRead();
+    EXPECT_EQ(picture(), stored) << "the walk, over the whole list";
+    const std::uint64_t wholeRead = quassel_ctl_ImageKeyBytesRead() - before;
+    EXPECT_GE(wholeRead, std::uint64_t{kParas} * 30) << "the walk reads the whole part";
+    if (c.blocked) {
+      EXPECT_LT(4 * ip::kBlockBytes, wholeRead) << "the part is many blocks long";
+    } else {
+      EXPECT_GE(oneRead, std::uint64_t{kParas} * 30) << "without blocks the row is read with the whole part";
+    }
+    close();
+    open();
+    EXPECT_EQ(picture(), stored) << "after the reopen";
+    close();
   }
 }
 

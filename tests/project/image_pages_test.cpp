@@ -209,13 +209,20 @@ Parsed parse(const std::string& b) {
   std::memcpy(&p.header, b.data(), sizeof p.header);
   const std::size_t dirBytes = p.header.pages * sizeof(q::image_pages::PageEntry) +
                                p.header.lists * sizeof(q::image_pages::ListEntry);
-  if (p.header.version != 2 || p.header.dirAt > b.size() || dirBytes > b.size() - p.header.dirAt) return p;
+  if (p.header.version != q::image_pages::kVersion || p.header.dirAt > b.size() || dirBytes > b.size() - p.header.dirAt) return p;
   p.pages.resize(p.header.pages);
   p.lists.resize(p.header.lists);
   std::memcpy(p.pages.data(), b.data() + p.header.dirAt, p.pages.size() * sizeof(q::image_pages::PageEntry));
   std::memcpy(p.lists.data(), b.data() + p.header.dirAt + p.pages.size() * sizeof(q::image_pages::PageEntry),
               p.lists.size() * sizeof(q::image_pages::ListEntry));
   return p;
+}
+// The index of the first page whose objects are all items of the counter
+// (the ids the plant's objects took before it may reach past its first page).
+std::size_t itemsPage(const Parsed& p, std::uint64_t counter) {
+  std::size_t i = 0;
+  while (i < p.pages.size() && (p.pages[i].page << q::kLazyPageBits) <= counter) ++i;
+  return i;
 }
 // The bytes with the header's checksum (over header and directories) made right.
 std::string resealed(std::string b) {
@@ -229,7 +236,7 @@ std::string resealed(std::string b) {
 
 class ImagePages : public tvtest::ProjectFilesFixture {
  protected:
-  ~ImagePages() override { quassel_ctl_ImageVersionSet(2); }  // a test may ask for the first version
+  ~ImagePages() override { quassel_ctl_ImageVersionSet(0); }  // a test may ask for the first version
   std::string image() const { return file_ + ".image"; }
   void open() { ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u); }
   void close() { ASSERT_EQ(id(gl_TaskDisconnect()), 0u); }
@@ -377,7 +384,7 @@ TEST_F(ImagePages, TheSourceHandsOutEveryObjectAndKeyListAsTheStoreHeldThem) {
 
   const std::string img = bytesOf(image());
   const Parsed p = parse(img);
-  ASSERT_EQ(p.header.version, 2u);
+  ASSERT_EQ(p.header.version, q::image_pages::kVersion);
   EXPECT_GE(p.header.pageEnd, 3u) << "objects on several pages";
   EXPECT_EQ(p.header.objects, before.objects.size());
   bool inverse = false, data = false, moreThanOnePlace = false;
@@ -420,7 +427,7 @@ TEST_F(ImagePages, TheLogGoesOverThePartsOrTheOpenLoadsEveryRow) {
   const std::uint64_t first = counter_ + 1;  // the counter's first item
   close();
   const auto base = files();
-  ASSERT_EQ(parse(base.at(".image")).header.version, 2u);
+  ASSERT_EQ(parse(base.at(".image")).header.version, q::image_pages::kVersion);
 
   struct Case {
     const char* what;
@@ -673,8 +680,8 @@ TEST_F(ImagePages, APartThatChecksButDoesNotDecodeIsDamage) {
   const auto base = files();
   const std::string good = base.at(".image");
   const Parsed p = parse(good);
-  ASSERT_GE(p.pages.size(), 3u);
-  const std::size_t page = 1;  // items only, ids from page << 10 up
+  const std::size_t page = itemsPage(p, counter_);  // items only, ids from page << 10 up
+  ASSERT_LT(page + 1, p.pages.size());
   const auto& pe = p.pages[page];
   std::size_t li = 0;
   while (li < p.lists.size() && !(p.lists[li].kind == kKeyKind && p.lists[li].owner == counter_)) ++li;
@@ -866,7 +873,7 @@ TEST_F(ImagePages, AFolderOfTheFirstImageVersionCompactsToPagesAndAKillLosesNoth
   counter_ = tvproject::makeCounter();
   for (std::uint32_t n = 1; n <= 20; ++n) ASSERT_EQ(id(commitItem(counter_, n)), 0u);
   close();
-  quassel_ctl_ImageVersionSet(2);
+  quassel_ctl_ImageVersionSet(0);
   const auto base = files();
   ASSERT_EQ(parse(base.at(".image")).header.version, 1u);
   auto versionNow = [&] { return parse(bytesOf(image())).header.version; };
@@ -889,7 +896,7 @@ TEST_F(ImagePages, AFolderOfTheFirstImageVersionCompactsToPagesAndAKillLosesNoth
   EXPECT_EQ(items(counter_), tvproject::oneTo(20)) << "the first version's image loads";
   ASSERT_EQ(id(commitAndGrow()), 0u);
   close();
-  EXPECT_EQ(versionNow(), 2u) << "the compaction wrote pages";
+  EXPECT_EQ(versionNow(), q::image_pages::kVersion) << "the compaction wrote pages";
   open();
   EXPECT_EQ(items(counter_), tvproject::oneTo(21));
   close();
@@ -901,7 +908,7 @@ TEST_F(ImagePages, AFolderOfTheFirstImageVersionCompactsToPagesAndAKillLosesNoth
                                  ASSERT_NO_FATAL_FAILURE(open());
                                  EXPECT_EQ(items(counter_), tvproject::oneTo(21));
                                  close();
-                                 EXPECT_EQ(versionNow(), 2u) << "the open after the kill compacts";
+                                 EXPECT_EQ(versionNow(), q::image_pages::kVersion) << "the open after the kill compacts";
                                  restore(base);
                                },
                                80});
@@ -927,8 +934,9 @@ TEST_F(ImagePages, APageTheLogChangesIsCheckedWhenReadAndHandedOutAlikeEachTime)
   const auto base = files();
   {
     const Parsed image = parse(base.at(".image"));
-    ASSERT_GE(image.pages.size(), 3u);
-    const std::uint64_t low = image.pages[1].page << q::kLazyPageBits;  // items only, from low up
+    const std::size_t items = itemsPage(image, counter_);
+    ASSERT_LT(items + 1, image.pages.size());
+    const std::uint64_t low = image.pages[items].page << q::kLazyPageBits;  // items only, from low up
     open();
     {
       tvtest::Tx tx;
@@ -941,7 +949,7 @@ TEST_F(ImagePages, APageTheLogChangesIsCheckedWhenReadAndHandedOutAlikeEachTime)
     }
     ASSERT_EQ(id(commitRecord(low + 9, 0x51)), 0u);      // an object the rows moved
     ASSERT_EQ(id(commitRecord(low + 20, 0x52)), 0u);     // another of the same page
-    ASSERT_EQ(id(commitRecord((image.pages[2].page << q::kLazyPageBits) + 7, 0x53)), 0u);  // a page left alone
+    ASSERT_EQ(id(commitRecord((image.pages[items + 1].page << q::kLazyPageBits) + 7, 0x53)), 0u);  // a page left alone
     ASSERT_EQ(id(commitItem(counter_, kItems + 1)), 0u);
     const Snapshot after = snapshotOf(*q::currentStore, false);
     close();
@@ -973,8 +981,8 @@ TEST_F(ImagePages, APageTheLogChangesIsCheckedWhenReadAndHandedOutAlikeEachTime)
   restore(base);
   const std::string good = base.at(".image");
   const Parsed p = parse(good);
-  ASSERT_GE(p.pages.size(), 3u);
-  const std::size_t page = 1;  // items only, ids from page << 10 up
+  const std::size_t page = itemsPage(p, counter_);  // items only, ids from page << 10 up
+  ASSERT_LT(page + 1, p.pages.size());
   const auto& pe = p.pages[page];
   const std::uint64_t low = std::uint64_t{pe.page} << q::kLazyPageBits;
   const std::size_t pageEntryAt = p.header.dirAt + page * sizeof(q::image_pages::PageEntry);

@@ -63,6 +63,7 @@ struct Parsed {
   std::vector<ip::PageEntry> pages;
   std::vector<ip::ListEntry> lists;
   std::vector<ip::KindEntry> kinds;
+  std::vector<ip::BlockEntry> blocks;
   std::size_t pageEntryAt(std::size_t i) const { return header.dirAt + i * sizeof(ip::PageEntry); }
   std::size_t listEntryAt(std::size_t i) const {
     return header.dirAt + pages.size() * sizeof(ip::PageEntry) + i * sizeof(ip::ListEntry);
@@ -71,6 +72,7 @@ struct Parsed {
   std::size_t kindEntryAt(std::size_t i) const {
     return listEntryAt(lists.size()) + header.owners * 8 + i * kindBytes();
   }
+  std::size_t blockEntryAt(std::size_t i) const { return kindEntryAt(kinds.size()) + i * sizeof(ip::BlockEntry); }
   // The index of kind's entry (kinds.size(): none).
   std::size_t kindIndex(std::uint16_t kind) const {
     std::size_t i = 0;
@@ -89,6 +91,8 @@ Parsed parse(const std::string& b) {
   for (std::size_t i = 0; i < p.lists.size(); ++i) p.lists[i] = getAt<ip::ListEntry>(b, p.listEntryAt(i));
   p.kinds.resize(p.header.kinds);
   for (std::size_t i = 0; i < p.kinds.size(); ++i) p.kinds[i] = getAt<ip::KindEntry>(b, p.kindEntryAt(i));
+  p.blocks.resize(p.header.blocks);
+  for (std::size_t i = 0; i < p.blocks.size(); ++i) p.blocks[i] = getAt<ip::BlockEntry>(b, p.blockEntryAt(i));
   return p;
 }
 
@@ -478,7 +482,22 @@ TEST_F(LazyOpen, BlocksByTheirNamesBuildOnlyThePagesOfTheirCharts) {
     counter_ = tvproject::makeCounter();
     std::uint32_t n = 0;
     for (int k = 0; k < kCharts; ++k) {
+      {
+        // Items up to the end of the page the ids have reached (the ids
+        // before this folder's are the process's), so that the chart and
+        // its blocks begin a page.
+        TvTransaction t = 0;
+        ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+        std::uint64_t probe = 0;
+        ASSERT_EQ(id(tms_ObjectCreate(t, tvproject::kItemKind, 16, counter_, &probe)), 0u);
+        ASSERT_EQ(id(tms_ObjectDelete(t, probe)), 0u);
+        const std::uint64_t pageIds = std::uint64_t{1} << q::kLazyPageBits;
+        for (std::uint64_t i = (pageIds - (probe + 1) % pageIds) % pageIds; i > 0; --i)
+          ASSERT_EQ(id(tvproject::addItem(counter_, ++n, t)), 0u);
+        ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+      }
       charts.push_back(tvtest::makeChart(cpu_, ("C_" + std::to_string(k)).c_str()));
+      ASSERT_EQ(charts.back() % (std::uint64_t{1} << q::kLazyPageBits), 0u) << "the chart begins a page";
       for (int b = 0; b < kBlocks; ++b)
         blocks[k].push_back(tvtest::makeBlock(charts[k], type, ("B" + std::to_string(b)).c_str(), 0, 1 + b, 1));
       TvTransaction t = 0;
@@ -840,6 +859,8 @@ bool imageSound(const std::string& b) {
     if (e.offset + e.size > p.header.dirAt || sumOf(e.offset, e.size) != e.sum) return false;
   for (const ip::ListEntry& e : p.lists)
     if (e.offset + e.size > p.header.dirAt || sumOf(e.offset, e.size) != e.sum) return false;
+  for (const ip::BlockEntry& e : p.blocks)
+    if (e.offset + e.size > p.header.dirAt || sumOf(e.offset, e.size) != e.sum) return false;
   std::string summed = b.substr(0, sizeof p.header) + b.substr(p.header.dirAt, b.size() - 8 - p.header.dirAt);
   const std::uint64_t sum = ip::sumOf(reinterpret_cast<const unsigned char*>(summed.data()), summed.size());
   return sum == getAt<std::uint64_t>(b, b.size() - 8);
@@ -854,8 +875,15 @@ bool imageSound(const std::string& b) {
 // of that part is made; the close after it writes a sound image, over which
 // the next open answers with the change. Damage the tables cannot explain
 // (a page of theirs damaged too) is refused by the read that needs the part,
-// which changes nothing.
+// which changes nothing. The image's key lists are cut into small blocks
+// here, so that the program's flags are several: a block damaged (the
+// chart's flags in theirs, or a block the chart's read does not read), and
+// the block directory.
 TEST_F(LazyOpen, DamageInAPartIsReadFromTheTablesAndTheNextCloseWritesASoundImage) {
+  struct SmallBlocks {
+    SmallBlocks() { quassel_ctl_ImageBlockBytesSet(64); }
+    ~SmallBlocks() { quassel_ctl_ImageBlockBytesSet(0); }
+  } smallBlocks;
   ASSERT_NO_FATAL_FAILURE(buildAndClose());
   const auto base = files();
   const std::string good = base.at(".image");
@@ -892,6 +920,28 @@ TEST_F(LazyOpen, DamageInAPartIsReadFromTheTablesAndTheNextCloseWritesASoundImag
   }
   const std::size_t flagsIndex = listIndexOf(KK_ALTERATION_FLAGS, program);
   ASSERT_LT(flagsIndex, p.lists.size());
+  // The program's flag blocks: the one that holds the chart's row (the last
+  // whose first id is not past it), and another.
+  std::vector<std::size_t> flagBlocks;
+  for (std::size_t i = 0; i < p.blocks.size(); ++i)
+    if (p.blocks[i].kind == KK_ALTERATION_FLAGS && p.blocks[i].owner == program) flagBlocks.push_back(i);
+  ASSERT_GE(flagBlocks.size(), 3u) << "the program's flags are cut into blocks";
+  std::size_t chartBlock = flagBlocks.front();
+  for (std::size_t i : flagBlocks)
+    if (p.blocks[i].firstId <= main_) chartBlock = i;
+  const std::size_t otherBlock = chartBlock == flagBlocks.back() ? flagBlocks.front() : flagBlocks.back();
+  auto middleOfBlock = [&](std::size_t i) { return p.blocks[i].offset + p.blocks[i].size / 2; };
+  // The first byte of the chart's flags in its block (each entry: the text's
+  // size, the text, the id, 1 and the data when it has data, else 0).
+  std::size_t chartRowFlags = 0;
+  for (std::size_t at = p.blocks[chartBlock].offset, k = 0; k < p.blocks[chartBlock].entries; ++k) {
+    at += 1 + static_cast<unsigned char>(good.at(at));
+    const auto entryId = getAt<std::uint64_t>(good, at);
+    const bool hasData = good.at(at + 8) != 0;
+    if (entryId == main_) chartRowFlags = at + 9;
+    at += 9 + (hasData ? TMS_KEY_DATA : 0);
+  }
+  ASSERT_NE(chartRowFlags, 0u) << "the chart's row lies in its block";
   ASSERT_LT(itemIndex, p.pages.size());
   ASSERT_LT(plantIndex, p.pages.size());
   ASSERT_LT(listIndex, p.lists.size());
@@ -976,14 +1026,20 @@ TEST_F(LazyOpen, DamageInAPartIsReadFromTheTablesAndTheNextCloseWritesASoundImag
       {"the plant's first page, read by the open", middleOfPage(plantIndex), true, findCpu, keyUnderProject},
       {"the project's CPU names, read by the open", middleOfList(cpusIndex), true, findCpu, keyUnderProject},
       {"a program's alteration flags", middleOfList(flagsIndex), true, chartFlagsThere, chartFlagSet},
+      {"the chart's flags in their block", chartRowFlags, true, chartFlagsThere, chartFlagSet},
+      {"another block of the program's flags", middleOfBlock(otherBlock), true, chartFlagsThere, chartFlagSet},
       {"the page directory", p.pageEntryAt(itemIndex) + 8, false, readItemThere, makeUnderItemThere},
       {"the key list directory", p.listEntryAt(listIndex) + 4, false, findKey, addKey},
       {"the header", offsetof(ip::Header, objects), false, findCpu, keyUnderProject},
       {"the kind directory", p.kindEntryAt(0) + sizeof(ip::KindEntry), false, readItemThere, makeUnderItemThere},
+      {"the block directory", p.blockEntryAt(chartBlock) + offsetof(ip::BlockEntry, sum), false, chartFlagsThere,
+       chartFlagSet},
   };
+  const std::uint64_t storedChartFlags = chartFlags;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     restore(base);
+    chartFlags = storedChartFlags;  // as the image holds them: an earlier case's change is gone
     std::string b = good;
     b.at(c.at) = static_cast<char>(b.at(c.at) ^ 0x5A);
     ASSERT_FALSE(imageSound(b));
@@ -1017,9 +1073,11 @@ TEST_F(LazyOpen, DamageInAPartIsReadFromTheTablesAndTheNextCloseWritesASoundImag
   restore(base);
   const std::uint32_t root = rootPage(file_, "objects");
   ASSERT_GT(root, 1u);
-  for (const Case& c : {cases[0], cases[1], cases[4]}) {
+  // (A flag block other than the chart's is not read for the chart's flags.)
+  for (const Case& c : {cases[0], cases[1], cases[5]}) {
     SCOPED_TRACE(std::string("the tables damaged too, and ") + c.what);
     restore(base);
+    chartFlags = storedChartFlags;
     std::string b = good;
     b.at(c.at) = static_cast<char>(b.at(c.at) ^ 0x5A);
     writeFile(image(), b);

@@ -271,7 +271,7 @@ TEST_F(FolderClose, AWriterWhoDiesAfterAKilledCloseLocksNobodyOut) {
     folderFilesRestore(file_, {});
     quassel_ctl_ImageVersionSet(c.version);
     ASSERT_NO_FATAL_FAILURE(build(false, c.bulkSize));
-    quassel_ctl_ImageVersionSet(2);
+    quassel_ctl_ImageVersionSet(0);
     const bool filled = c.bulkSize > 64 * 1024;
     if (c.deadWriter) {
       pid_t child = ::fork();

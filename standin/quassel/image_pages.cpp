@@ -106,9 +106,9 @@ struct Reader {
     if (n > static_cast<std::size_t>(end - at) / least) ok = false;
     return ok ? n : 0;
   }
-  // The runs of a record into out, whose first keep bytes (of size) are
-  // zero already: only the bytes of the runs that are not zeros are written,
-  // and none past keep (the runs are checked to the end all the same).
+  // The runs of a record into out: its first keep bytes (of size) written,
+  // zeros and other bytes alike, none past keep (the runs are checked to the
+  // end all the same).
   void runs(std::uint8_t* out, std::size_t size, std::size_t keep) {
     for (std::size_t done = 0; ok && done < size;) {
       const std::size_t zeros = count(), other = count();
@@ -116,6 +116,7 @@ struct Reader {
         ok = false;
         return;
       }
+      if (done < keep) std::memset(out + done, 0, std::min(zeros, keep - done));
       done += zeros;
       if (const unsigned char* p = take(other))
         if (done < keep) std::memcpy(out + done, p, std::min(other, keep - done));
@@ -688,7 +689,13 @@ std::uint32_t Image::decode(std::size_t i, PageContents* out, bool records) {
     out->objects.reserve(n);
     // Room for the records at once (a page's records take several times its
     // part's bytes); the sizes decoded must come to what the entry says.
-    if (records) out->records.reserve(std::min<std::size_t>(entry.recordBytes, std::size_t{n} * 64 * 1024));
+    // The room grows by half again past what is asked, so that pages read
+    // one after the other into the same contents seldom move it to memory
+    // not used before (whose pages the kernel must first zero).
+    if (records) {
+      const std::size_t want = std::min<std::size_t>(entry.recordBytes, std::size_t{n} * 64 * 1024);
+      if (want > out->records.capacity()) out->records.reserve(want + want / 2);
+    }
     std::uint64_t before = 0;
     for (std::uint32_t k = 0; k < n && r.ok; ++k) {
       PartObject o;
@@ -704,7 +711,7 @@ std::uint32_t Image::decode(std::size_t i, PageContents* out, bool records) {
       // The record's first bytes (its kind) whether it is kept or not.
       std::uint8_t lead[2] = {0, 0};
       if (records) {
-        out->records.resize(used + size);  // zero: the runs write the bytes that are not
+        out->records.resize(used + size);  // not zeroed: the runs write every byte
         o.recordAt = static_cast<std::uint32_t>(used);
         r.runs(out->records.data() + o.recordAt, size, size);
         std::memcpy(lead, out->records.data() + o.recordAt, sizeof lead);

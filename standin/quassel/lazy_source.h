@@ -10,7 +10,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <talvex/results.h>
@@ -53,13 +56,38 @@ struct PartObject {
   std::uint32_t headAt = 0, headCount = 0;     // in PageContents::heads
   std::uint32_t inverseAt = 0, inverseCount = 0;  // in PageContents::inverses
 };
-// The live objects of one page, by id.
+// An allocator whose resize leaves new bytes as they are, not zeroed: for
+// a buffer whose every byte the writer sets itself (a page's records, which
+// the decoder writes whole), so that growing it costs no pass over it.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using PageRecords = std::vector<std::uint8_t, UnsetAllocator<std::uint8_t>>;
+
+// The live objects of one page, by id. Its records' room is kept between
+// pages (clear() keeps it): a reader that builds page after page into the
+// same contents writes into memory it has used before.
 struct PageContents {
   std::vector<PartObject> objects;
   std::vector<PartChild> children;
   std::vector<PartHead> heads;
   std::vector<PartInverse> inverses;
-  std::vector<std::uint8_t> records;
+  PageRecords records;
   void clear() {
     objects.clear();
     children.clear();

@@ -1348,7 +1348,7 @@ std::uint32_t writeNewImage(int folderFd, const Store& store, NewImage* out) {
       image = imageOf(store, out->stamp);
       std::memcpy(&out->sum, image.data() + image.size() - sizeof out->sum, sizeof out->sum);
     } else {
-      image = image_pages::imageOf(store, out->stamp, &out->sum);
+      image = image_pages::imageOf(store, out->stamp, &out->sum, writtenImageVersion());
     }
   } catch (const std::bad_alloc&) {
     return RES_NO_MEMORY;
@@ -1503,7 +1503,7 @@ std::uint32_t openEitherImage(int folderFd, const char* name, const Stamp& stamp
       std::memcmp(head, kImageMagic, sizeof kImageMagic) == 0)
     std::memcpy(&version, head + 8, sizeof version);
   std::uint32_t refused = 0;
-  if (version == image_pages::kVersion) {
+  if (version == image_pages::kVersion || version == image_pages::kVersionWide) {
     *v2 = image_pages::Image::open(fd, stamp, imageSum, &refused);  // takes the descriptor
     return refused;
   }
@@ -2825,8 +2825,10 @@ void quassel_ctl_FailFileWrite(int nth) { talvex::quassel::faults().writeIn = nt
 void quassel_ctl_FailFileSync(int nth) { talvex::quassel::faults().syncIn = nth > 0 ? nth : 0; }
 std::uint64_t quassel_ctl_FileWrites(void) { return talvex::quassel::faults().writes; }
 void quassel_ctl_ImageVersionSet(int version) {
-  talvex::quassel::writtenImageVersion() =
-      version == 1 ? talvex::quassel::kImageVersion : talvex::quassel::image_pages::kVersion;
+  namespace ip = talvex::quassel::image_pages;
+  talvex::quassel::writtenImageVersion() = version == 1   ? talvex::quassel::kImageVersion
+                                           : version == 2 ? ip::kVersionWide
+                                                          : ip::kVersion;
 }
 void quassel_ctl_KillAtFileWrite(int nth, int torn) {
   talvex::quassel::faults().killIn = nth > 0 ? nth : 0;

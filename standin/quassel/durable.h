@@ -143,6 +143,7 @@ bool databaseFileName(std::string_view name);
 }  // namespace talvex::quassel
 
 // Test control: the image version compactions write (1: the rows of each
-// table under one checksum, as earlier versions wrote it; otherwise pages and
+// table under one checksum, as earlier versions wrote it; 2: pages and key
+// lists with parts of 1,024 ids each, as written before; otherwise pages and
 // key lists, the default).
 extern "C" void quassel_ctl_ImageVersionSet(int version);

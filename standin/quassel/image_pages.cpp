@@ -247,10 +247,12 @@ std::uint64_t sumOf(const unsigned char* p, std::size_t n) {
   return sum.end();
 }
 
-std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::uint64_t* sum) {
+std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::uint64_t* sum, std::uint32_t version) {
+  // The ids of a part: a page's, or the wide version's several pages.
+  const std::uint64_t partBits = version == kVersionWide ? kWidePageBits : kLazyPageBits;
   Header h{};
   std::memcpy(h.magic, kMagic, sizeof h.magic);
-  h.version = kVersion;
+  h.version = version == kVersionWide ? kVersionWide : kVersion;
   h.headerBytes = sizeof(Header);
   h.stamp = stamp;
   h.nextId = store.nextId();
@@ -277,7 +279,7 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::
     e.sum = sumOf(bytes.data() + e.offset, e.size);
   };
   store.forEachObject([&](const Object& o) {
-    const std::uint64_t page = o.id >> kLazyPageBits;
+    const std::uint64_t page = o.id >> partBits;
     if (pages.empty() || pages.back().page != page) {
       endPage();
       pages.push_back({page, bytes.size(), 0, 0, 0, 0, 0});
@@ -415,9 +417,10 @@ std::unique_ptr<Image> Image::open(int fd, const Stamp& stamp, std::uint64_t met
   const auto size = static_cast<std::uint64_t>(st.st_size);
   Header& h = image->header_;
   if (size < sizeof h + 8 || readAt(fd, reinterpret_cast<unsigned char*>(&h), sizeof h, 0) != 0) return nullptr;
-  if (std::memcmp(h.magic, kMagic, sizeof h.magic) != 0 || h.version != kVersion ||
+  if (std::memcmp(h.magic, kMagic, sizeof h.magic) != 0 || (h.version != kVersion && h.version != kVersionWide) ||
       h.headerBytes != sizeof(Header) || h.stamp != stamp)
     return nullptr;
+  image->partShift_ = h.version == kVersionWide ? kWidePageBits - kLazyPageBits : 0;
   // The directories' size from the counts, none of them past the file.
   if (h.pages > size / sizeof(PageEntry) || h.lists > size / sizeof(ListEntry) ||
       h.owners > size / sizeof(std::uint64_t) || h.pageEnd > size * 8 || h.kinds > size / kindBytes(h) ||
@@ -537,19 +540,20 @@ void Image::pagesOfKind(std::uint16_t kind, std::vector<std::uint64_t>* out) con
   for (std::uint64_t w = 0; w < kindWords(header_.pageEnd); ++w) {
     std::uint64_t bits;
     std::memcpy(&bits, dir_.data() + at + sizeof(KindEntry) + 8 * w, 8);
-    for (; bits; bits &= bits - 1) out->push_back(w * 64 + static_cast<std::uint64_t>(__builtin_ctzll(bits)));
+    for (; bits; bits &= bits - 1) {
+      // Each page of a part's ids (a part of the wide version holds several).
+      const std::uint64_t part = w * 64 + static_cast<std::uint64_t>(__builtin_ctzll(bits));
+      for (std::uint64_t q = 0; q < (std::uint64_t{1} << partShift_); ++q) out->push_back((part << partShift_) | q);
+    }
   }
 }
 
-bool Image::kindsFit(std::uint64_t p, const PageContents& c) const {
-  // The kinds of the page, each once (a page holds a few), each with the page's bit.
-  std::vector<std::uint16_t> kinds;
-  for (const PartObject& o : c.objects)
-    if (std::find(kinds.begin(), kinds.end(), o.kind) == kinds.end()) {
-      const std::size_t at = kindAt(o.kind);
-      if (at == std::string_view::npos || !kindOnPage(at, p)) return false;
-      kinds.push_back(o.kind);
-    }
+bool Image::kindsFit(std::uint64_t p, const std::vector<std::uint16_t>& kinds) const {
+  // Each kind of the part's objects (each once) with the part's bit.
+  for (std::uint16_t kind : kinds) {
+    const std::size_t at = kindAt(kind);
+    if (at == std::string_view::npos || !kindOnPage(at, p)) return false;
+  }
   std::size_t withBit = 0;
   for (std::size_t i = 0; i < header_.kinds; ++i) withBit += kindOnPage(kindsAt_ + i * kindBytes(header_), p);
   return withBit == kinds.size();
@@ -567,6 +571,7 @@ ListEntry Image::listEntry(std::size_t i) const {
 }
 
 std::ptrdiff_t Image::findPage(std::uint64_t p) const {
+  p >>= partShift_;
   std::size_t lo = 0, hi = header_.pages;
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
@@ -664,14 +669,17 @@ std::uint32_t Image::sumHolds(std::uint64_t at, std::uint64_t size, std::uint64_
   return in.sum() == sum ? 0 : TMS_DB_DAMAGED;
 }
 
-std::uint32_t Image::page(std::size_t i, PageContents* out) { return decode(i, out, true); }
-std::uint32_t Image::pageShape(std::size_t i, PageContents* out) { return decode(i, out, false); }
+std::uint32_t Image::page(std::size_t i, PageContents* out) { return decode(i, out, true, kWholePart); }
+std::uint32_t Image::page(std::size_t i, std::uint64_t p, PageContents* out) { return decode(i, out, true, p); }
+std::uint32_t Image::pageShape(std::size_t i, std::uint64_t p, PageContents* out) { return decode(i, out, false, p); }
 
 namespace {
 std::uint64_t pagesDecoded = 0;  // for the tests' control
 }  // namespace
 
-std::uint32_t Image::decode(std::size_t i, PageContents* out, bool records) {
+std::uint32_t Image::decode(std::size_t i, PageContents* out, bool records, std::uint64_t only) {
+  // (A part of this version holds one page: only is its page.)
+  if (partShift_ && only != kWholePart) return slice(i, out, records, only);
   ++pagesDecoded;
   out->clear();
   const PageEntry entry = pageEntry(i);
@@ -685,6 +693,9 @@ std::uint32_t Image::decode(std::size_t i, PageContents* out, bool records) {
   // No object takes fewer than 8 + 2 + 8 + 4 bytes.
   if (!r.ok || page != entry.page || n != entry.objects || n == 0 || n > entry.size / 22) return TMS_DB_DAMAGED;
   std::size_t used = 0;  // the records' bytes decoded
+  // The kinds of the part's objects, each once (a part holds a few), kept or not.
+  std::vector<std::uint16_t>& kinds = partKinds_;
+  kinds.clear();
   try {
     out->objects.reserve(n);
     // Room for the records at once (a page's records take several times its
@@ -704,15 +715,16 @@ std::uint32_t Image::decode(std::size_t i, PageContents* out, bool records) {
       o.owner = r.id();
       const std::size_t places = r.countOf(2 + 3 * 8), heads = r.countOf(2 + 2 * 8 + 4), inverses = r.countOf(2 + 8);
       const std::size_t size = r.count();
-      if (!r.ok || o.id == 0 || o.id >> kLazyPageBits != page || (k && o.id <= before) || size > kRecordMax ||
-          size < 2 || o.owner == o.id)
+      if (!r.ok || o.id == 0 || o.id >> (kLazyPageBits + partShift_) != page || (k && o.id <= before) ||
+          size > kRecordMax || size < 2 || o.owner == o.id)
         return out->clear(), TMS_DB_DAMAGED;
       before = o.id;
+      if (std::find(kinds.begin(), kinds.end(), o.kind) == kinds.end()) kinds.push_back(o.kind);
       // The record's first bytes (its kind) whether it is kept or not.
       std::uint8_t lead[2] = {0, 0};
       if (records) {
-        out->records.resize(used + size);  // not zeroed: the runs write every byte
-        o.recordAt = static_cast<std::uint32_t>(used);
+        o.recordAt = static_cast<std::uint32_t>(out->records.size());
+        out->records.resize(out->records.size() + size);  // not zeroed: the runs write every byte
         r.runs(out->records.data() + o.recordAt, size, size);
         std::memcpy(lead, out->records.data() + o.recordAt, sizeof lead);
       } else {
@@ -761,10 +773,46 @@ std::uint32_t Image::decode(std::size_t i, PageContents* out, bool records) {
     return RES_NO_MEMORY;
   }
   if (!r.ok || r.at != r.end || entry.zero != 0 ||
-      (entry.recordBytes != kRecordBytesUnknown && used != entry.recordBytes) ||
-      !kindsFit(page, *out)) {
+      (entry.recordBytes != kRecordBytesUnknown && used != entry.recordBytes) || !kindsFit(page, kinds)) {
     out->clear();
     return TMS_DB_DAMAGED;
+  }
+  return 0;
+}
+
+std::uint32_t Image::slice(std::size_t i, PageContents* out, bool records, std::uint64_t only) {
+  out->clear();
+  // The part decoded whole once for its pages read one after the other (a
+  // walk over every page reads each part's pages in turn).
+  if (wideAt_ != i || (records && !wideRecords_)) {
+    wideAt_ = kNoPart;
+    if (std::uint32_t e = decode(i, &wide_, records, kWholePart)) return e;
+    wideAt_ = i;
+    wideRecords_ = records;
+  }
+  const PageContents& w = wide_;
+  auto o = std::lower_bound(w.objects.begin(), w.objects.end(), only << kLazyPageBits,
+                            [](const PartObject& a, std::uint64_t id) { return a.id < id; });
+  try {
+    for (; o != w.objects.end() && o->id >> kLazyPageBits == only; ++o) {
+      PartObject x = *o;
+      x.childAt = static_cast<std::uint32_t>(out->children.size());
+      x.headAt = static_cast<std::uint32_t>(out->heads.size());
+      x.inverseAt = static_cast<std::uint32_t>(out->inverses.size());
+      out->children.insert(out->children.end(), w.children.begin() + o->childAt, w.children.begin() + o->childAt + o->childCount);
+      out->heads.insert(out->heads.end(), w.heads.begin() + o->headAt, w.heads.begin() + o->headAt + o->headCount);
+      out->inverses.insert(out->inverses.end(), w.inverses.begin() + o->inverseAt,
+                           w.inverses.begin() + o->inverseAt + o->inverseCount);
+      x.recordAt = 0;
+      if (records) {
+        x.recordAt = static_cast<std::uint32_t>(out->records.size());
+        out->records.insert(out->records.end(), w.records.begin() + o->recordAt, w.records.begin() + o->recordAt + o->recordSize);
+      }
+      out->objects.push_back(x);
+    }
+  } catch (const std::bad_alloc&) {
+    out->clear();
+    return RES_NO_MEMORY;
   }
   return 0;
 }
@@ -1011,7 +1059,7 @@ class ImageSource final : public LazySource {
   std::uint32_t derive(bool* fit) {
     *fit = false;
     objects_ = image_->header().objects;
-    pageEnd_ = image_->header().pageEnd;
+    pageEnd_ = image_->pageEnd();
     if (std::uint32_t e = rewritesOfImage()) return e;
     const bool fits = deriveRows();
     if (error_) return error_;
@@ -1050,7 +1098,7 @@ class ImageSource final : public LazySource {
     if (derivedKinds_.count(p)) return derivedPage(p, out);
     const std::ptrdiff_t at = image_->findPage(p);
     if (at < 0) return 0;
-    if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), out)) return e;
+    if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), p, out)) return e;
     if (std::uint32_t e = putStanding(p, out)) return e;
     return putRewrites(p, out);
   }
@@ -1187,7 +1235,7 @@ class ImageSource final : public LazySource {
       PageContents c;
       const std::ptrdiff_t at = image_->findPage(p);
       if (at >= 0) {
-        if (std::uint32_t e = image_->pageShape(static_cast<std::size_t>(at), &base_)) {
+        if (std::uint32_t e = image_->pageShape(static_cast<std::size_t>(at), p, &base_)) {
           if (!error_) error_ = e;
         } else {
           try {
@@ -1299,7 +1347,7 @@ class ImageSource final : public LazySource {
       const std::uint64_t p = it->first >> kLazyPageBits;
       const std::ptrdiff_t at = image_->findPage(p);
       if (at >= 0)
-        if (std::uint32_t e = image_->pageShape(static_cast<std::size_t>(at), &contents)) return e;
+        if (std::uint32_t e = image_->pageShape(static_cast<std::size_t>(at), p, &contents)) return e;
       for (; it != cover_.records.end() && it->first >> kLazyPageBits == p; ++it) {
         if (at < 0) continue;
         auto o = std::lower_bound(contents.objects.begin(), contents.objects.end(), it->first,
@@ -1613,7 +1661,7 @@ class ImageSource final : public LazySource {
   std::uint32_t derivedPage(std::uint64_t p, PageContents* out) {
     const std::ptrdiff_t at = image_->findPage(p);
     if (at >= 0) {
-      if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), out)) return e;
+      if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), p, out)) return e;
       if (std::uint32_t e = putStanding(p, out)) return e;
     }
     std::vector<PartObject>& merged = merged_;

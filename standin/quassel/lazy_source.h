@@ -1,6 +1,6 @@
 // What a store reads its objects and key lists from when it builds them on
 // first use instead of loading everything at once: a source that hands out
-// one page of objects (the ids of one page of the object table) or one key
+// one page of objects (the ids of one page, kLazyPageBits below) or one key
 // list at a time, each checked as it is read, with the log's rows already
 // over it. The source of a project folder is its image (durable.cpp); the
 // store (store.cpp) builds a page or a list from it the first time a read
@@ -22,8 +22,10 @@
 
 namespace talvex::quassel {
 
-// The pages a source is cut into: the object table's (ids >> kLazyPageBits).
-constexpr std::uint64_t kLazyPageBits = 10;
+// The pages a source is cut into (ids >> kLazyPageBits): what a read of
+// one object builds, so a few times the objects a look-up needs, well below
+// the object table's pages.
+constexpr std::uint64_t kLazyPageBits = 6;
 // What LazySource::eachKey answers when the entries it handed are to be
 // dropped and the list read again (no error id has this value).
 constexpr std::uint32_t kLazyReadAgain = 0xFFFFFFFFu;

@@ -102,7 +102,7 @@ void craftImage(const std::string& file, std::string image) {
 class ModelChecksImage : public tvtest::ProjectFilesFixture {
  protected:
   ModelChecksImage() { quassel_ctl_ImageVersionSet(1); }
-  ~ModelChecksImage() override { quassel_ctl_ImageVersionSet(2); }
+  ~ModelChecksImage() override { quassel_ctl_ImageVersionSet(0); }
 };
 
 TEST_F(ModelChecksImage, ACraftedImageWithAWrongKindLinkIsRefused) {

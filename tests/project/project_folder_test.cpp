@@ -1436,7 +1436,7 @@ Layout layoutOf(const std::string& b) {
 class FolderImage : public ProjectFolder {
  protected:
   FolderImage() { quassel_ctl_ImageVersionSet(1); }
-  ~FolderImage() override { quassel_ctl_ImageVersionSet(2); }
+  ~FolderImage() override { quassel_ctl_ImageVersionSet(0); }
   std::string image() const { return folder_ + "/charts.db.image"; }
 
   // The stamp (or the image's checksum) meta holds (empty: none). Read only,

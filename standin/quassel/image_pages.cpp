@@ -426,27 +426,31 @@ std::unique_ptr<Image> Image::open(int fd, const Stamp& stamp, std::uint64_t met
       h.owners > size / sizeof(std::uint64_t) || h.pageEnd > size * 8 || h.kinds > size / kindBytes(h) ||
       h.dirAt < sizeof h || h.dirAt > size || size - h.dirAt != dirBytes(h) + 8)
     return nullptr;
-  std::vector<unsigned char>& dir = image->dir_;
+  // The directories and their checksum read straight into their room (not
+  // zeroed first: the read fills it), the header summed before them.
+  auto& dir = image->dir_;
+  const std::size_t dirs = static_cast<std::size_t>(dirBytes(h));
   try {
-    dir.resize(sizeof h + dirBytes(h) + 8);
+    dir.resize(dirs + 8);
   } catch (const std::bad_alloc&) {
     *refused = RES_NO_MEMORY;
     return nullptr;
   }
-  std::memcpy(dir.data(), &h, sizeof h);
-  if (std::uint32_t e = readAt(fd, dir.data() + sizeof h, dirBytes(h) + 8, h.dirAt)) {
+  if (std::uint32_t e = readAt(fd, dir.data(), dirs + 8, h.dirAt)) {
     if (e != TMS_DB_DAMAGED) *refused = e;
     return nullptr;
   }
   std::uint64_t stored = 0;
-  std::memcpy(&stored, dir.data() + dir.size() - 8, 8);
-  if (stored != sumOf(dir.data(), dir.size() - 8)) return nullptr;
+  std::memcpy(&stored, dir.data() + dirs, 8);
+  Summer summed(sizeof h + dirs);
+  summed.feed(reinterpret_cast<const unsigned char*>(&h), sizeof h);
+  summed.feed(dir.data(), dirs);
+  if (stored != summed.end()) return nullptr;
   if (stored != metaSum) {
     *refused = TMS_DB_DAMAGED;
     return nullptr;
   }
-  dir.erase(dir.begin(), dir.begin() + sizeof h);
-  dir.resize(dir.size() - 8);
+  dir.resize(dirs);
   image->fileBytes_ = size;
   // The directories in their order (what the look-ups' binary searches need):
   // an image that holds them otherwise was not written by us.

@@ -204,7 +204,7 @@ class Image {
   std::size_t wideAt_ = kNoPart;  // its index in the directory (kNoPart: none)
   bool wideRecords_ = false;      // whether its records were kept
   std::size_t fileBytes_ = 0;
-  std::vector<unsigned char> dir_;  // the four directories
+  std::vector<unsigned char, UnsetAllocator<unsigned char>> dir_;  // the four directories
   std::size_t kindsAt_ = 0;         // where the kind directory begins in it
   std::vector<unsigned char> stream_;  // the buffer a key list is read through
   // Whether the part of n bytes at at has the checksum sum (as partHolds).

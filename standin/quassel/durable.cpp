@@ -1504,7 +1504,7 @@ std::uint32_t openEitherImage(int folderFd, const char* name, const Stamp& stamp
       std::memcmp(head, kImageMagic, sizeof kImageMagic) == 0)
     std::memcpy(&version, head + 8, sizeof version);
   std::uint32_t refused = 0;
-  if (version == image_pages::kVersion || version == image_pages::kVersionUnblocked) {
+  if (version == image_pages::kVersion || version == image_pages::kVersionWide) {
     *v2 = image_pages::Image::open(fd, stamp, imageSum, &refused);  // takes the descriptor
     return refused;
   }
@@ -2827,9 +2827,9 @@ void quassel_ctl_FailFileSync(int nth) { talvex::quassel::faults().syncIn = nth 
 std::uint64_t quassel_ctl_FileWrites(void) { return talvex::quassel::faults().writes; }
 void quassel_ctl_ImageVersionSet(int version) {
   namespace ip = talvex::quassel::image_pages;
-  talvex::quassel::writtenImageVersion() = version == 1                        ? talvex::quassel::kImageVersion
-                                           : version == ip::kVersionUnblocked ? ip::kVersionUnblocked
-                                                                              : ip::kVersion;
+  talvex::quassel::writtenImageVersion() = version == 1   ? talvex::quassel::kImageVersion
+                                           : version == 2 ? ip::kVersionWide
+                                                          : ip::kVersion;
 }
 void quassel_ctl_KillAtFileWrite(int nth, int torn) {
   talvex::quassel::faults().killIn = nth > 0 ? nth : 0;

@@ -144,6 +144,6 @@ bool databaseFileName(std::string_view name);
 
 // Test control: the image version compactions write (1: the rows of each
 // table under one checksum, as earlier versions wrote it; 2: pages and key
-// lists without the key lists' blocks; otherwise the current version, the
-// default).
+// lists as written before: parts of 1,024 ids each, key lists without
+// blocks; otherwise the current version, the default).
 extern "C" void quassel_ctl_ImageVersionSet(int version);

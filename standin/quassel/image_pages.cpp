@@ -107,9 +107,9 @@ struct Reader {
     if (n > static_cast<std::size_t>(end - at) / least) ok = false;
     return ok ? n : 0;
   }
-  // The runs of a record into out, whose first keep bytes (of size) are
-  // zero already: only the bytes of the runs that are not zeros are written,
-  // and none past keep (the runs are checked to the end all the same).
+  // The runs of a record into out: its first keep bytes (of size) written,
+  // zeros and other bytes alike, none past keep (the runs are checked to the
+  // end all the same).
   void runs(std::uint8_t* out, std::size_t size, std::size_t keep) {
     for (std::size_t done = 0; ok && done < size;) {
       const std::size_t zeros = count(), other = count();
@@ -117,6 +117,7 @@ struct Reader {
         ok = false;
         return;
       }
+      if (done < keep) std::memset(out + done, 0, std::min(zeros, keep - done));
       done += zeros;
       if (const unsigned char* p = take(other))
         if (done < keep) std::memcpy(out + done, p, std::min(other, keep - done));
@@ -247,13 +248,15 @@ std::uint64_t sumOf(const unsigned char* p, std::size_t n) {
   return sum.end();
 }
 
-std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::uint64_t* sum,
-                                   std::uint32_t version) {
+std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::uint64_t* sum, std::uint32_t version) {
+  // The layout asked: the current one, or the wide one written before (a
+  // part of several pages, key lists without blocks).
+  const bool wide = version == kVersionWide;
+  const std::uint64_t partBits = wide ? kWidePageBits : kLazyPageBits;
   Header h{};
   std::memcpy(h.magic, kMagic, sizeof h.magic);
-  const bool blocked = version != kVersionUnblocked;
-  h.version = blocked ? kVersion : kVersionUnblocked;
-  h.headerBytes = blocked ? sizeof(Header) : kUnblockedHeaderBytes;
+  h.version = wide ? kVersionWide : kVersion;
+  h.headerBytes = wide ? kWideHeaderBytes : sizeof(Header);
   h.stamp = stamp;
   h.nextId = store.nextId();
   std::vector<unsigned char> bytes;
@@ -279,7 +282,7 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::
     e.sum = sumOf(bytes.data() + e.offset, e.size);
   };
   store.forEachObject([&](const Object& o) {
-    const std::uint64_t page = o.id >> kLazyPageBits;
+    const std::uint64_t page = o.id >> partBits;
     if (pages.empty() || pages.back().page != page) {
       endPage();
       pages.push_back({page, bytes.size(), 0, 0, 0, 0, 0});
@@ -390,7 +393,7 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::
     e.size = static_cast<std::uint32_t>(bytes.size() - e.offset);
     e.sum = sumOf(bytes.data() + e.offset, e.size);
     endBlock();
-    if (!blocked || blocks.size() - firstBlock < 2) {
+    if (wide || blocks.size() - firstBlock < 2) {
       blocks.resize(firstBlock);
       blockTexts.resize(textsBefore);
     }
@@ -448,45 +451,49 @@ std::unique_ptr<Image> Image::open(int fd, const Stamp& stamp, std::uint64_t met
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   const auto size = static_cast<std::uint64_t>(st.st_size);
   Header& h = image->header_;
-  if (size < kUnblockedHeaderBytes + 8 ||
-      readAt(fd, reinterpret_cast<unsigned char*>(&h), kUnblockedHeaderBytes, 0) != 0)
+  if (size < kWideHeaderBytes + 8 || readAt(fd, reinterpret_cast<unsigned char*>(&h), kWideHeaderBytes, 0) != 0)
     return nullptr;
-  if (std::memcmp(h.magic, kMagic, sizeof h.magic) != 0 || (h.version != kVersion && h.version != kVersionUnblocked) ||
-      h.headerBytes != (h.version == kVersion ? sizeof(Header) : kUnblockedHeaderBytes) || h.stamp != stamp)
+  if (std::memcmp(h.magic, kMagic, sizeof h.magic) != 0 || (h.version != kVersion && h.version != kVersionWide) ||
+      h.headerBytes != (h.version == kVersion ? sizeof(Header) : kWideHeaderBytes) || h.stamp != stamp)
     return nullptr;
   if (h.version == kVersion &&
       (size < sizeof h + 8 ||
-       readAt(fd, reinterpret_cast<unsigned char*>(&h) + kUnblockedHeaderBytes, sizeof h - kUnblockedHeaderBytes,
-              kUnblockedHeaderBytes) != 0))
+       readAt(fd, reinterpret_cast<unsigned char*>(&h) + kWideHeaderBytes, sizeof h - kWideHeaderBytes,
+              kWideHeaderBytes) != 0))
     return nullptr;
+  image->partShift_ = h.version == kVersionWide ? kWidePageBits - kLazyPageBits : 0;
   // The directories' size from the counts, none of them past the file.
   if (h.pages > size / sizeof(PageEntry) || h.lists > size / sizeof(ListEntry) ||
       h.owners > size / sizeof(std::uint64_t) || h.pageEnd > size * 8 || h.kinds > size / kindBytes(h) ||
       h.blocks > size / sizeof(BlockEntry) || h.blockTexts > size || h.dirAt < h.headerBytes || h.dirAt > size ||
       size - h.dirAt != dirBytes(h) + 8)
     return nullptr;
-  std::vector<unsigned char>& dir = image->dir_;
+  // The directories and their checksum read straight into their room (not
+  // zeroed first: the read fills it), the header summed before them.
+  auto& dir = image->dir_;
   const std::size_t headerBytes = h.headerBytes;
+  const std::size_t dirs = static_cast<std::size_t>(dirBytes(h));
   try {
-    dir.resize(headerBytes + dirBytes(h) + 8);
+    dir.resize(dirs + 8);
   } catch (const std::bad_alloc&) {
     *refused = RES_NO_MEMORY;
     return nullptr;
   }
-  std::memcpy(dir.data(), &h, headerBytes);
-  if (std::uint32_t e = readAt(fd, dir.data() + headerBytes, dirBytes(h) + 8, h.dirAt)) {
+  if (std::uint32_t e = readAt(fd, dir.data(), dirs + 8, h.dirAt)) {
     if (e != TMS_DB_DAMAGED) *refused = e;
     return nullptr;
   }
   std::uint64_t stored = 0;
-  std::memcpy(&stored, dir.data() + dir.size() - 8, 8);
-  if (stored != sumOf(dir.data(), dir.size() - 8)) return nullptr;
+  std::memcpy(&stored, dir.data() + dirs, 8);
+  Summer summed(headerBytes + dirs);
+  summed.feed(reinterpret_cast<const unsigned char*>(&h), headerBytes);
+  summed.feed(dir.data(), dirs);
+  if (stored != summed.end()) return nullptr;
   if (stored != metaSum) {
     *refused = TMS_DB_DAMAGED;
     return nullptr;
   }
-  dir.erase(dir.begin(), dir.begin() + static_cast<std::ptrdiff_t>(headerBytes));
-  dir.resize(dir.size() - 8);
+  dir.resize(dirs);
   image->fileBytes_ = size;
   // The directories in their order (what the look-ups' binary searches need):
   // an image that holds them otherwise was not written by us.
@@ -628,19 +635,20 @@ void Image::pagesOfKind(std::uint16_t kind, std::vector<std::uint64_t>* out) con
   for (std::uint64_t w = 0; w < kindWords(header_.pageEnd); ++w) {
     std::uint64_t bits;
     std::memcpy(&bits, dir_.data() + at + sizeof(KindEntry) + 8 * w, 8);
-    for (; bits; bits &= bits - 1) out->push_back(w * 64 + static_cast<std::uint64_t>(__builtin_ctzll(bits)));
+    for (; bits; bits &= bits - 1) {
+      // Each page of a part's ids (a part of the wide version holds several).
+      const std::uint64_t part = w * 64 + static_cast<std::uint64_t>(__builtin_ctzll(bits));
+      for (std::uint64_t q = 0; q < (std::uint64_t{1} << partShift_); ++q) out->push_back((part << partShift_) | q);
+    }
   }
 }
 
-bool Image::kindsFit(std::uint64_t p, const PageContents& c) const {
-  // The kinds of the page, each once (a page holds a few), each with the page's bit.
-  std::vector<std::uint16_t> kinds;
-  for (const PartObject& o : c.objects)
-    if (std::find(kinds.begin(), kinds.end(), o.kind) == kinds.end()) {
-      const std::size_t at = kindAt(o.kind);
-      if (at == std::string_view::npos || !kindOnPage(at, p)) return false;
-      kinds.push_back(o.kind);
-    }
+bool Image::kindsFit(std::uint64_t p, const std::vector<std::uint16_t>& kinds) const {
+  // Each kind of the part's objects (each once) with the part's bit.
+  for (std::uint16_t kind : kinds) {
+    const std::size_t at = kindAt(kind);
+    if (at == std::string_view::npos || !kindOnPage(at, p)) return false;
+  }
   std::size_t withBit = 0;
   for (std::size_t i = 0; i < header_.kinds; ++i) withBit += kindOnPage(kindsAt_ + i * kindBytes(header_), p);
   return withBit == kinds.size();
@@ -658,6 +666,7 @@ ListEntry Image::listEntry(std::size_t i) const {
 }
 
 std::ptrdiff_t Image::findPage(std::uint64_t p) const {
+  p >>= partShift_;
   std::size_t lo = 0, hi = header_.pages;
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
@@ -755,15 +764,18 @@ std::uint32_t Image::sumHolds(std::uint64_t at, std::uint64_t size, std::uint64_
   return in.sum() == sum ? 0 : TMS_DB_DAMAGED;
 }
 
-std::uint32_t Image::page(std::size_t i, PageContents* out) { return decode(i, out, true); }
-std::uint32_t Image::pageShape(std::size_t i, PageContents* out) { return decode(i, out, false); }
+std::uint32_t Image::page(std::size_t i, PageContents* out) { return decode(i, out, true, kWholePart); }
+std::uint32_t Image::page(std::size_t i, std::uint64_t p, PageContents* out) { return decode(i, out, true, p); }
+std::uint32_t Image::pageShape(std::size_t i, std::uint64_t p, PageContents* out) { return decode(i, out, false, p); }
 
 namespace {
 std::uint64_t pagesDecoded = 0;  // for the tests' control
 std::uint64_t keyBytesRead = 0;  // the same: bytes of key list parts read
 }  // namespace
 
-std::uint32_t Image::decode(std::size_t i, PageContents* out, bool records) {
+std::uint32_t Image::decode(std::size_t i, PageContents* out, bool records, std::uint64_t only) {
+  // (A part of this version holds one page: only is its page.)
+  if (partShift_ && only != kWholePart) return slice(i, out, records, only);
   ++pagesDecoded;
   out->clear();
   const PageEntry entry = pageEntry(i);
@@ -777,11 +789,20 @@ std::uint32_t Image::decode(std::size_t i, PageContents* out, bool records) {
   // No object takes fewer than 8 + 2 + 8 + 4 bytes.
   if (!r.ok || page != entry.page || n != entry.objects || n == 0 || n > entry.size / 22) return TMS_DB_DAMAGED;
   std::size_t used = 0;  // the records' bytes decoded
+  // The kinds of the part's objects, each once (a part holds a few), kept or not.
+  std::vector<std::uint16_t>& kinds = partKinds_;
+  kinds.clear();
   try {
     out->objects.reserve(n);
     // Room for the records at once (a page's records take several times its
     // part's bytes); the sizes decoded must come to what the entry says.
-    if (records) out->records.reserve(std::min<std::size_t>(entry.recordBytes, std::size_t{n} * 64 * 1024));
+    // The room grows by half again past what is asked, so that pages read
+    // one after the other into the same contents seldom move it to memory
+    // not used before (whose pages the kernel must first zero).
+    if (records) {
+      const std::size_t want = std::min<std::size_t>(entry.recordBytes, std::size_t{n} * 64 * 1024);
+      if (want > out->records.capacity()) out->records.reserve(want + want / 2);
+    }
     std::uint64_t before = 0;
     for (std::uint32_t k = 0; k < n && r.ok; ++k) {
       PartObject o;
@@ -790,15 +811,16 @@ std::uint32_t Image::decode(std::size_t i, PageContents* out, bool records) {
       o.owner = r.id();
       const std::size_t places = r.countOf(2 + 3 * 8), heads = r.countOf(2 + 2 * 8 + 4), inverses = r.countOf(2 + 8);
       const std::size_t size = r.count();
-      if (!r.ok || o.id == 0 || o.id >> kLazyPageBits != page || (k && o.id <= before) || size > kRecordMax ||
-          size < 2 || o.owner == o.id)
+      if (!r.ok || o.id == 0 || o.id >> (kLazyPageBits + partShift_) != page || (k && o.id <= before) ||
+          size > kRecordMax || size < 2 || o.owner == o.id)
         return out->clear(), TMS_DB_DAMAGED;
       before = o.id;
+      if (std::find(kinds.begin(), kinds.end(), o.kind) == kinds.end()) kinds.push_back(o.kind);
       // The record's first bytes (its kind) whether it is kept or not.
       std::uint8_t lead[2] = {0, 0};
       if (records) {
-        out->records.resize(used + size);  // zero: the runs write the bytes that are not
-        o.recordAt = static_cast<std::uint32_t>(used);
+        o.recordAt = static_cast<std::uint32_t>(out->records.size());
+        out->records.resize(out->records.size() + size);  // not zeroed: the runs write every byte
         r.runs(out->records.data() + o.recordAt, size, size);
         std::memcpy(lead, out->records.data() + o.recordAt, sizeof lead);
       } else {
@@ -847,10 +869,46 @@ std::uint32_t Image::decode(std::size_t i, PageContents* out, bool records) {
     return RES_NO_MEMORY;
   }
   if (!r.ok || r.at != r.end || entry.zero != 0 ||
-      (entry.recordBytes != kRecordBytesUnknown && used != entry.recordBytes) ||
-      !kindsFit(page, *out)) {
+      (entry.recordBytes != kRecordBytesUnknown && used != entry.recordBytes) || !kindsFit(page, kinds)) {
     out->clear();
     return TMS_DB_DAMAGED;
+  }
+  return 0;
+}
+
+std::uint32_t Image::slice(std::size_t i, PageContents* out, bool records, std::uint64_t only) {
+  out->clear();
+  // The part decoded whole once for its pages read one after the other (a
+  // walk over every page reads each part's pages in turn).
+  if (wideAt_ != i || (records && !wideRecords_)) {
+    wideAt_ = kNoPart;
+    if (std::uint32_t e = decode(i, &wide_, records, kWholePart)) return e;
+    wideAt_ = i;
+    wideRecords_ = records;
+  }
+  const PageContents& w = wide_;
+  auto o = std::lower_bound(w.objects.begin(), w.objects.end(), only << kLazyPageBits,
+                            [](const PartObject& a, std::uint64_t id) { return a.id < id; });
+  try {
+    for (; o != w.objects.end() && o->id >> kLazyPageBits == only; ++o) {
+      PartObject x = *o;
+      x.childAt = static_cast<std::uint32_t>(out->children.size());
+      x.headAt = static_cast<std::uint32_t>(out->heads.size());
+      x.inverseAt = static_cast<std::uint32_t>(out->inverses.size());
+      out->children.insert(out->children.end(), w.children.begin() + o->childAt, w.children.begin() + o->childAt + o->childCount);
+      out->heads.insert(out->heads.end(), w.heads.begin() + o->headAt, w.heads.begin() + o->headAt + o->headCount);
+      out->inverses.insert(out->inverses.end(), w.inverses.begin() + o->inverseAt,
+                           w.inverses.begin() + o->inverseAt + o->inverseCount);
+      x.recordAt = 0;
+      if (records) {
+        x.recordAt = static_cast<std::uint32_t>(out->records.size());
+        out->records.insert(out->records.end(), w.records.begin() + o->recordAt, w.records.begin() + o->recordAt + o->recordSize);
+      }
+      out->objects.push_back(x);
+    }
+  } catch (const std::bad_alloc&) {
+    out->clear();
+    return RES_NO_MEMORY;
   }
   return 0;
 }
@@ -1210,7 +1268,7 @@ class ImageSource final : public LazySource {
   std::uint32_t derive(bool* fit) {
     *fit = false;
     objects_ = image_->header().objects;
-    pageEnd_ = image_->header().pageEnd;
+    pageEnd_ = image_->pageEnd();
     if (std::uint32_t e = rewritesOfImage()) return e;
     const bool fits = deriveRows();
     if (error_) return error_;
@@ -1249,7 +1307,7 @@ class ImageSource final : public LazySource {
     if (derivedKinds_.count(p)) return derivedPage(p, out);
     const std::ptrdiff_t at = image_->findPage(p);
     if (at < 0) return 0;
-    if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), out)) return e;
+    if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), p, out)) return e;
     if (std::uint32_t e = putStanding(p, out)) return e;
     return putRewrites(p, out);
   }
@@ -1386,7 +1444,7 @@ class ImageSource final : public LazySource {
       PageContents c;
       const std::ptrdiff_t at = image_->findPage(p);
       if (at >= 0) {
-        if (std::uint32_t e = image_->pageShape(static_cast<std::size_t>(at), &base_)) {
+        if (std::uint32_t e = image_->pageShape(static_cast<std::size_t>(at), p, &base_)) {
           if (!error_) error_ = e;
         } else {
           try {
@@ -1498,7 +1556,7 @@ class ImageSource final : public LazySource {
       const std::uint64_t p = it->first >> kLazyPageBits;
       const std::ptrdiff_t at = image_->findPage(p);
       if (at >= 0)
-        if (std::uint32_t e = image_->pageShape(static_cast<std::size_t>(at), &contents)) return e;
+        if (std::uint32_t e = image_->pageShape(static_cast<std::size_t>(at), p, &contents)) return e;
       for (; it != cover_.records.end() && it->first >> kLazyPageBits == p; ++it) {
         if (at < 0) continue;
         auto o = std::lower_bound(contents.objects.begin(), contents.objects.end(), it->first,
@@ -1812,7 +1870,7 @@ class ImageSource final : public LazySource {
   std::uint32_t derivedPage(std::uint64_t p, PageContents* out) {
     const std::ptrdiff_t at = image_->findPage(p);
     if (at >= 0) {
-      if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), out)) return e;
+      if (std::uint32_t e = image_->page(static_cast<std::size_t>(at), p, out)) return e;
       if (std::uint32_t e = putStanding(p, out)) return e;
     }
     std::vector<PartObject>& merged = merged_;

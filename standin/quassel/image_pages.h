@@ -1,5 +1,5 @@
 // The image of a project folder's store cut into parts that are read one at
-// a time: one part per page of the object table (every live object's whole
+// a time: one part per page of ids (ids >> kLazyPageBits: every live object's whole
 // slot state: kind, owner, record, its places in lists with their prev and
 // next, the heads of its own lists, its inverse link directions) and one part
 // per key list (its entries in list order). A header and a directory of the
@@ -56,14 +56,22 @@ class Store;
 
 namespace talvex::quassel::image_pages {
 
+// The version written: a page part holds the objects of one page of the
+// source (ids >> kLazyPageBits), and a key list of more than kBlockBytes is
+// cut into blocks, each checked on its own. The wide version before it
+// (kVersionWide) holds those of 1 << kWidePageBits ids in each part (several
+// pages) and no blocks: it is read too, each page decoded out of its part,
+// each key list read whole.
 constexpr std::uint32_t kVersion = 3;
-constexpr std::uint32_t kVersionUnblocked = 2;  // the layout before key list blocks: still read
-constexpr std::size_t kBlockBytes = 4096;        // a key list block's bytes, about
+constexpr std::uint32_t kVersionWide = 2;
+constexpr std::uint64_t kWidePageBits = 10;
+static_assert(kWidePageBits >= kLazyPageBits, "a part of the wide version holds whole pages");
+constexpr std::size_t kBlockBytes = 4096;  // a key list block's bytes, about
 using Stamp = std::array<unsigned char, 16>;
 
 struct Header {
   char magic[8];
-  std::uint32_t version;      // kVersion
+  std::uint32_t version;      // kVersion (kVersionWide: read too)
   std::uint32_t headerBytes;  // sizeof(Header)
   Stamp stamp;                // the stamp meta holds while the tables hold these rows
   std::uint64_t objects;      // live objects
@@ -78,7 +86,7 @@ struct Header {
   std::uint64_t blockTexts;  // the bytes of the first keys' texts after them
 };
 static_assert(sizeof(Header) == 120, "the header has no padding");
-constexpr std::uint32_t kUnblockedHeaderBytes = 104;  // a header of version 2
+constexpr std::uint32_t kWideHeaderBytes = 104;  // a header of version 2
 
 struct PageEntry {
   std::uint64_t page, offset;
@@ -121,9 +129,8 @@ constexpr std::uint64_t kindWords(std::uint64_t pageEnd) { return (pageEnd + 63)
 std::uint64_t sumOf(const unsigned char* p, std::size_t n);
 
 // The image of the store's live objects and key lists under stamp; its
-// header's checksum (what meta names) in *sum.
-// Of version kVersionUnblocked when asked (images of the older layout for
-// the tests that open them).
+// header's checksum (what meta names) in *sum. Of version kVersion, or
+// kVersionWide when asked (for the tests of folders written before).
 std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::uint64_t* sum,
                                    std::uint32_t version = kVersion);
 
@@ -143,12 +150,16 @@ class Image {
   Image& operator=(const Image&) = delete;
 
   const Header& header() const { return header_; }
+  // One past the last page (of the source, ids >> kLazyPageBits) whose part
+  // holds an object; the page field of the header and the directories is
+  // that of a part (pages of 1 << kWidePageBits ids in the wide version).
+  std::uint64_t pageEnd() const { return header_.pageEnd << partShift_; }
   std::size_t fileBytes() const { return fileBytes_; }
   std::size_t pageCount() const { return header_.pages; }
   std::size_t listCount() const { return header_.lists; }
   PageEntry pageEntry(std::size_t i) const;
   ListEntry listEntry(std::size_t i) const;
-  // The index of page p / of list (kind, owner) in its directory; -1: none.
+  // The index of the part that holds page p / of list (kind, owner) in its directory; -1: none.
   std::ptrdiff_t findPage(std::uint64_t p) const;
   std::ptrdiff_t findList(std::uint16_t kind, std::uint64_t owner) const;
   bool ownsLists(std::uint64_t owner) const;
@@ -156,13 +167,17 @@ class Image {
   void pagesOfKind(std::uint16_t kind, std::vector<std::uint64_t>* out) const;
 
   // Reads and decodes part i of its directory, checked: 0, TMS_DB_DAMAGED,
-  // or the error id of a failed read; out empty after a failure.
+  // or the error id of a failed read; out empty after a failure. With p,
+  // the objects of page p alone (the part i that findPage(p) names, read
+  // and checked whole).
   std::uint32_t page(std::size_t i, PageContents* out);
-  // The same part read and checked as page() does, its objects with their
-  // places, heads and inverse directions handed out but not their records
-  // (out->records empty, each object's recordAt 0): for a reader that needs
-  // only the shape of a page, without the memory its records take.
-  std::uint32_t pageShape(std::size_t i, PageContents* out);
+  std::uint32_t page(std::size_t i, std::uint64_t p, PageContents* out);
+  // The same part read and checked as page() does, the objects of page p
+  // with their places, heads and inverse directions handed out but not
+  // their records (out->records empty, each object's recordAt 0): for a
+  // reader that needs only the shape of a page, without the memory its
+  // records take.
+  std::uint32_t pageShape(std::size_t i, std::uint64_t p, PageContents* out);
   std::uint32_t keyList(std::size_t i, KeyListContents* out);
   // The entry (text, id) of list i: *found, its data in *data. A list cut
   // into blocks has the one block that would hold it read and checked (its
@@ -195,8 +210,14 @@ class Image {
 
  private:
   Image() = default;
-  // page() and pageShape(): records, whether the records are kept.
-  std::uint32_t decode(std::size_t i, PageContents* out, bool records);
+  // page() and pageShape(): records, whether the records are kept; only,
+  // the page whose objects are handed out (kWholePart: every one of the part).
+  static constexpr std::uint64_t kWholePart = ~std::uint64_t{0};
+  std::uint32_t decode(std::size_t i, PageContents* out, bool records, std::uint64_t only);
+  // decode() of one page of a part of the wide version: the part decoded
+  // whole into wide_ (kept for its next page asked), that page's objects
+  // copied out of it.
+  std::uint32_t slice(std::size_t i, PageContents* out, bool records, std::uint64_t only);
   // The bytes of a part (n of them at offset at): null when it lies outside
   // the parts (*e TMS_DB_DAMAGED) or its read failed (*e the error id).
   const unsigned char* part(std::uint64_t at, std::uint64_t n, std::uint32_t* e);
@@ -204,14 +225,21 @@ class Image {
   // whether its bit of page p is set.
   std::size_t kindAt(std::uint16_t kind) const;
   bool kindOnPage(std::size_t at, std::uint64_t p) const;
-  // Whether a page's objects are those its bits in the kind directory say:
-  // each object's kind has the page's bit, and each kind with it has an object there.
-  bool kindsFit(std::uint64_t p, const PageContents& c) const;
+  // Whether the kinds of a part's objects (each once) are those its bits in
+  // the kind directory say: each has the part's bit, and each kind with it
+  // has an object there.
+  bool kindsFit(std::uint64_t p, const std::vector<std::uint16_t>& kinds) const;
 
   int fd_ = -1;
   Header header_{};
+  std::uint64_t partShift_ = 0;  // a part holds the pages of its page field << partShift_, and the next ones
+  std::vector<std::uint16_t> partKinds_;  // decode's room for the kinds of a part
+  static constexpr std::size_t kNoPart = ~std::size_t{0};
+  PageContents wide_;             // the part of the wide version decoded last, whole
+  std::size_t wideAt_ = kNoPart;  // its index in the directory (kNoPart: none)
+  bool wideRecords_ = false;      // whether its records were kept
   std::size_t fileBytes_ = 0;
-  std::vector<unsigned char> dir_;  // the four directories
+  std::vector<unsigned char, UnsetAllocator<unsigned char>> dir_;  // the four directories
   std::size_t kindsAt_ = 0;         // where the kind directory begins in it
   std::size_t blocksAt_ = 0;        // where the block directory begins in it
   BlockEntry blockEntry(std::size_t i) const;

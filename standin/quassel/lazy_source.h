@@ -1,6 +1,6 @@
 // What a store reads its objects and key lists from when it builds them on
 // first use instead of loading everything at once: a source that hands out
-// one page of objects (the ids of one page of the object table) or one key
+// one page of objects (the ids of one page, kLazyPageBits below) or one key
 // list at a time, each checked as it is read, with the log's rows already
 // over it. The source of a project folder is its image (durable.cpp); the
 // store (store.cpp) builds a page or a list from it the first time a read
@@ -10,7 +10,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <talvex/results.h>
@@ -19,8 +22,10 @@
 
 namespace talvex::quassel {
 
-// The pages a source is cut into: the object table's (ids >> kLazyPageBits).
-constexpr std::uint64_t kLazyPageBits = 10;
+// The pages a source is cut into (ids >> kLazyPageBits): what a read of
+// one object builds, so a few times the objects a look-up needs, well below
+// the object table's pages.
+constexpr std::uint64_t kLazyPageBits = 6;
 // What LazySource::eachKey answers when the entries it handed are to be
 // dropped and the list read again (no error id has this value).
 constexpr std::uint32_t kLazyReadAgain = 0xFFFFFFFFu;
@@ -53,13 +58,38 @@ struct PartObject {
   std::uint32_t headAt = 0, headCount = 0;     // in PageContents::heads
   std::uint32_t inverseAt = 0, inverseCount = 0;  // in PageContents::inverses
 };
-// The live objects of one page, by id.
+// An allocator whose resize leaves new bytes as they are, not zeroed: for
+// a buffer whose every byte the writer sets itself (a page's records, which
+// the decoder writes whole), so that growing it costs no pass over it.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using PageRecords = std::vector<std::uint8_t, UnsetAllocator<std::uint8_t>>;
+
+// The live objects of one page, by id. Its records' room is kept between
+// pages (clear() keeps it): a reader that builds page after page into the
+// same contents writes into memory it has used before.
 struct PageContents {
   std::vector<PartObject> objects;
   std::vector<PartChild> children;
   std::vector<PartHead> heads;
   std::vector<PartInverse> inverses;
-  std::vector<std::uint8_t> records;
+  PageRecords records;
   void clear() {
     objects.clear();
     children.clear();

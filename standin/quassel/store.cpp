@@ -31,7 +31,7 @@ namespace {
 
 constexpr std::uint8_t kUnbuilt = 0, kBuilt = 1, kFailed = 2;
 constexpr std::uint64_t kSlots = std::uint64_t{1} << kLazyPageBits;
-static_assert(kLazyPageBits == ObjectTable::kPageBits, "a page of the source is a page of the object table");
+static_assert(kLazyPageBits <= ObjectTable::kPageBits, "a page of the source lies in one page of the object table");
 
 }  // namespace
 

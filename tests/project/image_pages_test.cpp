@@ -35,6 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace q = talvex::quassel;
+constexpr std::uint64_t kPageIds = std::uint64_t{1} << q::kLazyPageBits;  // the ids of one page
 using tvproject::commitItem;
 using tvproject::items;
 using tvproject::kItemKind;
@@ -209,7 +210,8 @@ Parsed parse(const std::string& b) {
   std::memcpy(&p.header, b.data(), sizeof p.header);
   const std::size_t dirBytes = p.header.pages * sizeof(q::image_pages::PageEntry) +
                                p.header.lists * sizeof(q::image_pages::ListEntry);
-  if (p.header.version != q::image_pages::kVersion || p.header.dirAt > b.size() || dirBytes > b.size() - p.header.dirAt) return p;
+  if ((p.header.version != q::image_pages::kVersion && p.header.version != q::image_pages::kVersionWide) ||
+      p.header.dirAt > b.size() || dirBytes > b.size() - p.header.dirAt) return p;
   p.pages.resize(p.header.pages);
   p.lists.resize(p.header.lists);
   std::memcpy(p.pages.data(), b.data() + p.header.dirAt, p.pages.size() * sizeof(q::image_pages::PageEntry));
@@ -236,7 +238,7 @@ std::string resealed(std::string b) {
 
 class ImagePages : public tvtest::ProjectFilesFixture {
  protected:
-  ~ImagePages() override { quassel_ctl_ImageVersionSet(0); }  // a test may ask for the first version
+  ~ImagePages() override { quassel_ctl_ImageVersionSet(0); }  // a test may ask for an earlier version
   std::string image() const { return file_ + ".image"; }
   void open() { ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u); }
   void close() { ASSERT_EQ(id(gl_TaskDisconnect()), 0u); }
@@ -374,47 +376,59 @@ class ImagePages : public tvtest::ProjectFilesFixture {
 // A compaction writes the image as pages and key lists; the source over it
 // hands out every object and key list exactly as the store held them before
 // the close (places with prev, heads, inverse directions, in each object's
-// order), and the eager open of the same image gives the same store.
+// order), and the eager open of the same image gives the same store. The
+// same for an image of the wide version (several pages to a part), as
+// folders written before hold it: each page is decoded out of its part.
 TEST_F(ImagePages, TheSourceHandsOutEveryObjectAndKeyListAsTheStoreHeldThem) {
-  open();
-  ASSERT_NO_FATAL_FAILURE(build());
-  const Snapshot before = snapshotOf(*q::currentStore);
-  const std::string dump = quassel_ctl_Dump();
-  close();
+  namespace ip = q::image_pages;
+  for (const std::uint32_t version : {ip::kVersion, ip::kVersionWide}) {
+    SCOPED_TRACE(version);
+    restore({});
+    quassel_ctl_ImageVersionSet(static_cast<int>(version));
+    open();
+    ASSERT_NO_FATAL_FAILURE(build());
+    const Snapshot before = snapshotOf(*q::currentStore);
+    const std::string dump = quassel_ctl_Dump();
+    close();
+    quassel_ctl_ImageVersionSet(0);
 
-  const std::string img = bytesOf(image());
-  const Parsed p = parse(img);
-  ASSERT_EQ(p.header.version, q::image_pages::kVersion);
-  EXPECT_GE(p.header.pageEnd, 3u) << "objects on several pages";
-  EXPECT_EQ(p.header.objects, before.objects.size());
-  bool inverse = false, data = false, moreThanOnePlace = false;
-  for (const auto& [oid, line] : before.objects) {
-    inverse = inverse || line.find(" i") != std::string::npos;
-    moreThanOnePlace = moreThanOnePlace || std::count(line.begin(), line.end(), 'c') > 1;
+    const std::string img = bytesOf(image());
+    const Parsed p = parse(img);
+    ASSERT_EQ(p.header.version, version);
+    EXPECT_GE(p.header.pageEnd, 3u) << "objects on several parts";
+    EXPECT_EQ(p.header.objects, before.objects.size());
+    bool inverse = false, data = false, moreThanOnePlace = false;
+    for (const auto& [oid, line] : before.objects) {
+      inverse = inverse || line.find(" i") != std::string::npos;
+      moreThanOnePlace = moreThanOnePlace || std::count(line.begin(), line.end(), 'c') > 1;
+    }
+    for (const auto& [list, line] : before.lists)
+      data = data || line.find_first_not_of("0 ", line.rfind('/') + 1) != std::string::npos;
+    EXPECT_TRUE(inverse && data) << "the plant has inverse links and key data";
+    bool longList = false;
+    for (const auto& l : p.lists) longList = longList || (l.kind == kLongKind && l.size > 100 * 1024);
+    EXPECT_TRUE(longList) << "a key list read in several turns";
+
+    const auto kept = files();
+    ASSERT_EQ(openLazily(), 0u);
+    ASSERT_NE(source_, nullptr);
+    EXPECT_EQ(store_->objectCount(), 0u) << "nothing loaded";
+    const std::uint64_t partBits = version == ip::kVersionWide ? ip::kWidePageBits : q::kLazyPageBits;
+    EXPECT_EQ(source_->pageEnd(), p.header.pageEnd << (partBits - q::kLazyPageBits)) << "pages of the source";
+    expectSame(snapshotOf(*source_), before);
+    EXPECT_FALSE(source_->hasKeyList(counter_, kKeyKind + 7));
+    EXPECT_FALSE(source_->ownsKeyLists(kItems * 100));
+    q::PageContents page;
+    EXPECT_EQ(source_->page(source_->pageEnd() + 5, &page), 0u);
+    EXPECT_TRUE(page.objects.empty()) << "a page past the end holds nothing";
+    dropSource();
+    EXPECT_EQ(files(), kept) << "reading the source writes nothing";
+
+    open();
+    EXPECT_EQ(quassel_ctl_Dump(), dump);
+    EXPECT_EQ(items(counter_).size(), kItems);
+    close();
   }
-  for (const auto& [list, line] : before.lists)
-    data = data || line.find_first_not_of("0 ", line.rfind('/') + 1) != std::string::npos;
-  EXPECT_TRUE(inverse && data) << "the plant has inverse links and key data";
-  bool longList = false;
-  for (const auto& l : p.lists) longList = longList || (l.kind == kLongKind && l.size > 100 * 1024);
-  EXPECT_TRUE(longList) << "a key list read in several turns";
-
-  const auto kept = files();
-  ASSERT_EQ(openLazily(), 0u);
-  ASSERT_NE(source_, nullptr);
-  EXPECT_EQ(store_->objectCount(), 0u) << "nothing loaded";
-  expectSame(snapshotOf(*source_), before);
-  EXPECT_FALSE(source_->hasKeyList(counter_, kKeyKind + 7));
-  EXPECT_FALSE(source_->ownsKeyLists(kItems * 100));
-  q::PageContents page;
-  EXPECT_EQ(source_->page(p.header.pageEnd + 5, &page), 0u);
-  EXPECT_TRUE(page.objects.empty()) << "a page past the end holds nothing";
-  dropSource();
-  EXPECT_EQ(files(), kept) << "reading the source writes nothing";
-
-  open();
-  EXPECT_EQ(quassel_ctl_Dump(), dump);
-  EXPECT_EQ(items(counter_).size(), kItems);
 }
 
 // The log's rows go over the parts as they are read: record rewrites and key
@@ -680,7 +694,7 @@ TEST_F(ImagePages, APartThatChecksButDoesNotDecodeIsDamage) {
   const auto base = files();
   const std::string good = base.at(".image");
   const Parsed p = parse(good);
-  const std::size_t page = itemsPage(p, counter_);  // items only, ids from page << 10 up
+  const std::size_t page = itemsPage(p, counter_);  // items only, ids from its first up
   ASSERT_LT(page + 1, p.pages.size());
   const auto& pe = p.pages[page];
   std::size_t li = 0;
@@ -716,8 +730,8 @@ TEST_F(ImagePages, APartThatChecksButDoesNotDecodeIsDamage) {
   const std::uint64_t low = std::uint64_t{pe.page} << q::kLazyPageBits;
   const std::uint32_t mostRecordBytes = pe.objects * 64 * 1024;  // the room made at once, at most
   const Case cases[] = {
-      {"ids not ascending", [&](std::string& b) { put64(b, pe.offset + 12, low + 1023); }, true},
-      {"an id of the next page", [&](std::string& b) { put64(b, pe.offset + 12, low + 1024); }, true},
+      {"ids not ascending", [&](std::string& b) { put64(b, pe.offset + 12, low + kPageIds - 1); }, true},
+      {"an id of the next page", [&](std::string& b) { put64(b, pe.offset + 12, low + kPageIds); }, true},
       {"more objects counted than the part holds",
        [&](std::string& b) {
          put32(b, pe.offset + 8, get32(b, pe.offset + 8) + 1);
@@ -981,7 +995,7 @@ TEST_F(ImagePages, APageTheLogChangesIsCheckedWhenReadAndHandedOutAlikeEachTime)
   restore(base);
   const std::string good = base.at(".image");
   const Parsed p = parse(good);
-  const std::size_t page = itemsPage(p, counter_);  // items only, ids from page << 10 up
+  const std::size_t page = itemsPage(p, counter_);  // items only, ids from its first up
   ASSERT_LT(page + 1, p.pages.size());
   const auto& pe = p.pages[page];
   const std::uint64_t low = std::uint64_t{pe.page} << q::kLazyPageBits;
@@ -1021,7 +1035,7 @@ TEST_F(ImagePages, APageTheLogChangesIsCheckedWhenReadAndHandedOutAlikeEachTime)
     bool damage = true;
   };
   const Edit edits[] = {
-      {"ids not ascending", [&](std::string& b) { put64(b, pe.offset + 12, low + 1023); }},
+      {"ids not ascending", [&](std::string& b) { put64(b, pe.offset + 12, low + kPageIds - 1); }},
       {"more objects counted than the part holds",
        [&](std::string& b) {
          put32(b, pe.offset + 8, get32(b, pe.offset + 8) + 1);

@@ -302,9 +302,10 @@ TEST_F(LazyOpen, AChartByItsPathBuildsAFewPartsAndEveryAnswerIsTheEagerOnes) {
 }
 
 // The project found by its name builds no more than the pages that hold a
-// project (the plant's first page, which the open built), then its chart
-// found by its path a few more; the answers are those of the store the
-// folder was written from, and the store stays lazy.
+// project (the plant's first page, which the open built), the chart asked
+// for its database its own page, then the chart found by its path a few
+// more; the answers are those of the store the folder was written from, and
+// the store stays lazy.
 TEST_F(LazyOpen, TheProjectByItsNameAndThenAChartBuildOnlyThePagesTheyRead) {
   ASSERT_NO_FATAL_FAILURE(buildAndClose());
   const Parsed p = parse(bytesOf(image()));
@@ -323,11 +324,12 @@ TEST_F(LazyOpen, TheProjectByItsNameAndThenAChartBuildOnlyThePagesTheyRead) {
   EXPECT_EQ(id(tms_DatabaseIdGet(sub_, &database)), 0u);
   EXPECT_EQ(database, 1u);
   EXPECT_NE(quassel_ctl_Lazy(), 0) << "no look-up by kind built every part";
-  EXPECT_LE(quassel_ctl_LazyPagesBuilt(), std::max<std::uint64_t>(atOpen, 1));
+  const std::uint64_t ownPage = (sub_ >> q::kLazyPageBits) != (project_ >> q::kLazyPageBits);
+  EXPECT_LE(quassel_ctl_LazyPagesBuilt(), std::max<std::uint64_t>(atOpen, 1) + ownPage);
   std::uint64_t chart = 0;
   EXPECT_EQ(chartAt(subPath_, &chart), 0u);
   EXPECT_EQ(chart, sub_);
-  EXPECT_LE(quassel_ctl_LazyPagesBuilt(), 2u) << "of " << p.pages.size();
+  EXPECT_LE(quassel_ctl_LazyPagesBuilt(), 2u + ownPage) << "of " << p.pages.size();
   EXPECT_NE(quassel_ctl_Lazy(), 0);
   EXPECT_EQ(answers(), answers_);
   close();
@@ -463,11 +465,11 @@ TEST_F(LazyOpen, BlocksByTheirNamesBuildOnlyTheirChartsChildren) {
 }
 
 // Blocks by their names in charts found by their paths, each chart with
-// its blocks on a page of its own among the counter's items: after a lazy
+// its blocks on pages of their own among the counter's items: after a lazy
 // open a block found, a name no block of the chart bears and one that
-// differs only in case build no page beyond those of the charts asked (the
-// charts' children lie there), and each answer is the one the same look-up
-// gives over the store the folder was written from.
+// differs only in case build no page beyond those of the charts asked and
+// of the blocks found, and each answer is the one the same look-up gives
+// over the store the folder was written from.
 TEST_F(LazyOpen, BlocksByTheirNamesBuildOnlyThePagesOfTheirCharts) {
   constexpr int kCharts = 6, kBlocks = 3;
   constexpr std::uint32_t kPerPage = (1u << q::kLazyPageBits) + 100;
@@ -508,8 +510,8 @@ TEST_F(LazyOpen, BlocksByTheirNamesBuildOnlyThePagesOfTheirCharts) {
     for (std::uint64_t c : charts) paths.push_back(pathOf(c));
   }
   close();
-  for (int k = 0; k < kCharts; ++k)
-    for (std::uint64_t b : blocks[k]) ASSERT_EQ(b >> q::kLazyPageBits, charts[k] >> q::kLazyPageBits) << "on its chart's page";
+  for (int k = 0; k + 1 < kCharts; ++k)
+    for (std::uint64_t b : blocks[k]) ASSERT_LT(b >> q::kLazyPageBits, charts[k + 1] >> q::kLazyPageBits) << "before the next chart's pages";
   struct Ask {
     int chart;
     const char* name;
@@ -536,8 +538,71 @@ TEST_F(LazyOpen, BlocksByTheirNamesBuildOnlyThePagesOfTheirCharts) {
     const std::uint32_t e = id(gl_BlockIdGet(chart, &record, &block, TV_OWN_TRANSACTION));
     EXPECT_EQ(block, a.found);
     EXPECT_EQ(e, a.found ? 0u : RES_BLOCK_NOT_FOUND);
-    EXPECT_LE(quassel_ctl_LazyPagesBuilt(), atOpen + asked.size()) << "only the pages of the charts asked";
+    if (a.found) asked.insert(a.found >> q::kLazyPageBits);
+    EXPECT_LE(quassel_ctl_LazyPagesBuilt(), atOpen + asked.size()) << "only the pages of the charts and blocks asked";
   }
+  EXPECT_NE(quassel_ctl_Lazy(), 0);
+  close();
+}
+
+// A chart by its path and a block by its name after a lazy open, in a CPU
+// of two charts of many blocks each: the look-up of the second chart builds
+// no more than a few dozen ids around it (the objects of its path were built
+// by the open), not the hundreds of its blocks and parameters after it; the
+// block's builds its own chart's children (whose names it reads) and none
+// of the other chart's; found again, a block builds nothing.
+TEST_F(LazyOpen, AChartAndABlockByNameBuildNoMoreThanWhatLeadsToThem) {
+  // The first chart's blocks take more ids than a page of the object table:
+  // the second chart lies on a page of its own whatever the unit of a page.
+  constexpr int kBlocks[2] = {300, 120};
+  std::uint64_t charts[2] = {0, 0};
+  std::vector<std::uint64_t> blocks[2];
+  open();
+  {
+    project_ = tvtest::makeProject("PLANT");
+    cpu_ = tvtest::makeCpu(project_, "AS_1", CF_Y5);
+    const std::uint64_t type = tvtest::makeBlockType(cpu_, "PUMP", {{"IN1"}, {"IN2"}}, {{"OUT"}});
+    for (int k = 0; k < 2; ++k) {
+      charts[k] = tvtest::makeChart(cpu_, k ? "MANY" : "OTHER");
+      for (int b = 0; b < kBlocks[k]; ++b)
+        blocks[k].push_back(tvtest::makeBlock(charts[k], type, ("B" + std::to_string(b)).c_str(), 0, 1 + b, 1));
+    }
+  }
+  const std::string path = pathOf(charts[1]);
+  const std::uint64_t last = quassel_ctl_NextId() - 1;
+  close();
+  ASSERT_GT(charts[1] - charts[0], 1024u) << "the first chart's blocks span a thousand ids and more";
+  ASSERT_GT(last - charts[1], 400u);
+  // The pages from the second chart's on (which its blocks and parameters
+  // fill), and the bound of the chart's look-up.
+  const std::uint64_t pagesOfChart = (last >> q::kLazyPageBits) - (charts[1] >> q::kLazyPageBits) + 1;
+  constexpr std::uint64_t kChartIds = 64;
+
+  open();
+  ASSERT_NE(quassel_ctl_Lazy(), 0);
+  const std::uint64_t atOpen = quassel_ctl_LazyPagesBuilt();
+  std::uint64_t found = 0;
+  ASSERT_EQ(chartAt(path, &found), 0u);
+  ASSERT_EQ(found, charts[1]);
+  EXPECT_GE(quassel_ctl_LazyPagesBuilt() - atOpen, 1u) << "the chart's page";
+  EXPECT_LE((quassel_ctl_LazyPagesBuilt() - atOpen) << q::kLazyPageBits, kChartIds) << "ids of the pages built";
+  auto blockNamed = [&](const char* name, TvObjectId* block) {
+    BlockIdNameRecord record;
+    std::memset(&record, 0, sizeof record);
+    std::snprintf(record.name, sizeof record.name, "%s", name);
+    return id(gl_BlockIdGet(charts[1], &record, block, TV_OWN_TRANSACTION));
+  };
+  TvObjectId block = 0;
+  ASSERT_EQ(blockNamed("B60", &block), 0u);
+  EXPECT_EQ(block, blocks[1][60]);
+  const std::uint64_t built = quassel_ctl_LazyPagesBuilt();
+  EXPECT_LE(built - atOpen, pagesOfChart) << "none of the other chart's pages";
+  for (const char* name : {"B119", "B3", "B60"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(blockNamed(name, &block), 0u);
+    EXPECT_EQ(block, blocks[1][static_cast<std::size_t>(std::atoi(name + 1))]);
+  }
+  EXPECT_EQ(quassel_ctl_LazyPagesBuilt(), built) << "blocks of a chart whose names were read build nothing more";
   EXPECT_NE(quassel_ctl_Lazy(), 0);
   close();
 }

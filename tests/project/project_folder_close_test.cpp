@@ -243,7 +243,7 @@ TEST_F(FolderClose, AWriterWhoDiesAfterAKilledCloseLocksNobodyOut) {
   struct Case {
     const char* what;
     std::uint32_t bulkSize;  // of the folder built for the case: its image about as large
-    int version;             // of the image built
+    int version;             // of the image built (0: the default, pages)
     bool deadWriter;         // a writer that made the commits died before the session
     bool compacts;           // unkilled, the close writes a new image (else it leaves the log)
     bool fillerAfter = false;  // the session over the dead writer's log makes a filler
@@ -251,15 +251,15 @@ TEST_F(FolderClose, AWriterWhoDiesAfterAKilledCloseLocksNobodyOut) {
   // A large image: the fillers are a small share of it, and their close
   // compacts nothing.
   const Case cases[] = {
-      {"a close that leaves its commits in the log", 128 * 1024, 2, false, false},
-      {"a close that compacts after a large record", 16 * 1024, 2, false, true},
+      {"a close that leaves its commits in the log", 128 * 1024, 0, false, false},
+      {"a close that compacts after a large record", 16 * 1024, 0, false, true},
       // An image of the first version is loaded whole: the open loads the
       // dead writer's commits, and its close leaves them in the log.
       {"an open over a dead writer's log, then its close", 128 * 1024, 1, true, false},
       // Its close settles the dead writer's entries (read back from the log)
       // with the session's filler (from the store): the counter's record
       // goes out of the log as a standing rewrite, the rest into one entry.
-      {"an open of pages over a dead writer's log, a commit, then its close", 128 * 1024, 2, true, false, true},
+      {"an open of pages over a dead writer's log, a commit, then its close", 128 * 1024, 0, true, false, true},
   };
   constexpr std::uint32_t kItems = 4;
   // The writes killed: the first ones (the image, the first frames' headers

@@ -484,16 +484,18 @@ TEST_F(LazyLog, RecordsTheLogWritesAnewGoOverTheirPagesWhenTheyAreBuilt) {
   close();
 }
 
-// Records written anew settle out of the log at each close, as rewrites of
-// objects the image holds that stand under the log of later sessions: a
-// session renumbers and deletes items and moves one to another owner, a
-// writer renumbers some of the same, deletes one whose rewrite stands and
-// dies, and the next session renumbers more before its close settles the
-// dead writer's entries with its own. Each close leaves one log entry and the
+// Records written anew settle out of the log (here at each commit, the bound
+// of a commit's settle set to one entry), as rewrites of objects the image
+// holds that stand under the log of later sessions: a session renumbers and
+// deletes items and moves one to another owner, a writer (with the bound the
+// store keeps: its few commits stay as they are) renumbers some of the
+// same, deletes one whose rewrite stands and dies, and the next session
+// renumbers more, its first commit settling the dead writer's entries with
+// its own. Each session leaves one log entry and the
 // rewrites of the records the image holds; every later open, lazy or from
 // the tables, answers as the writer did. A standing rewrite that does not fit the image (crafted into
 // a copy) makes the read of its page answer TMS_DB_DAMAGED, every time.
-TEST_F(LazyLog, RecordsSettledByClosesStandUnderTheLogOfLaterSessions) {
+TEST_F(LazyLog, RecordsSettledOutOfTheLogStandUnderTheLogOfLaterSessions) {
   ASSERT_NO_FATAL_FAILURE(buildAndClose());
   const std::vector<std::string> paths = {pathOf(fic101_), pathOf(late_)};
   auto number = [&](const char* sql) {
@@ -519,6 +521,7 @@ TEST_F(LazyLog, RecordsSettledByClosesStandUnderTheLogOfLaterSessions) {
     return number(("SELECT count(*) FROM rewrites WHERE id = " + std::to_string(item(n))).c_str());
   };
 
+  quassel_ctl_SettleBoundSet(0, 1);
   open();
   for (std::uint32_t n : {3u, 1500u, 9000u}) ASSERT_EQ(renumber(n, n + 50000), 0u);
   ASSERT_EQ(inTx([&](TvTransaction t) { return tms_ObjectOwnerSet(t, item(7000), item(21)); }), 0u);
@@ -532,6 +535,7 @@ TEST_F(LazyLog, RecordsSettledByClosesStandUnderTheLogOfLaterSessions) {
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    quassel_ctl_SettleBoundSet(0, 0);
     const bool ok = id(gl_TaskConnect(folder_.c_str())) == 0 && renumber(1500, 61500) == 0 &&
                     renumber(4000, 54000) == 0 && deleteItem(3) == 0;
     ::_exit(ok ? 0 : 3);

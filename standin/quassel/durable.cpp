@@ -39,8 +39,9 @@
 // of how far the tables hold the log, which an earlier version wrote at its
 // closes, spares the compaction's fold those entries; a settle drops it.)
 // Once the settled log holds more than a share of the image's bytes, or the
-// standing rewrites half of them (at a close), or the log more than
-// kFoldBytes and the image (at a commit), or when no image stands, the store
+// standing rewrites half of them (at a close, or after a commit's settle
+// for the rewrites), or the log more than kFoldBytes and the image (at a
+// commit), or at a close when no image stands, the store
 // is compacted: its image under a new random stamp is
 // written and synced under a temporary name; one SQLite transaction folds the
 // log into the tables, names the new image in meta (stamp and checksum) and
@@ -134,7 +135,7 @@ constexpr std::int32_t kFormat = 4;
 constexpr std::size_t kFoldBytes = 4 << 20;
 // The close folds the log (under a new image) when its settled entry holds
 // more than a share of the image's bytes (1/kCloseShare), or when no image
-// stands. Below that it leaves the tables as they are while an image stands:
+// stands. Below that the tables stay as they are while an image stands:
 // folding the commits into them would write the tables' pages (megabytes for
 // a thousand small commits spread over the store) and spare the open
 // nothing. The tables take the log in at the compaction, with the image it
@@ -157,26 +158,30 @@ constexpr int kCheckpointPages = 64;
 // early; the next settle takes it in all the same.)
 constexpr std::int64_t kSettledSeq = 1;
 // Work bounded as a checkpoint bounds SQLite's: a commit settles the log
-// once the entries since the last settle hold more than this many bytes
-// (or more than 1/kSettleShare of the image, for a small image, so that the
-// entries not settled never weigh much against the image's quarter at
-// which a close compacts). Below it a close leaves the commits in the log
-// as they are: the next open reads them (no more than this), and the close
-// writes nothing but SQLite's checkpoint of the WAL. So neither a close nor
-// the open after a writer that died ever has more than this to read or
-// settle, whatever the commits before it; and a settle, which writes each
-// record the commits rewrote once however often they rewrote it, comes
-// after many commits, not after each.
-// A commit settles only after kSettleEntries commits since the last settle
-// too: a few large commits are settled by the close, which then writes
-// what the session changed, or folded by a compaction at a commit.
+// once the entries since the last settle hold more than a bound: 128 KB, or
+// as many bytes as the standing rewrites take when that is more (a settle
+// writes the pages of the rewrites its records fall on, so that those
+// writes are paid for by as many bytes of commits), but at most 4 MB and an
+// eighth of the image (so that what an open reads of the log beside the
+// settled entry stays a small share of what it reads of the image); and no
+// less than the settled entry itself (up to 4 MB), which a settle writes
+// anew, and which every open reads anyway. Below it a close
+// leaves the commits in the log as they are: the next open reads them (no
+// more than the bound), and the close writes nothing but SQLite's
+// checkpoint of the WAL. So neither a close nor the open after a writer that
+// died ever has more than the bound to read or settle, whatever the commits
+// before it; and a settle, which writes each record the commits rewrote
+// once however often they rewrote it, comes after many commits, not after
+// each. A commit settles only after kSettleEntries commits since the last
+// settle too: a few large commits are settled by the close, which then
+// writes what the session changed, or folded by a compaction at a commit.
 constexpr std::size_t kSettleBytes = 128 * 1024;
-constexpr std::size_t kSettleShare = 16;
+constexpr std::size_t kSettleShare = 8;
 constexpr std::size_t kSettleEntries = 32;
 // The bound in force: those above, or what a test set (quassel_ctl_SettleBoundSet).
 struct SettleBound {
   std::size_t bytes = kSettleBytes;
-  std::size_t share = kSettleShare;  // 0: the bytes alone
+  bool fixed = false;  // the bytes alone, whatever the rewrites and the image
   std::size_t entries = kSettleEntries;
 };
 SettleBound& settleBounds() {
@@ -2271,15 +2276,34 @@ std::uint32_t ProjectFile::write(const Store& store, const WriteSet& rows) {
     // The commits since the last settle passed their bound: settled now, so
     // that no close (and no open after a writer that died) has more to
     // settle or read. One that fails leaves the log as it is, to be
-    // settled by a later commit or the close.
-    settle(store, false);
+    // settled by a later commit or the close. A settle that takes the
+    // standing rewrites past half the image (commits that rewrote about every
+    // record) compacts here, not at the close, as SQLite's checkpoint comes
+    // after a commit. The settled entry, which grows with the objects made,
+    // moved and deleted, is weighed by the close (pastShare), so that a
+    // session that made many leaves its log folded, not for every open to read.
+    if (settle(store, false) == 0 && standingBytes_ * 2 > imageBytes_) compact(store);
   }
   return 0;
 }
 
+bool ProjectFile::pastShare() const {
+  // The settled layers, which every open reads (the log's settled entry) or
+  // which about every record written anew fills (the standing rewrites);
+  // the entries since the last settle are bounded apart (settleBound).
+  return (logBytes_ - std::min(unsettledBytes_, logBytes_)) * kCloseShare > imageBytes_ ||
+         standingBytes_ * 2 > imageBytes_;
+}
+
 std::size_t ProjectFile::settleBound() const {
   const SettleBound& b = settleBounds();
-  return b.share ? std::min(b.bytes, imageBytes_ / b.share) : b.bytes;
+  if (b.fixed) return b.bytes;
+  // A settle writes the settled entry anew too: no sooner than after as many
+  // bytes of commits (up to kFoldBytes), so that an entry that grew with
+  // objects made costs a share of the commits, as the rewrites do.
+  const std::size_t settled = logBytes_ - std::min(unsettledBytes_, logBytes_);
+  return std::max(std::min({kFoldBytes, imageBytes_ / kSettleShare, std::max(b.bytes, standingBytes_)}),
+                  std::min(kFoldBytes, settled));
 }
 
 std::uint32_t ProjectFile::appendEntry(const Store& store, const WriteSet& rows, const char* newDataVersion) {
@@ -2343,14 +2367,16 @@ std::uint32_t ProjectFile::compact(const Store& store, bool closing) {
   // image may be marked as one no undo reaches past.
   imageNext_ = writtenImageVersion() == kImageVersion ? 0 : store.nextId();
   closedImage_ = closing;
-  // (A settle at a commit of this session forgot the rows it wrote before:
-  // which objects it deleted is not known, and the image gets no mark.)
-  compactedAtCommit_ = !closing && !settledAtCommit_;
+  // (The objects deleted before a settle at a commit of this session are
+  // noted by it: it forgets the rows the session wrote.)
+  compactedAtCommit_ = !closing && !goneLost_;
   try {
     if (closing) goneAtImage_.clear();
-    else
+    else {
       for (std::uint64_t id : session_.objects)
         if (!store.find(id)) goneAtImage_.insert(id);
+      goneAtImage_.insert(goneSettled_.begin(), goneSettled_.end());
+    }
   } catch (const std::bad_alloc&) {
     compactedAtCommit_ = false;  // no mark then
   }
@@ -2604,7 +2630,7 @@ void ProjectFile::close() {
     // a commit of this session wrote, which the settle writes.
     if (!committed) return;
     if ((unsettledBytes_ > settleBound() || markDue(*store_)) && settle(*store_, true)) return;
-    if (logBytes_ * kCloseShare > imageBytes_ || standingBytes_ * 2 > imageBytes_) compact(*store_, true);
+    if (pastShare()) compact(*store_, true);
     return;
   }
   if (unfoldedBytes_ == 0) return;
@@ -2635,8 +2661,15 @@ std::uint32_t ProjectFile::settle(const Store& store, bool closing) {
   // Nothing to settle: no commit since the open, and a log of one entry at
   // most (what the last close left).
   if (!mark && session_.empty() && logEntries_ <= 1) return 0;
-  // Below this id, a record goes out of the log as a standing rewrite.
-  const std::uint64_t standingBelow = closedImage_ || mark ? imageNext_ : 0;
+  // Below this id, a record goes out of the log as a standing rewrite. Under
+  // an image a commit of this session wrote (not marked yet), the image
+  // holds every object below its next id but those the session had deleted
+  // when it compacted (an undo in the session may bring them back): their
+  // records stay in the log. (No other object below the image's next id
+  // comes back: ids are handed out above it, and no undo reaches past the
+  // session that deleted an object.)
+  const bool allHeld = closedImage_ || mark;
+  const std::uint64_t standingBelow = allHeld || compactedAtCommit_ ? imageNext_ : 0;
   if (!run(st_[kBegin])) {
     exec(db_, "ROLLBACK");
     return TMS_DB_WRITE_FAILED;
@@ -2705,6 +2738,10 @@ std::uint32_t ProjectFile::settle(const Store& store, bool closing) {
     // other rows stay in the log, as one entry.
     for (auto it = rows.objects.begin(); ok && it != rows.objects.end();) {
       if (it->first >= standingBelow) break;
+      if (!allHeld && goneAtImage_.count(it->first)) {
+        ++it;
+        continue;
+      }
       standingBytes -= standingSize(it->first);
       if (const std::optional<ObjectRow>& o = it->second) {
         bindId(put, 1, it->first);
@@ -2755,7 +2792,17 @@ std::uint32_t ProjectFile::settle(const Store& store, bool closing) {
   }
   format_ = std::max<std::int64_t>(format_, kFormat);
   if (mark) closedImage_ = true;
-  if (!closing) settledAtCommit_ = true;
+  // The objects the session deleted so far, which a compaction at a later
+  // commit of the session needs (compact) once the session's rows are
+  // forgotten.
+  if (!closing) {
+    try {
+      for (std::uint64_t id : session_.objects)
+        if (!store.find(id)) goneSettled_.insert(id);
+    } catch (const std::bad_alloc&) {
+      goneLost_ = true;
+    }
+  }
   standingBytes_ = static_cast<std::size_t>(standingBytes);
   logBytes_ = unfoldedBytes_ = entry.size();
   unsettledBytes_ = unsettledEntries_ = 0;
@@ -2913,7 +2960,7 @@ void quassel_ctl_SettleBoundSet(std::uint64_t bytes, int entries) {
   b = talvex::quassel::SettleBound();
   if (entries <= 0) return;
   b.bytes = static_cast<std::size_t>(bytes);
-  b.share = 0;
+  b.fixed = true;
   b.entries = static_cast<std::size_t>(entries);
 }
 void quassel_ctl_KillAtFileWrite(int nth, int torn) {

@@ -90,6 +90,9 @@ class ProjectFile : public CommitSink {
   bool markDue(const Store& store) const;
   // The bytes of entries since the last settle past which a commit settles.
   std::size_t settleBound() const;
+  // Whether the settled log or the standing rewrites passed their share of
+  // the image: then the store is compacted.
+  bool pastShare() const;
   void forgetSession();
   // The standing rewrites of page p (a lazy open's source reads them).
   std::uint32_t standingOf(std::uint64_t p, image_pages::StandingRecords* out);
@@ -131,7 +134,8 @@ class ProjectFile : public CommitSink {
   std::uint64_t imageNext_ = 0;    // the next id of the image of pages (0: none)
   bool closedImage_ = false;       // that image was written by a close (meta's image_closed)
   bool compactedAtCommit_ = false; // by a commit of this session, and no compaction since
-  bool settledAtCommit_ = false;   // a commit of this session settled the log
+  std::set<std::uint64_t> goneSettled_;  // objects deleted by this session before a settle at a commit
+  bool goneLost_ = false;          // some of those could not be noted: a compaction at a commit gets no mark
   std::set<std::uint64_t> goneAtImage_;  // objects deleted by this session when it compacted
   WriteSet session_;               // the rows written since the open (or the last compaction)
   bool sessionLost_ = false;       // some could not be noted: the close settles nothing

@@ -656,6 +656,86 @@ TEST_F(LazyLog, RecordsSettledOutOfTheLogStandUnderTheLogOfLaterSessions) {
   }
 }
 
+// After a commit of the session compacted, the commits that settle put the
+// records of objects the new image holds out of the log as standing
+// rewrites, but not that of an object the session deleted before the
+// compaction and brought back by an undo after it: the image lacks it, and
+// its record stays in the log (a standing rewrite of it would make its page
+// unreadable). The close then leaves the image unmarked. Every later open,
+// lazy or not, answers as the writer did.
+TEST_F(LazyLog, AnObjectAnUndoBringsBackPastACompactionAtACommitStaysInTheLog) {
+  ASSERT_NO_FATAL_FAILURE(buildAndClose());
+  auto number = [&](const char* sql) {
+    sqlite3* db = nullptr;
+    long long n = -1;
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, "talvex-unix") == SQLITE_OK)
+      sqlite3_exec(db, sql, [](void* out, int, char** v, char**) {
+        *static_cast<long long*>(out) = v[0] ? std::atoll(v[0]) : -1;
+        return 0;
+      }, &n, nullptr);
+    sqlite3_close(db);
+    return n;
+  };
+  auto standing = [&](std::uint32_t n) {
+    return number(("SELECT count(*) FROM rewrites WHERE id = " + std::to_string(item(n))).c_str());
+  };
+  auto renumber = [&](std::uint32_t n, std::uint32_t to) {
+    return inTx([&](TvTransaction t) {
+      void* record = nullptr;
+      const std::uint64_t r = tms_ObjectWrite(t, item(n), &record);
+      if (!id(r)) std::memcpy(static_cast<char*>(record) + 8, &to, 4);
+      return r;
+    });
+  };
+  const std::vector<std::string> paths = {pathOf(fic101_), pathOf(late_)};
+  const auto image = base_files_.at(".image");
+  open();
+  ASSERT_EQ(deleteItem(500), 0u);
+  // A large record: the commit that makes it compacts (the log past its bound).
+  constexpr std::uint32_t kLarge = 5 << 20;
+  ASSERT_EQ(inTx([&](TvTransaction t) {
+              std::uint64_t large = 0;
+              void* record = nullptr;
+              std::uint64_t r = tms_ObjectCreate(t, kItemKind, kLarge, 0, &large);
+              if (!id(r)) r = tms_ObjectWrite(t, large, &record);
+              for (std::uint32_t i = 8; !id(r) && i < kLarge; ++i)
+                static_cast<unsigned char*>(record)[i] = static_cast<unsigned char>(i % 251 + 1);
+              return r;
+            }),
+            0u);
+  ASSERT_NE(tvproject::folderFiles(file_).at(".image"), image) << "the commit compacted";
+  std::uint32_t done = 0;
+  ASSERT_EQ(id(gl_UndoRedo(TMS_UNDO, 2, &done)), 0u);
+  ASSERT_EQ(done, 2u) << "the large record and the delete undone";
+  // Each commit settles (the bound of a commit's settle set to one entry).
+  quassel_ctl_SettleBoundSet(0, 1);
+  ASSERT_EQ(renumber(500, 50500), 0u);
+  ASSERT_EQ(renumber(1500, 51500), 0u);
+  quassel_ctl_SettleBoundSet(0, 0);
+  EXPECT_EQ(standing(1500), 1) << "the image holds it";
+  EXPECT_EQ(standing(500), 0) << "the image lacks it: its record stays in the log";
+  const State want = stateNow(paths);
+  close();
+  EXPECT_EQ(number("SELECT count(*) FROM meta WHERE name = 'image_closed' AND"
+                   " value = (SELECT value FROM meta WHERE name = 'image')"),
+            0)
+      << "an object the image lacks lives again: no mark";
+  const auto written = tvproject::folderFiles(file_);
+  for (const bool lazy : {true, false}) {
+    SCOPED_TRACE(lazy ? "lazy" : "from the tables");
+    auto files = written;
+    if (!lazy) files.erase(".image");
+    tvproject::folderFilesRestore(file_, files);
+    open();
+    EXPECT_EQ(quassel_ctl_Lazy() != 0, lazy);
+    EXPECT_EQ(quassel_ctl_ObjectCount(), want.objects);
+    for (const auto& [path, found] : want.charts) EXPECT_EQ(chartAt(path), found) << path;
+    EXPECT_EQ(answers(), want.answers);
+    EXPECT_EQ(quassel_ctl_Dump(), want.dump);
+    close();
+  }
+}
+
 // Logs made by hand (their checksums right) whose rows do not fit the
 // image, each appended to a copy of the same folder: the open refuses them
 // with TMS_DB_DAMAGED, or opens lazily and the read that needs the part

@@ -205,8 +205,8 @@ TEST_F(FolderClose, AWriterKilledWhileItClosesLeavesEveryCommitWhetherTheCloseCo
   };
   const Case cases[] = {{"one commit, left in the log", 1, 0, false, false},
                         {"many commits, left in the log", 48, 0, false, false},
-                        {"few commits of many bytes, settled by the close", 8, 32 * 1024, false, true},
-                        {"commits and a large change, compacted", 48, 0, true, false}};
+                        {"few commits of many bytes, settled by the close", 8, 48 * 1024, false, true},
+                        {"few commits and a large change, settled and compacted", 8, 0, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto session = [&] {

@@ -2565,14 +2565,16 @@ std::string loadAverage() {
   return a + " " + b + " " + c;
 }
 
-// What a close weighs against the image in our folder at dir: the bytes of
-// the log's entries (every commit not yet settled, and the settled entry of
-// the rows the standing rewrites do not take), their count, and the bytes of
-// the standing rewrites (the records later sessions wrote over the image's).
-// Read with SQLite from a copy, which is then removed.
+// What the store weighs against the image in our folder at dir: the bytes of
+// the log's settled entry (its first, of the rows the standing rewrites do
+// not take) and of the standing rewrites (the records later sessions wrote
+// over the image's); beside them the bytes and count of all the log's
+// entries (the settled one and every commit since). Read with SQLite from a
+// copy, which is then removed.
 struct Pending {
   double logBytes = 0;
   std::size_t entries = 0;
+  double settledBytes = 0;
   double rewriteBytes = 0;
 };
 Pending pendingOf(const std::string& dir, const std::string& scratch) {
@@ -2585,6 +2587,10 @@ Pending pendingOf(const std::string& dir, const std::string& scratch) {
   p.logBytes = sqlite3_column_double(sum, 0);
   p.entries = static_cast<std::size_t>(sqlite3_column_int64(sum, 1));
   sqlite3_reset(sum);
+  sqlite3_stmt* settled = l.prepare("SELECT total(length(entry)) FROM log WHERE seq = 1");
+  require(sqlite3_step(settled) == SQLITE_ROW, "the settled entry's size");
+  p.settledBytes = sqlite3_column_double(settled, 0);
+  sqlite3_reset(settled);
   sqlite3_stmt* standing = l.prepare("SELECT value FROM meta WHERE name = 'rewrites_bytes'");
   if (sqlite3_step(standing) == SQLITE_ROW) p.rewriteBytes = sqlite3_column_double(standing, 0);
   sqlite3_reset(standing);
@@ -2683,37 +2689,48 @@ void projectFolder(const char* self, bool quick, std::vector<std::size_t> sizes)
         }
       } else if (s.made == Made::foldPending) {
         // Sessions of small commits until one more commit would take what a
-        // close weighs against the image past its bound: the log's bytes past
-        // a quarter of the image, or the standing rewrites' past half of it.
-        // Past either, the close compacts (folds the log and the rewrites
-        // into the tables under a new image). The measured commit then comes
-        // as near to it as one commit can.
+        // store weighs against the image past its bound: the settled log
+        // entry's bytes past a quarter of the image, or the standing
+        // rewrites' past half of it. Past either, the settle compacts (folds
+        // the log and the rewrites into the tables under a new image). The
+        // measured commit then comes as near to it as one commit can.
         const double image = static_cast<double>(std::filesystem::file_size(dir + "/plant/charts.db.image"));
         const double logBound = image / 4, rewriteBound = image / 2;
         std::size_t total = 0;
         Pending p;
         double share = 0, perCommit = 0;  // of the nearer bound
+        // A commit's settle moves the records of the commits since the last
+        // one from the log into the rewrites at once, so the share can jump:
+        // a round that compacted is undone (our side's files as before it)
+        // and tried again with fewer commits.
+        const std::string before = root + "/pending";
         for (int round = 0; round < 40; ++round) {
           // Half the room left each time (so that a round seldom passes the
           // bound), until one commit's share no longer fits.
           const double room = 1 - share;
           if (perCommit != 0 && room < perCommit) break;
           const std::size_t k = perCommit == 0 ? 8 : std::max<std::size_t>(1, static_cast<std::size_t>(room / perCommit / 2));
+          copySide(dir, before, true);
           inChild(self, "commits-ours-" + std::to_string(k), dir + "/plant", dir + "/direct.db", charts);
+          const Pending after = pendingOf(dir, scratch);
+          const double now = std::max(after.settledBytes / logBound, after.rewriteBytes / rewriteBound);
+          if (now < share) {
+            copySide(before, dir, true);
+            if (k == 1) break;  // one more commit compacts: the state is as near as it gets
+            perCommit = std::max(perCommit * 2, room / static_cast<double>(k));
+            continue;
+          }
           total += k;
-          p = pendingOf(dir, scratch);
-          const double now = std::max(p.logBytes / logBound, p.rewriteBytes / rewriteBound);
-          // A compaction came after all (a share that fell): start the count again.
-          if (now < share) break;
+          p = after;
           if (now > share) perCommit = std::max(perCommit == 0 ? 0.0 : perCommit * 0.5, (now - share) / static_cast<double>(k));
           share = now;
         }
         inChild(self, "commits-sqlite-" + std::to_string(total), dir + "/plant", dir + "/direct.db", charts);
         char text[240];
         std::snprintf(text, sizeof text,
-                      "%zu small commits in all; log %zu entries, %.0f bytes (bound %.0f); standing rewrites %.0f bytes "
-                      "(bound %.0f): %.0f%% of the nearer bound",
-                      total, p.entries, p.logBytes, logBound, p.rewriteBytes, rewriteBound, 100 * share);
+                      "%zu small commits in all; log %zu entries, %.0f bytes, settled %.0f (bound %.0f); standing "
+                      "rewrites %.0f bytes (bound %.0f): %.0f%% of the nearer bound",
+                      total, p.entries, p.logBytes, p.settledBytes, logBound, p.rewriteBytes, rewriteBound, 100 * share);
         note = text;
       } else if (s.made == Made::killed) {
         killedWriter(self, "killed-ours", dir + "/plant", dir + "/direct.db", charts, s.commits);

@@ -512,6 +512,7 @@ void quassel_ctl_Reset(void) {
   quassel_ctl_FailFileWrite(0);
   quassel_ctl_FailFileSync(0);
   quassel_ctl_KillAtFileWrite(0, 0);
+  quassel_ctl_SettleBoundSet(0, 0);
   quassel_ctl_DataVersionSet(nullptr);
   quassel_ctl_AlterationMarking(1);
   quassel_ctl_DataVersionsReset();

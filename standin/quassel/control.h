@@ -42,6 +42,11 @@ void quassel_ctl_FailFileSync(int nth);
 // inside it are written first, as a write cut at a page of the cache. 0
 // disarms; quassel_ctl_Reset disarms it too.
 void quassel_ctl_KillAtFileWrite(int nth, int torn);
+// A commit settles the log once the entries since the last settle hold more
+// than bytes and number entries or more (a close settles past bytes alone),
+// whatever the image's size; entries 0 puts back the bound the store keeps
+// (quassel_ctl_Reset does too).
+void quassel_ctl_SettleBoundSet(std::uint64_t bytes, int entries);
 // The writes of the project database's files this process made so far.
 std::uint64_t quassel_ctl_FileWrites(void);
 // Sets (on non-zero) or clears alteration flag 0..63 of an object inside

@@ -23,21 +23,25 @@
 // the log goes over the image and over the tables alike, however far each
 // holds it.
 //
-// What a close costs follows what changed: while an image stands it settles
-// the commits beside it in one transaction: the records of objects the image
-// holds go out of the log into the table of standing rewrites (one row per
-// object, replaced when written again), everything else the log held stays
-// in it as one entry. The rows come from the entries the log held at the
-// open and, for the rows the session wrote, from the store: the session's
-// own entries are not read again. An open then reads that one entry (and
-// the entries of a writer that died since), and a page built on first use
+// While an image stands the commits are settled beside it, in one
+// transaction, by the commit that takes the entries since the last settle
+// past a bound (or by the close, for a few large ones): the records of
+// objects the image holds go out of the log into the table of standing
+// rewrites (one row per object, replaced when written again), everything
+// else the log held stays in it as one entry. The rows come from the entries
+// the log held at the open (or the session's last settle) and, for the rows
+// the session wrote since, from the store: the session's own entries are not
+// read again. Below the bound a close writes nothing but SQLite's checkpoint
+// of the WAL. An open then reads that one entry and the entries after it
+// (below the bound, whether a writer closed or died), and a page built on first use
 // reads its own standing rewrites; an eager load, a fold and the tables read
 // in place of a damaged part read them all, under the log. (A mark in meta
 // of how far the tables hold the log, which an earlier version wrote at its
 // closes, spares the compaction's fold those entries; a settle drops it.)
 // Once the settled log holds more than a share of the image's bytes, or the
-// standing rewrites half of them (at a close), or the log more than
-// kFoldBytes and the image (at a commit), or when no image stands, the store
+// standing rewrites half of them (at a close, or after a commit's settle
+// for the rewrites), or the log more than kFoldBytes and the image (at a
+// commit), or at a close when no image stands, the store
 // is compacted: its image under a new random stamp is
 // written and synced under a temporary name; one SQLite transaction folds the
 // log into the tables, names the new image in meta (stamp and checksum) and
@@ -131,7 +135,7 @@ constexpr std::int32_t kFormat = 4;
 constexpr std::size_t kFoldBytes = 4 << 20;
 // The close folds the log (under a new image) when its settled entry holds
 // more than a share of the image's bytes (1/kCloseShare), or when no image
-// stands. Below that it leaves the tables as they are while an image stands:
+// stands. Below that the tables stay as they are while an image stands:
 // folding the commits into them would write the tables' pages (megabytes for
 // a thousand small commits spread over the store) and spare the open
 // nothing. The tables take the log in at the compaction, with the image it
@@ -147,6 +151,43 @@ constexpr std::size_t kCloseShare = 4;
 // header) and the pages the commits since the last one changed (the log's
 // last pages, written once for many entries).
 constexpr int kCheckpointPages = 64;
+// A settle replaces the log by one entry, which is then the log's first row:
+// its seq is 1. The entries after it are the commits since the last settle.
+// (A settle that leaves no entry, or a compaction, leaves the log empty, and
+// the next commit's entry gets seq 1: it is weighed as settled, an entry
+// early; the next settle takes it in all the same.)
+constexpr std::int64_t kSettledSeq = 1;
+// Work bounded as a checkpoint bounds SQLite's: a commit settles the log
+// once the entries since the last settle hold more than a bound: 128 KB, or
+// as many bytes as the standing rewrites take when that is more (a settle
+// writes the pages of the rewrites its records fall on, so that those
+// writes are paid for by as many bytes of commits), but at most 4 MB and an
+// eighth of the image (so that what an open reads of the log beside the
+// settled entry stays a small share of what it reads of the image); and no
+// less than the settled entry itself (up to 4 MB), which a settle writes
+// anew, and which every open reads anyway. Below it a close
+// leaves the commits in the log as they are: the next open reads them (no
+// more than the bound), and the close writes nothing but SQLite's
+// checkpoint of the WAL. So neither a close nor the open after a writer that
+// died ever has more than the bound to read or settle, whatever the commits
+// before it; and a settle, which writes each record the commits rewrote
+// once however often they rewrote it, comes after many commits, not after
+// each. A commit settles only after kSettleEntries commits since the last
+// settle too: a few large commits are settled by the close, which then
+// writes what the session changed, or folded by a compaction at a commit.
+constexpr std::size_t kSettleBytes = 128 * 1024;
+constexpr std::size_t kSettleShare = 8;
+constexpr std::size_t kSettleEntries = 32;
+// The bound in force: those above, or what a test set (quassel_ctl_SettleBoundSet).
+struct SettleBound {
+  std::size_t bytes = kSettleBytes;
+  bool fixed = false;  // the bytes alone, whatever the rewrites and the image
+  std::size_t entries = kSettleEntries;
+};
+SettleBound& settleBounds() {
+  static SettleBound b;
+  return b;
+}
 constexpr std::uint32_t kApplicationId = 0x54565842;  // "TVXB"
 constexpr const char* kVfsName = "talvex-unix";
 
@@ -1058,10 +1099,11 @@ std::uint32_t readEntry(const unsigned char* bytes, std::size_t size, LogRows& r
 
 // Reads the entries of the log after seq after (up to seq upTo), oldest
 // first; *last gets the seq of the newest, *bytesAfter the size of those
-// after seq folded.
+// after seq folded, *settled the size of the entry a settle left (seq
+// kSettledSeq).
 std::uint32_t readLog(sqlite3* db, LogRows& rows, std::int64_t after = 0, std::int64_t* last = nullptr,
                       std::int64_t folded = 0, std::size_t* bytesAfter = nullptr,
-                      std::int64_t upTo = std::numeric_limits<std::int64_t>::max()) {
+                      std::int64_t upTo = std::numeric_limits<std::int64_t>::max(), std::size_t* settled = nullptr) {
   char sql[128];
   std::snprintf(sql, sizeof sql, "SELECT seq, entry FROM log WHERE seq > %lld AND seq <= %lld ORDER BY seq",
                 static_cast<long long>(after), static_cast<long long>(upTo));
@@ -1072,6 +1114,7 @@ std::uint32_t readLog(sqlite3* db, LogRows& rows, std::int64_t after = 0, std::i
     const std::int64_t seq = sqlite3_column_int64(s, 0);
     if (last) *last = seq;
     if (bytesAfter && seq > folded) *bytesAfter += size;
+    if (settled && seq == kSettledSeq) *settled = size;
     return readEntry(static_cast<const unsigned char*>(bytes), size, rows);
   });
 }
@@ -2052,8 +2095,14 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
   foldedSeq_ = marked && stamped && foldedStamp == stamp && foldedSeq > 0 ? foldedSeq : 0;
   const bool lazyTried = lazy && pages && stored == current;
   if (format >= 4 && !lazyTried && (e = readStanding(db_, log))) return e;
-  if (format >= 3 && (e = readLog(db_, log, 0, &logEnd_, foldedSeq_, &unfoldedBytes_))) return e;
+  std::size_t settledBytes = 0;
+  if (format >= 3 &&
+      (e = readLog(db_, log, 0, &logEnd_, foldedSeq_, &unfoldedBytes_, std::numeric_limits<std::int64_t>::max(),
+                   &settledBytes)))
+    return e;
   logBytes_ = log.bytes;
+  unsettledBytes_ = log.bytes - std::min(settledBytes, log.bytes);
+  unsettledEntries_ = log.entries - (settledBytes > 0 && log.entries > 0 ? 1 : 0);
   logEntries_ = log.entries;
   nextId = std::max(nextId, static_cast<std::int64_t>(log.nextId));
   // What a close that settles the log may take out of it as standing
@@ -2221,8 +2270,41 @@ std::uint32_t ProjectFile::write(const Store& store, const WriteSet& rows) {
   // changes) is folded under a new image, unless another transaction holds
   // changes the image must not take in; one that fails leaves the log, to be
   // folded later.
-  if (logBytes_ > std::max(kFoldBytes, imageBytes_) && store.openCount() == 1) compact(store);
+  if (store.openCount() != 1) return 0;
+  if (logBytes_ > std::max(kFoldBytes, imageBytes_)) {
+    compact(store);
+  } else if (imageStands_ && unsettledBytes_ > settleBound() && unsettledEntries_ >= settleBounds().entries) {
+    // The commits since the last settle passed their bound: settled now, so
+    // that no close (and no open after a writer that died) has more to
+    // settle or read. One that fails leaves the log as it is, to be
+    // settled by a later commit or the close. A settle that takes the
+    // standing rewrites past half the image (commits that rewrote about every
+    // record) compacts here, not at the close, as SQLite's checkpoint comes
+    // after a commit. The settled entry, which grows with the objects made,
+    // moved and deleted, is weighed by the close (pastShare), so that a
+    // session that made many leaves its log folded, not for every open to read.
+    if (settle(store, false) == 0 && standingBytes_ * 2 > imageBytes_) compact(store);
+  }
   return 0;
+}
+
+bool ProjectFile::pastShare() const {
+  // The settled layers, which every open reads (the log's settled entry) or
+  // which about every record written anew fills (the standing rewrites);
+  // the entries since the last settle are bounded apart (settleBound).
+  return (logBytes_ - std::min(unsettledBytes_, logBytes_)) * kCloseShare > imageBytes_ ||
+         standingBytes_ * 2 > imageBytes_;
+}
+
+std::size_t ProjectFile::settleBound() const {
+  const SettleBound& b = settleBounds();
+  if (b.fixed) return b.bytes;
+  // A settle writes the settled entry anew too: no sooner than after as many
+  // bytes of commits (up to kFoldBytes), so that an entry that grew with
+  // objects made costs a share of the commits, as the rewrites do.
+  const std::size_t settled = logBytes_ - std::min(unsettledBytes_, logBytes_);
+  return std::max(std::min({kFoldBytes, imageBytes_ / kSettleShare, std::max(b.bytes, standingBytes_)}),
+                  std::min(kFoldBytes, settled));
 }
 
 std::uint32_t ProjectFile::appendEntry(const Store& store, const WriteSet& rows, const char* newDataVersion) {
@@ -2252,6 +2334,8 @@ std::uint32_t ProjectFile::appendEntry(const Store& store, const WriteSet& rows,
   if (!ok) return TMS_DB_WRITE_FAILED;
   logBytes_ += entry.size();
   unfoldedBytes_ += entry.size();
+  unsettledBytes_ += entry.size();
+  ++unsettledEntries_;
   return 0;
 }
 
@@ -2284,12 +2368,16 @@ std::uint32_t ProjectFile::compact(const Store& store, bool closing) {
   // image may be marked as one no undo reaches past.
   imageNext_ = writtenImageVersion() == kImageVersion ? 0 : store.nextId();
   closedImage_ = closing;
-  compactedAtCommit_ = !closing;
+  // (The objects deleted before a settle at a commit of this session are
+  // noted by it: it forgets the rows the session wrote.)
+  compactedAtCommit_ = !closing && !goneLost_;
   try {
     if (closing) goneAtImage_.clear();
-    else
+    else {
       for (std::uint64_t id : session_.objects)
         if (!store.find(id)) goneAtImage_.insert(id);
+      goneAtImage_.insert(goneSettled_.begin(), goneSettled_.end());
+    }
   } catch (const std::bad_alloc&) {
     compactedAtCommit_ = false;  // no mark then
   }
@@ -2384,6 +2472,7 @@ std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std:
     writtenNextId_ = std::max(writtenNextId_, log.nextId);
     unfoldedBytes_ = 0;
     logBytes_ = 0;
+    unsettledBytes_ = unsettledEntries_ = 0;
     standingBytes_ = 0;
     logEnd_ = 0;
     logEntries_ = 0;
@@ -2486,7 +2575,7 @@ std::uint32_t ProjectFile::rebuild(const Store& store) {
     // The old file (its tables and its log) stays, and so does its image.
     ::unlinkat(folderFd_, kImageTemp, 0);
   } else {
-    logBytes_ = unfoldedBytes_ = standingBytes_ = 0;
+    logBytes_ = unfoldedBytes_ = unsettledBytes_ = unsettledEntries_ = standingBytes_ = 0;
     logEnd_ = 0;
     logEntries_ = 0;
     foldedSeq_ = 0;
@@ -2522,21 +2611,27 @@ void ProjectFile::close() {
     compact(*store_, true);
     return;
   }
-  // While an image stands, the commits stay beside it, settled (settle): the
-  // log as one entry, which the next open reads, and the standing rewrites,
-  // which each page reads when it is built. The tables take them in at the
-  // compaction, with the image it writes: when the settled log is a sizeable
-  // share of the image (what every open reads), or the standing rewrites half
-  // of it (then about every record was written anew). So the close writes
-  // what the session changed and SQLite's checkpoint of the WAL, whatever
-  // the number of commits. Without an image the tables are the base the log
-  // goes over: what the log holds goes into them. A page found damaged on
-  // the way, while the store holds every row, has the file made anew from
-  // the store.
+  // While an image stands, the commits stay beside it: the entries since the
+  // last settle, no more than its bound (a commit settles past it), which the
+  // next open reads; and, settled (settle), the log's first entry and the
+  // standing rewrites, which each page reads when it is built. The close
+  // settles what the commits left past the bound (a few large ones, or
+  // commits that could not settle), else it writes nothing but SQLite's
+  // checkpoint of the WAL, whatever the number of commits. The tables take
+  // both layers in at the compaction, with the image it writes: when the
+  // log is a sizeable share of the image (what every open reads), or the
+  // standing rewrites half of it (then about every record was written anew).
+  // Without an image the tables are the base the log goes over: what the log
+  // holds goes into them. A page found damaged on the way, while the store
+  // holds every row, has the file made anew from the store.
   if (imageStands_) {
-    // A settle that failed leaves the log as it was, and nothing more is written.
-    if (!committed || settle(*store_)) return;
-    if (logBytes_ * kCloseShare > imageBytes_ || standingBytes_ * 2 > imageBytes_) compact(*store_, true);
+    // A settle that failed leaves the log as it was, and nothing more is
+    // written. Below the bound of a commit's settle (settleBound) the
+    // commits stay in the log as they are, but for the mark of an image
+    // a commit of this session wrote, which the settle writes.
+    if (!committed) return;
+    if ((unsettledBytes_ > settleBound() || markDue(*store_)) && settle(*store_, true)) return;
+    if (pastShare()) compact(*store_, true);
     return;
   }
   if (unfoldedBytes_ == 0) return;
@@ -2548,21 +2643,34 @@ void ProjectFile::forgetSession() {
   sessionLost_ = false;
 }
 
-std::uint32_t ProjectFile::settle(const Store& store) {
-  if (sessionLost_) return 0;
+bool ProjectFile::markDue(const Store& store) const {
   // An image a commit of this session wrote holds every object below its
   // next id once no undo can bring back one it lacks: after this close, when
   // none of the objects the session had deleted at its compactions lives
-  // again. The settle marks it so (as a compaction at the close would), and
-  // its records go out of the log as well.
-  bool mark = !closedImage_ && compactedAtCommit_ && imageNext_ > 0 && imageStands_;
+  // again. The close's settle marks it so (as a compaction at the close
+  // would), and its records go out of the log as well.
+  if (closedImage_ || !compactedAtCommit_ || imageNext_ == 0 || !imageStands_ || sessionLost_) return false;
   for (std::uint64_t id : goneAtImage_)
-    if (mark && id < imageNext_ && store.find(id)) mark = false;
+    if (id < imageNext_ && store.find(id)) return false;
+  return true;
+}
+
+std::uint32_t ProjectFile::settle(const Store& store, bool closing) {
+  if (sessionLost_) return 0;
+  // Only a close marks the image (an undo in the session may still reach past it).
+  const bool mark = closing && markDue(store);
   // Nothing to settle: no commit since the open, and a log of one entry at
   // most (what the last close left).
   if (!mark && session_.empty() && logEntries_ <= 1) return 0;
-  // Below this id, a record goes out of the log as a standing rewrite.
-  const std::uint64_t standingBelow = closedImage_ || mark ? imageNext_ : 0;
+  // Below this id, a record goes out of the log as a standing rewrite. Under
+  // an image a commit of this session wrote (not marked yet), the image
+  // holds every object below its next id but those the session had deleted
+  // when it compacted (an undo in the session may bring them back): their
+  // records stay in the log. (No other object below the image's next id
+  // comes back: ids are handed out above it, and no undo reaches past the
+  // session that deleted an object.)
+  const bool allHeld = closedImage_ || mark;
+  const std::uint64_t standingBelow = allHeld || compactedAtCommit_ ? imageNext_ : 0;
   if (!run(st_[kBegin])) {
     exec(db_, "ROLLBACK");
     return TMS_DB_WRITE_FAILED;
@@ -2631,6 +2739,10 @@ std::uint32_t ProjectFile::settle(const Store& store) {
     // other rows stay in the log, as one entry.
     for (auto it = rows.objects.begin(); ok && it != rows.objects.end();) {
       if (it->first >= standingBelow) break;
+      if (!allHeld && goneAtImage_.count(it->first)) {
+        ++it;
+        continue;
+      }
       standingBytes -= standingSize(it->first);
       if (const std::optional<ObjectRow>& o = it->second) {
         bindId(put, 1, it->first);
@@ -2658,7 +2770,7 @@ std::uint32_t ProjectFile::settle(const Store& store) {
   ok = ok && run(st_[kLogEmpty]) && exec(db_, "DELETE FROM meta WHERE name = 'folded'");
   if (ok && !entry.empty()) {
     sqlite3_bind_blob(st_[kLogAppend], 1, entry.data(), static_cast<int>(entry.size()), SQLITE_STATIC);
-    ok = run(st_[kLogAppend]);
+    ok = run(st_[kLogAppend]) && sqlite3_last_insert_rowid(db_) == kSettledSeq;
   }
   if (ok && rows.nextId > writtenNextId_) {
     sqlite3_bind_text(st_[kMetaSet], 1, "next_id", -1, SQLITE_STATIC);
@@ -2681,9 +2793,24 @@ std::uint32_t ProjectFile::settle(const Store& store) {
   }
   format_ = std::max<std::int64_t>(format_, kFormat);
   if (mark) closedImage_ = true;
+  // The objects the session deleted so far, which a compaction at a later
+  // commit of the session needs (compact) once the session's rows are
+  // forgotten.
+  if (!closing) {
+    try {
+      for (std::uint64_t id : session_.objects)
+        if (!store.find(id)) goneSettled_.insert(id);
+    } catch (const std::bad_alloc&) {
+      goneLost_ = true;
+    }
+  }
   standingBytes_ = static_cast<std::size_t>(standingBytes);
   logBytes_ = unfoldedBytes_ = entry.size();
+  unsettledBytes_ = unsettledEntries_ = 0;
+  // The settle's entry is what a later settle of this session reads back,
+  // with the rows written after it from the store.
   logEntries_ = entry.empty() ? 0 : 1;
+  logEnd_ = entry.empty() ? 0 : kSettledSeq;
   writtenNextId_ = std::max(writtenNextId_, rows.nextId);
   foldedSeq_ = 0;
   forgetSession();
@@ -2830,6 +2957,14 @@ void quassel_ctl_ImageVersionSet(int version) {
   talvex::quassel::writtenImageVersion() = version == 1   ? talvex::quassel::kImageVersion
                                            : version == 2 ? ip::kVersionWide
                                                           : ip::kVersion;
+}
+void quassel_ctl_SettleBoundSet(std::uint64_t bytes, int entries) {
+  talvex::quassel::SettleBound& b = talvex::quassel::settleBounds();
+  b = talvex::quassel::SettleBound();
+  if (entries <= 0) return;
+  b.bytes = static_cast<std::size_t>(bytes);
+  b.fixed = true;
+  b.entries = static_cast<std::size_t>(entries);
 }
 void quassel_ctl_KillAtFileWrite(int nth, int torn) {
   talvex::quassel::faults().killIn = nth > 0 ? nth : 0;

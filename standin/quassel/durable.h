@@ -85,7 +85,14 @@ class ProjectFile : public CommitSink {
   // and from the store for the rows the session wrote (it holds no change
   // not committed): its cost follows the session's rows and what the log
   // held at the open, not its commits. One SQLite transaction.
-  std::uint32_t settle(const Store& store);
+  std::uint32_t settle(const Store& store, bool closing);
+  // Whether the close must mark the image as one a close wrote (settle).
+  bool markDue(const Store& store) const;
+  // The bytes of entries since the last settle past which a commit settles.
+  std::size_t settleBound() const;
+  // Whether the settled log or the standing rewrites passed their share of
+  // the image: then the store is compacted.
+  bool pastShare() const;
   void forgetSession();
   // The standing rewrites of page p (a lazy open's source reads them).
   std::uint32_t standingOf(std::uint64_t p, image_pages::StandingRecords* out);
@@ -119,12 +126,16 @@ class ProjectFile : public CommitSink {
   std::uint64_t writtenNextId_ = 0;  // next_id in the meta table
   std::int64_t format_ = 0;     // the file's layout (kFormat in durable.cpp)
   std::size_t logBytes_ = 0;    // the size of the log's entries (all made since the image)
-  std::size_t logEntries_ = 0;  // the entries the log held at the open
+  std::size_t unsettledBytes_ = 0;  // the size of the entries after the last settle's
+  std::size_t unsettledEntries_ = 0;  // and their number
+  std::size_t logEntries_ = 0;  // the entries the log held at the open (or the last settle left)
   std::int64_t logEnd_ = 0;     // the seq of the last of them (0: none)
   std::size_t standingBytes_ = 0;  // what the standing rewrites took when written (meta)
   std::uint64_t imageNext_ = 0;    // the next id of the image of pages (0: none)
   bool closedImage_ = false;       // that image was written by a close (meta's image_closed)
   bool compactedAtCommit_ = false; // by a commit of this session, and no compaction since
+  std::set<std::uint64_t> goneSettled_;  // objects deleted by this session before a settle at a commit
+  bool goneLost_ = false;          // some of those could not be noted: a compaction at a commit gets no mark
   std::set<std::uint64_t> goneAtImage_;  // objects deleted by this session when it compacted
   WriteSet session_;               // the rows written since the open (or the last compaction)
   bool sessionLost_ = false;       // some could not be noted: the close settles nothing

@@ -484,16 +484,18 @@ TEST_F(LazyLog, RecordsTheLogWritesAnewGoOverTheirPagesWhenTheyAreBuilt) {
   close();
 }
 
-// Records written anew settle out of the log at each close, as rewrites of
-// objects the image holds that stand under the log of later sessions: a
-// session renumbers and deletes items and moves one to another owner, a
-// writer renumbers some of the same, deletes one whose rewrite stands and
-// dies, and the next session renumbers more before its close settles the
-// dead writer's entries with its own. Each close leaves one log entry and the
+// Records written anew settle out of the log (here at each commit, the bound
+// of a commit's settle set to one entry), as rewrites of objects the image
+// holds that stand under the log of later sessions: a session renumbers and
+// deletes items and moves one to another owner, a writer (with the bound the
+// store keeps: its few commits stay as they are) renumbers some of the
+// same, deletes one whose rewrite stands and dies, and the next session
+// renumbers more, its first commit settling the dead writer's entries with
+// its own. Each session leaves one log entry and the
 // rewrites of the records the image holds; every later open, lazy or from
 // the tables, answers as the writer did. A standing rewrite that does not fit the image (crafted into
 // a copy) makes the read of its page answer TMS_DB_DAMAGED, every time.
-TEST_F(LazyLog, RecordsSettledByClosesStandUnderTheLogOfLaterSessions) {
+TEST_F(LazyLog, RecordsSettledOutOfTheLogStandUnderTheLogOfLaterSessions) {
   ASSERT_NO_FATAL_FAILURE(buildAndClose());
   const std::vector<std::string> paths = {pathOf(fic101_), pathOf(late_)};
   auto number = [&](const char* sql) {
@@ -519,6 +521,7 @@ TEST_F(LazyLog, RecordsSettledByClosesStandUnderTheLogOfLaterSessions) {
     return number(("SELECT count(*) FROM rewrites WHERE id = " + std::to_string(item(n))).c_str());
   };
 
+  quassel_ctl_SettleBoundSet(0, 1);
   open();
   for (std::uint32_t n : {3u, 1500u, 9000u}) ASSERT_EQ(renumber(n, n + 50000), 0u);
   ASSERT_EQ(inTx([&](TvTransaction t) { return tms_ObjectOwnerSet(t, item(7000), item(21)); }), 0u);
@@ -532,6 +535,7 @@ TEST_F(LazyLog, RecordsSettledByClosesStandUnderTheLogOfLaterSessions) {
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    quassel_ctl_SettleBoundSet(0, 0);
     const bool ok = id(gl_TaskConnect(folder_.c_str())) == 0 && renumber(1500, 61500) == 0 &&
                     renumber(4000, 54000) == 0 && deleteItem(3) == 0;
     ::_exit(ok ? 0 : 3);
@@ -649,6 +653,86 @@ TEST_F(LazyLog, RecordsSettledByClosesStandUnderTheLogOfLaterSessions) {
     }
     close();
     EXPECT_EQ(tvproject::folderFiles(file_), kept) << "a refused folder is not written";
+  }
+}
+
+// After a commit of the session compacted, the commits that settle put the
+// records of objects the new image holds out of the log as standing
+// rewrites, but not that of an object the session deleted before the
+// compaction and brought back by an undo after it: the image lacks it, and
+// its record stays in the log (a standing rewrite of it would make its page
+// unreadable). The close then leaves the image unmarked. Every later open,
+// lazy or not, answers as the writer did.
+TEST_F(LazyLog, AnObjectAnUndoBringsBackPastACompactionAtACommitStaysInTheLog) {
+  ASSERT_NO_FATAL_FAILURE(buildAndClose());
+  auto number = [&](const char* sql) {
+    sqlite3* db = nullptr;
+    long long n = -1;
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, "talvex-unix") == SQLITE_OK)
+      sqlite3_exec(db, sql, [](void* out, int, char** v, char**) {
+        *static_cast<long long*>(out) = v[0] ? std::atoll(v[0]) : -1;
+        return 0;
+      }, &n, nullptr);
+    sqlite3_close(db);
+    return n;
+  };
+  auto standing = [&](std::uint32_t n) {
+    return number(("SELECT count(*) FROM rewrites WHERE id = " + std::to_string(item(n))).c_str());
+  };
+  auto renumber = [&](std::uint32_t n, std::uint32_t to) {
+    return inTx([&](TvTransaction t) {
+      void* record = nullptr;
+      const std::uint64_t r = tms_ObjectWrite(t, item(n), &record);
+      if (!id(r)) std::memcpy(static_cast<char*>(record) + 8, &to, 4);
+      return r;
+    });
+  };
+  const std::vector<std::string> paths = {pathOf(fic101_), pathOf(late_)};
+  const auto image = base_files_.at(".image");
+  open();
+  ASSERT_EQ(deleteItem(500), 0u);
+  // A large record: the commit that makes it compacts (the log past its bound).
+  constexpr std::uint32_t kLarge = 5 << 20;
+  ASSERT_EQ(inTx([&](TvTransaction t) {
+              std::uint64_t large = 0;
+              void* record = nullptr;
+              std::uint64_t r = tms_ObjectCreate(t, kItemKind, kLarge, 0, &large);
+              if (!id(r)) r = tms_ObjectWrite(t, large, &record);
+              for (std::uint32_t i = 8; !id(r) && i < kLarge; ++i)
+                static_cast<unsigned char*>(record)[i] = static_cast<unsigned char>(i % 251 + 1);
+              return r;
+            }),
+            0u);
+  ASSERT_NE(tvproject::folderFiles(file_).at(".image"), image) << "the commit compacted";
+  std::uint32_t done = 0;
+  ASSERT_EQ(id(gl_UndoRedo(TMS_UNDO, 2, &done)), 0u);
+  ASSERT_EQ(done, 2u) << "the large record and the delete undone";
+  // Each commit settles (the bound of a commit's settle set to one entry).
+  quassel_ctl_SettleBoundSet(0, 1);
+  ASSERT_EQ(renumber(500, 50500), 0u);
+  ASSERT_EQ(renumber(1500, 51500), 0u);
+  quassel_ctl_SettleBoundSet(0, 0);
+  EXPECT_EQ(standing(1500), 1) << "the image holds it";
+  EXPECT_EQ(standing(500), 0) << "the image lacks it: its record stays in the log";
+  const State want = stateNow(paths);
+  close();
+  EXPECT_EQ(number("SELECT count(*) FROM meta WHERE name = 'image_closed' AND"
+                   " value = (SELECT value FROM meta WHERE name = 'image')"),
+            0)
+      << "an object the image lacks lives again: no mark";
+  const auto written = tvproject::folderFiles(file_);
+  for (const bool lazy : {true, false}) {
+    SCOPED_TRACE(lazy ? "lazy" : "from the tables");
+    auto files = written;
+    if (!lazy) files.erase(".image");
+    tvproject::folderFilesRestore(file_, files);
+    open();
+    EXPECT_EQ(quassel_ctl_Lazy() != 0, lazy);
+    EXPECT_EQ(quassel_ctl_ObjectCount(), want.objects);
+    for (const auto& [path, found] : want.charts) EXPECT_EQ(chartAt(path), found) << path;
+    EXPECT_EQ(answers(), want.answers);
+    EXPECT_EQ(quassel_ctl_Dump(), want.dump);
+    close();
   }
 }
 

@@ -126,29 +126,41 @@ class FolderClose : public tvtest::ProjectFilesFixture {
 
 // A close leaves the session's commits beside the image: the tables and the
 // image stay as they were (the close writes no page of them, however many
-// commits it follows). It settles them: the log holds one entry (the items
-// made) whatever the commits were, the counter's record, written by every
-// commit, stands once as a rewrite of an object the image holds, and the
-// next open puts both over the image. Once they are a sizeable share of the
-// image (the bulk record written anew), the close compacts: a new image,
-// every commit folded into the tables, the log and the rewrites empty.
+// commits it follows). A few commits stay in the log as they are, one entry
+// each, the close writing nothing of its own; once the commits since the
+// last settle pass its bound, the commit that passes it settles them: the
+// log then holds one entry (the items made) and the few commits after it,
+// and the counter's record, written by every commit, stands once as a
+// rewrite of an object the image holds. The next open puts both over the
+// image. Once they are a sizeable share of the image (the bulk record
+// written anew), the close compacts: a new image, every commit folded into
+// the tables, the log and the rewrites empty.
 TEST_F(FolderClose, CommitsStayInTheLogOverTheImageUntilACompactionFoldsThemAll) {
   ASSERT_NO_FATAL_FAILURE(build(false));
   const long long objects = tableObjects();
   ASSERT_GT(objects, 0);
   ASSERT_EQ(logEntries(), 0) << "the first close wrote the image and emptied the log";
 
+  struct Session {
+    std::uint32_t commits;
+    bool settled;  // the commits passed the bound of a commit's settle
+  };
   std::uint32_t n = 0;
-  for (const std::uint32_t commits : {1u, 8u, 64u, 64u}) {
-    SCOPED_TRACE(commits);
+  for (const Session s : {Session{1, false}, Session{8, false}, Session{400, true}, Session{1, true}}) {
+    SCOPED_TRACE(s.commits);
     open();
-    ASSERT_TRUE(commitItems(counter_, n + 1, n + commits));
-    n += commits;
+    ASSERT_TRUE(commitItems(counter_, n + 1, n + s.commits));
+    n += s.commits;
     close();
     EXPECT_EQ(bytesOf(image()), img) << "the image stands: no compaction";
     EXPECT_EQ(tableObjects(), objects) << "the close left the commits in the log";
-    EXPECT_EQ(logEntries(), 1) << "settled into one entry";
-    EXPECT_EQ(standing(), 1) << "the counter's record";
+    if (s.settled) {
+      EXPECT_LT(logEntries(), static_cast<long long>(n)) << "settled by the commits";
+      EXPECT_EQ(standing(), 1) << "the counter's record";
+    } else {
+      EXPECT_EQ(logEntries(), static_cast<long long>(n)) << "one entry a commit, none settled";
+      EXPECT_EQ(standing(), 0);
+    }
     open();
     EXPECT_EQ(items(counter_), oneTo(n)) << "the open puts the log over the image";
     close();
@@ -168,22 +180,38 @@ TEST_F(FolderClose, CommitsStayInTheLogOverTheImageUntilACompactionFoldsThemAll)
 }
 
 // A writer killed at any write of a close that leaves its commits in the
-// log, and of one that compacts: every commit is there at the next open.
-// Unkilled, each close did what its case says.
+// log, of one that settles them, and of one that compacts: every commit is
+// there at the next open. Unkilled, each close did what its case says.
 TEST_F(FolderClose, AWriterKilledWhileItClosesLeavesEveryCommitWhetherTheCloseCompactsOrNot) {
   ASSERT_NO_FATAL_FAILURE(build(false));
   const long long objects = tableObjects();
+  // A new object of size varied bytes, in a transaction of its own.
+  auto made = [](std::uint32_t size) {
+    TvTransaction t = 0;
+    std::uint64_t o = 0;
+    if (id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION))) return false;
+    if (id(tms_ObjectCreate(t, kItemKind, size, 0, &o))) {
+      gl_TransactionAbort(t);
+      return false;
+    }
+    return id(gl_TransactionCommit(t)) == 0 && writeBulk(o, 7, size);
+  };
   struct Case {
     const char* what;
     std::uint32_t commits;  // made in the session before its close
+    std::uint32_t made;     // then an object of this many varied bytes (0: none)
     bool bulk;              // and the bulk record written anew: the close compacts
+    bool settles;           // the close settles (the commits were few, their entries large)
   };
-  const Case cases[] = {{"one commit, left in the log", 1, false},
-                        {"many commits, left in the log", 48, false},
-                        {"commits and a large change, compacted", 48, true}};
+  const Case cases[] = {{"one commit, left in the log", 1, 0, false, false},
+                        {"many commits, left in the log", 48, 0, false, false},
+                        {"few commits of many bytes, settled by the close", 8, 48 * 1024, false, true},
+                        {"few commits and a large change, settled and compacted", 8, 0, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto session = [&] { return commitItems(counter_, 1, c.commits) && (!c.bulk || writeBulk(bulk_, 5)); };
+    auto session = [&] {
+      return commitItems(counter_, 1, c.commits) && (!c.made || made(c.made)) && (!c.bulk || writeBulk(bulk_, 5));
+    };
     killAtEveryWrite({[&] { return id(gl_TaskConnect(folder_.c_str())) == 0 && session(); },
                   [&] { return id(gl_TaskDisconnect()) == 0; },
                   [&] {
@@ -198,6 +226,10 @@ TEST_F(FolderClose, AWriterKilledWhileItClosesLeavesEveryCommitWhetherTheCloseCo
     close();
     EXPECT_EQ(tableObjects(), objects + (c.bulk ? c.commits : 0));
     EXPECT_EQ(bytesOf(image()) != img, c.bulk) << "a compaction exactly when the log is large";
+    if (!c.bulk) {
+      EXPECT_EQ(logEntries(), c.settles ? 1 : c.commits + (c.made ? 2 : 0));
+      EXPECT_EQ(standing(), c.settles ? 1 : 0) << "the counter's record, once settled";
+    }
     restore();
   }
 }
@@ -256,10 +288,11 @@ TEST_F(FolderClose, AWriterWhoDiesAfterAKilledCloseLocksNobodyOut) {
       // An image of the first version is loaded whole: the open loads the
       // dead writer's commits, and its close leaves them in the log.
       {"an open over a dead writer's log, then its close", 128 * 1024, 1, true, false},
-      // Its close settles the dead writer's entries (read back from the log)
-      // with the session's filler (from the store): the counter's record
-      // goes out of the log as a standing rewrite, the rest into one entry.
-      {"an open of pages over a dead writer's log, a commit, then its close", 128 * 1024, 0, true, false, true},
+      // Its commit settles the dead writer's entries (read back from the
+      // log) with the session's filler (from the store), the bound of a
+      // commit's settle set to one entry: the counter's record goes out of
+      // the log as a standing rewrite, the rest into one entry.
+      {"an open of pages over a dead writer's log, then a commit that settles it", 128 * 1024, 0, true, false, true},
   };
   constexpr std::uint32_t kItems = 4;
   // The writes killed: the first ones (the image, the first frames' headers
@@ -284,9 +317,16 @@ TEST_F(FolderClose, AWriterWhoDiesAfterAKilledCloseLocksNobodyOut) {
     }
     const std::map<std::string, std::string> start = folderFiles(file_);
     const long long objects = tableObjects();
+    // (The filler's commit settles: the bound set for it alone.)
+    auto settling = [&] {
+      quassel_ctl_SettleBoundSet(0, 1);
+      const bool ok = fillers(1, 9);
+      quassel_ctl_SettleBoundSet(0, 0);
+      return ok;
+    };
     auto before = [&] {
       return id(gl_TaskConnect(folder_.c_str())) == 0 &&
-             (c.deadWriter ? !c.fillerAfter || fillers(1, 9) : commits(kItems, filled, c.bulkSize));
+             (c.deadWriter ? !c.fillerAfter || settling() : commits(kItems, filled, c.bulkSize));
     };
     auto work = [&] { return id(gl_TaskDisconnect()) == 0; };
     // Unkilled, the close does what the case says.
@@ -297,7 +337,7 @@ TEST_F(FolderClose, AWriterWhoDiesAfterAKilledCloseLocksNobodyOut) {
     else
       EXPECT_EQ(tableObjects(), objects) << "the close left the commits in the log";
     if (c.fillerAfter) {
-      EXPECT_EQ(logEntries(), 1) << "the dead writer's entries and the session's settled into one";
+      EXPECT_EQ(logEntries(), 1) << "the dead writer's entries and the session's settled into one by the commit";
       EXPECT_EQ(standing(), 1) << "the counter's record";
     }
     folderFilesRestore(file_, start);

@@ -1056,7 +1056,7 @@ TEST_F(ProjectFolder, AFileWithoutALogOpensAndGetsOne) {
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
 
   // A record of varied bytes that makes the image large beside a commit's
-  // entry, so that a close settles the log instead of compacting; its close
+  // entry, so that a settle takes the log instead of a compaction; its close
   // compacts, so the table format 3 lacks is empty when it is dropped.
   open();
   {
@@ -1076,8 +1076,16 @@ TEST_F(ProjectFolder, AFileWithoutALogOpensAndGetsOne) {
   ASSERT_EQ(format(), "3 3 1");
   open();
   EXPECT_EQ(items(counter), oneTo(4));
-  for (std::uint32_t n = 5; n <= 7; ++n) ASSERT_EQ(id(commitItem(counter, n)), 0u);
+  ASSERT_EQ(id(commitItem(counter, 5)), 0u);
   ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  EXPECT_EQ(format(), "3 3 1") << "a commit below the bound of a settle stays in the log as it is";
+  // The commits settle the log (the bound of a commit's settle set to one entry).
+  quassel_ctl_SettleBoundSet(0, 1);
+  open();
+  EXPECT_EQ(items(counter), oneTo(5));
+  for (std::uint32_t n = 6; n <= 7; ++n) ASSERT_EQ(id(commitItem(counter, n)), 0u);
+  ASSERT_EQ(id(gl_TaskDisconnect()), 0u);
+  quassel_ctl_SettleBoundSet(0, 0);
   EXPECT_EQ(format(), "4 4 1");
   open();
   EXPECT_EQ(items(counter), oneTo(7));

@@ -91,6 +91,7 @@
 //   sfc-cold N: the SFC walks of a chain of N steps, each after a change.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -2853,17 +2854,56 @@ int profile(std::string which, std::size_t n, std::size_t repeats) {
 
 }  // namespace
 
-// Whether the library's event log is on: its module lies beside the library.
-// With a log file set, every call then formats and sends its trace lines, a
-// cost the figures include; without one, each channel falls silent after its
+// The file of the event-log module mapped into this process, or "" if none is.
+std::string eventLogModuleMapped() {
+  std::string found;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* out) {
+        if (!info->dlpi_name || !*info->dlpi_name) return 0;
+        if (std::filesystem::path(info->dlpi_name).filename() != SARNET_MODULE_FILE) return 0;
+        *static_cast<std::string*>(out) = info->dlpi_name;
+        return 1;
+      },
+      &found);
+  return found;
+}
+
+// talvex_whole_bench --event-log-check: a generation run sends the library's
+// first trace line, which binds the event-log module where the library looks
+// for it; prints the module's file if it was then mapped.
+int eventLogCheck() {
+  std::unique_ptr<Program> p = makeProgram(10);
+  generationRun(*p);
+  std::printf("%s", eventLogModuleMapped().c_str());
+  return 0;
+}
+
+// The header's account of the library and its event log, checked in a process
+// of its own so that no part's process has the module loaded beforehand. With a
+// log file set (TALVEX_SETTINGS), every call formats and sends its trace lines,
+// a cost the figures include; without one, each channel falls silent after its
 // first line.
-bool eventLogOn() {
+std::string eventLogState() {
   Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&gl_ErrorIdGet), &info) || !info.dli_fname) return false;
-  return std::filesystem::exists(std::filesystem::path(info.dli_fname).parent_path() / SARNET_MODULE_FILE);
+  std::string library = "(not found)";
+  if (dladdr(reinterpret_cast<void*>(&gl_ErrorIdGet), &info) && info.dli_fname) library = info.dli_fname;
+  // The shell popen runs would be /proc/self/exe itself: name the bench's file.
+  const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' --event-log-check";
+  std::string module;
+  FILE* check = ::popen(command.c_str(), "r");
+  require(check != nullptr, "the event-log check");
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, check)) > 0;) module.append(buffer, got);
+  require(::pclose(check) == 0, "the event-log check");
+  const char* settings = std::getenv("TALVEX_SETTINGS");
+  return "the library: " + library + "\nits event-log module, checked by a generation run in a process of its own: " +
+         (module.empty() ? std::string("not loaded, the event log is off") : "loaded from " + module) +
+         "\nTALVEX_SETTINGS " + (settings && *settings ? std::string("names ") + settings
+                                                       : std::string("unset (no log file: each channel falls silent after its first line)"));
 }
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--event-log-check") == 0) return eventLogCheck();
   if (argc == 6 && std::strcmp(argv[1], "--child") == 0)
     return child(argv[2], argv[3], argv[4], static_cast<std::size_t>(std::strtoull(argv[5], nullptr, 10)));
   // talvex_whole_bench --profile WALK N [REPEATS]: one walk only, no table.
@@ -2888,9 +2928,8 @@ int main(int argc, char** argv) {
               "kept between calls by both sides: a block's type (SQLite: a map of type rows by id, filled on first\n"
               "use) and, for a path, the CPU (SQLite: a map of CPU ids by name); SQLite runs each walk in a read\n"
               "transaction with kept prepared statements and a covering index; values drawn with seed %llu;\n"
-              "the library's event log is %s\n",
-              static_cast<unsigned long long>(runSeed()),
-              eventLogOn() ? "on (its module lies beside the library; without a log file set, each channel falls silent after its first line)" : "off");
+              "%s\n",
+              static_cast<unsigned long long>(runSeed()), eventLogState().c_str());
   const auto a = Clock::now();
   // The memory rows measure the heap's growth, so the look-ups run first, in
   // a process of their own: neither side reuses memory an earlier part freed.

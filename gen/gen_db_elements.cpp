@@ -29,25 +29,13 @@
 #include <records/y5_db_elem.h>
 #include <records/y5_mapping.h>
 
+#include "byte_copy.h"
 #include "gen_walks.h"
 #include "thread_address.h"
 #include "gl_error.h"
 
 namespace talvex::gen::db_elements {
 namespace {
-
-// Zeroes n bytes through the C library's vector loop: a fixed length of a
-// few hundred bytes is otherwise inlined as a string instruction, whose start
-// costs more than a walk step's own work. (Out of line and, for gcc, kept
-// from its inter-procedural passes, which would clone it for a fixed length.)
-#if defined(__clang__)
-[[gnu::noinline]]
-#else
-[[gnu::noipa]]
-#endif
-void clearBytes(void* to, std::size_t n) {
-  std::memset(to, 0, n);
-}
 
 constexpr std::int32_t kDbElemsGet = 0x200C8;
 constexpr std::uint32_t kOccupantUnreadable = 0x2019D;

@@ -7,6 +7,7 @@
 #include <quassel/change_stamp.h>
 #include <quassel/child_facts.h>
 
+#include "byte_copy.h"
 #include "iea_common.h"
 #include "records/block.h"
 #include "records/block_type.h"
@@ -19,20 +20,6 @@ namespace talvex::iea::listing_charts {
 namespace {
 
 using SelFilter = std::int32_t (*)(std::uint16_t, std::uint64_t);
-
-// Zeroes n bytes through the C library's vector loop: a fixed length of a
-// couple of hundred bytes is otherwise inlined as a string instruction, whose
-// start costs more than a walk step's own work. (Out of line and, for gcc,
-// kept from its inter-procedural passes, which would clone it for a fixed
-// length.)
-#if defined(__clang__)
-[[gnu::noinline]]
-#else
-[[gnu::noipa]]
-#endif
-void clearBytes(void* to, std::size_t n) {
-  std::memset(to, 0, n);
-}
 
 // The cursor of one chart reader.
 struct ChartCursor {

@@ -13,6 +13,7 @@
 #include <talvex/modes.h>
 #include <talvex/results.h>
 
+#include "byte_copy.h"
 #include "gl_error.h"
 #include "record_read.h"
 #include <records/record_access.h>
@@ -97,19 +98,8 @@ inline std::uint64_t isNested(std::uint16_t t, std::uint64_t body, bool* nested)
   return failed(r) && errorId(r) != kNoParent ? r : 0;
 }
 
-// Copies or zeroes n bytes through the C library: for a length known only at
-// run time its vector loop, where a fixed length of a few hundred bytes is
-// inlined as a string instruction that starts slowly.
-// (Out of line and, for gcc, kept from its inter-procedural passes, which
-// would otherwise clone them for a caller's fixed length.)
-#if defined(__clang__)
-#define TALVEX_LST_BYTES [[gnu::noinline]]
-#else
-#define TALVEX_LST_BYTES [[gnu::noipa]]
-#endif
-TALVEX_LST_BYTES inline void copyBytes(void* to, const void* from, std::size_t n) { std::memcpy(to, from, n); }
-TALVEX_LST_BYTES inline void clearBytes(void* to, std::size_t n) { std::memset(to, 0, n); }
-#undef TALVEX_LST_BYTES
+using talvex::clearBytes;
+using talvex::copyBytes;
 
 // A text field of a record into a field of size bytes that is zero already:
 // the text alone is copied (at most size - 1 bytes), the zeros stay.

@@ -111,6 +111,10 @@ std::uint32_t Store::flagRead(std::uint64_t owner, std::uint64_t id) {
   if (flagsRead_.count(owner)) return 0;
   if (auto it = flagsFailed_.find(owner); it != flagsFailed_.end()) return it->second;
   if (flagsKnown_.count({owner, id})) return 0;
+  // A list the source reads whole for any one row (an image written before
+  // lists were cut into blocks) is read once for all its rows: else every
+  // commit that changes another object's flags reads it all again.
+  if (lazyKeyRowReadsList(owner, kFlagsKind)) return flagsRead(owner);
   // The row (the id as its key, the id) alone, read with the part of the
   // list that holds it, checked as that part is. A failure is the owner's
   // as the whole read's would be: every ask answers it.

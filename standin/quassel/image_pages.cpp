@@ -1003,6 +1003,20 @@ std::uint32_t Image::keyList(std::size_t i, KeyListContents* out) {
   return e;
 }
 
+bool Image::keyEntryReadsWhole(std::size_t i) const {
+  const ListEntry list = listEntry(i);
+  if (list.size <= kBlockBytes) return false;
+  // The first block at or after the list's: one of the list's when it has any.
+  std::size_t lo = 0, hi = header_.blocks;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    const BlockEntry b = blockEntry(mid);
+    if (b.kind < list.kind || (b.kind == list.kind && b.owner < list.owner)) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo == header_.blocks || blockEntry(lo).kind != list.kind || blockEntry(lo).owner != list.owner;
+}
+
 std::uint32_t Image::keyEntry(std::size_t i, std::string_view text, std::uint64_t id, bool* found, KeyData* data,
                               bool* blockDamaged) {
   *found = false;
@@ -1220,6 +1234,12 @@ class ImageSource final : public LazySource {
   // One entry: the cover's row of it when it has one, else the image's
   // (one block of a large list read); a block damaged since it was written
   // is answered from the tables, as a damaged list is.
+  bool keyRowReadsList(std::uint64_t owner, std::uint16_t kind) const override {
+    if (fromTables_) return false;
+    const std::ptrdiff_t at = image_->findList(kind, owner);
+    return at >= 0 && image_->keyEntryReadsWhole(static_cast<std::size_t>(at));
+  }
+
   std::uint32_t keyRow(std::uint64_t owner, std::uint16_t kind, std::string_view text, std::uint64_t id, bool* found,
                        KeyData* data, KeyListContents*) override {
     *found = false;

@@ -187,6 +187,10 @@ class Image {
   // since it was written), or a read's error id.
   std::uint32_t keyEntry(std::size_t i, std::string_view text, std::uint64_t id, bool* found, KeyData* data,
                          bool* blockDamaged);
+  // Whether keyEntry() on list i reads more than one block's bytes: a list
+  // of more than kBlockBytes without blocks (an image written before lists
+  // were cut into blocks), which it reads whole for any one entry.
+  bool keyEntryReadsWhole(std::size_t i) const;
   // The entries of list i handed to f one by one as they are decoded (f
   // answers 0 or an error id that ends the walk), the list read through a
   // buffer of bounded size; checked as keyList() checks them, its checksum

@@ -167,6 +167,10 @@ class LazySource {
   // The entry (text, id) of key list (owner, kind): *found, its data in
   // *data; 0 or as keyList(). A source may read only the part of the list
   // that would hold it; by default the whole list is read.
+  // Whether keyRow() on list (owner, kind) reads about as much as the whole
+  // list does (more than one block of it), so that a caller asking for many
+  // of its entries one at a time does better to read the list once.
+  virtual bool keyRowReadsList(std::uint64_t, std::uint16_t) const { return false; }
   virtual std::uint32_t keyRow(std::uint64_t owner, std::uint16_t kind, std::string_view text, std::uint64_t id,
                                bool* found, KeyData* data, KeyListContents* room) {
     struct Look {

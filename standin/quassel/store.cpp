@@ -1274,6 +1274,10 @@ std::uint32_t Store::lazyKeyRow(std::uint64_t owner, std::uint16_t kind, std::st
   return z.source->keyRow(owner, kind, key, id, found, data, &z.listRoom);
 }
 
+bool Store::lazyKeyRowReadsList(std::uint64_t owner, std::uint16_t kind) const {
+  return lazy_->source->keyRowReadsList(owner, kind);
+}
+
 const KeyList* Store::lazyList(std::uint64_t owner, std::uint16_t kind) const {
   LazyState& z = *lazy_;
   if (kind == kFlagsKind) return nullptr;  // the flags' rows go into the flags (flagsNeed), never a list

@@ -1617,6 +1617,8 @@ class Store {
   // While lazy: the source's entry (key, id) of key list (owner, kind), as LazySource::keyRow.
   std::uint32_t lazyKeyRow(std::uint64_t owner, std::uint16_t kind, std::string_view key, std::uint64_t id,
                            bool* found, KeyData* data);
+  // While lazy: whether lazyKeyRow reads about the whole list (as LazySource::keyRowReadsList).
+  bool lazyKeyRowReadsList(std::uint64_t owner, std::uint16_t kind) const;
   // The entries of the key lists of the hashed key kinds, by the hash of
   // (kind, owner, text): the exact look-ups of keyFirst. A key kind is hashed
   // from its first exact look-up in this store on (kinds nobody looks up

@@ -465,10 +465,11 @@ TEST_F(AlterationFlags, OneObjectsChangeAfterALazyOpenReadsItsRowAndNotTheWholeL
 // A program with a few hundred altered objects, so that its flags' part
 // of the image is many blocks long. After a lazy open, one object's flags
 // read, one object's flag set and committed, and one set and aborted read
-// one block of the part each (an image of the layout before blocks reads
-// the whole part and answers alike); the walk then reads the whole part and
-// shows the rows read one by one with their changes over it, and so does
-// the reopened folder.
+// one block of the part each, and the walk then reads the whole part and
+// shows the rows read one by one with their changes over it. An image of the
+// layout before blocks has the whole part read by the first look-up, once:
+// the change, the aborted change and the walk read nothing more, and answer
+// alike. The reopened folder shows the same rows.
 TEST_F(AlterationFlags, OneObjectsFlagsAfterALazyOpenReadOneBlockOfALargeList) {
   namespace ip = talvex::quassel::image_pages;
   struct Case {
@@ -532,15 +533,20 @@ TEST_F(AlterationFlags, OneObjectsFlagsAfterALazyOpenReadOneBlockOfALargeList) {
       EXPECT_EQ(flags, stored.at(aborted) | bit(61)) << "in the transaction";
       tx.abort();
     }
-    EXPECT_LE(quassel_ctl_ImageKeyBytesRead() - before, c.blocked ? 2 * bound : bound) << "a block each";
+    if (c.blocked) {
+      EXPECT_LE(quassel_ctl_ImageKeyBytesRead() - before, 2 * bound) << "a block each";
+    } else {
+      EXPECT_EQ(quassel_ctl_ImageKeyBytesRead() - before, 0u) << "the part, read whole once, is not read again";
+    }
     before = quassel_ctl_ImageKeyBytesRead();
     EXPECT_EQ(picture(), stored) << "the walk, over the whole list";
     const std::uint64_t wholeRead = quassel_ctl_ImageKeyBytesRead() - before;
-    EXPECT_GE(wholeRead, std::uint64_t{kParas} * 30) << "the walk reads the whole part";
     if (c.blocked) {
+      EXPECT_GE(wholeRead, std::uint64_t{kParas} * 30) << "the walk reads the whole part";
       EXPECT_LT(4 * ip::kBlockBytes, wholeRead) << "the part is many blocks long";
     } else {
       EXPECT_GE(oneRead, std::uint64_t{kParas} * 30) << "without blocks the row is read with the whole part";
+      EXPECT_EQ(wholeRead, 0u) << "the walk finds the rows read with the first look-up";
     }
     close();
     open();

@@ -1285,24 +1285,23 @@ TEST_F(Store, FlagChangesAreUndoneAndListedInTheirPlaceAmongTheOtherChanges) {
     return std::vector<std::uint64_t>(ids, ids + std::min<std::uint32_t>(count, 8));
   };
   auto bit = [](int flag) { return std::uint64_t{1} << flag; };
-  {
-    Tx tx;
-    ASSERT_EQ(id(tms_AlterationFlagSet(tx.h(), a, 7, 1)), 0u);
-    tx.commit();
-  }
-  const std::uint64_t a0 = flagsOf(a), b0 = flagsOf(b), c0 = flagsOf(c);
-  ASSERT_EQ(a0 & bit(5), 0u);
-  ASSERT_EQ(c0 & bit(2), 0u);
-  const std::uint64_t a1 = (a0 | bit(5)) & ~bit(7);
-  const std::string before = quassel_ctl_Dump();
-  // Flag 5 set, a record and its flag, flag 7 cleared: undone newest first,
-  // a's flags come back as they were (oldest first would leave 5 set).
-  auto change = [&](std::uint16_t t) {
-    ASSERT_EQ(id(tms_AlterationFlagSet(t, a, 5, 1)), 0u);
+  auto write = [](std::uint16_t t, std::uint64_t object) {
     void* rec = nullptr;
-    ASSERT_EQ(id(tms_ObjectWrite(t, b, &rec)), 0u);
+    ASSERT_EQ(id(tms_ObjectWrite(t, object, &rec)), 0u);
     static_cast<std::uint8_t*>(rec)[8] ^= 1;
-    ASSERT_EQ(id(tms_AlterationFlagSet(t, a, 7, 0)), 0u);
+  };
+  const std::uint64_t a0 = flagsOf(a), b0 = flagsOf(b), c0 = flagsOf(c);
+  ASSERT_EQ(a0 & (bit(1) | bit(24)), 0u);
+  ASSERT_EQ(c0 & bit(1), 0u);
+  const std::uint64_t a1 = a0 | bit(1) | bit(24);
+  const std::string before = quassel_ctl_Dump();
+  // c put in a's sequence (a's flag 1, with no entry of a's), b's record and
+  // its flag, a's record and its flag 24: undone newest first, a's flags
+  // come back as they were (oldest first would leave flag 1 set).
+  auto change = [&](std::uint16_t t) {
+    ASSERT_EQ(id(tms_PcLinkInsert(t, LK_PROC_SEQ_ELEM, c, 0, a, 0)), 0u);
+    write(t, b);
+    write(t, a);
   };
   {
     Tx tx;
@@ -1321,22 +1320,26 @@ TEST_F(Store, FlagChangesAreUndoneAndListedInTheirPlaceAmongTheOtherChanges) {
     const std::string outer = quassel_ctl_Dump();
     std::uint16_t nested = 0;
     ASSERT_EQ(id(tms_TransactionBegin(tx.h(), TM_WRITE, &nested)), 0u);
-    void* rec = nullptr;
-    ASSERT_EQ(id(tms_ObjectWrite(nested, a, &rec)), 0u);  // a record and its flag
-    static_cast<std::uint8_t*>(rec)[8] ^= 1;
-    ASSERT_EQ(id(tms_AlterationFlagSet(nested, c, 2, 1)), 0u);
-    ASSERT_EQ(id(tms_AlterationFlagSet(nested, a, 5, 0)), 0u);
-    EXPECT_EQ(changed(nested), (std::vector<std::uint64_t>{a, b, c}));
+    write(nested, a);  // a's record again: its flag is set already
+    // b put in c's sequence (c's flag 1), an object made and put in a's
+    // content (its own flag, and a's flag 2).
+    ASSERT_EQ(id(tms_PcLinkInsert(nested, LK_PROC_SEQ_ELEM, b, 0, c, 0)), 0u);
+    std::uint64_t fresh = 0;
+    ASSERT_EQ(id(tms_ObjectCreate(nested, OK_PARA, 64, a, &fresh)), 0u);
+    ASSERT_EQ(id(tms_PcLinkInsert(nested, kLink, fresh, 0, a, 0)), 0u);
+    ASSERT_NE(flagsIn(nested, a) & bit(2), 0u);
+    ASSERT_NE(flagsIn(nested, c) & bit(1), 0u);
+    EXPECT_EQ(changed(nested), (std::vector<std::uint64_t>{c, a, b, fresh}));
     ASSERT_EQ(id(tms_TransactionAbort(nested)), 0u);
     EXPECT_EQ(quassel_ctl_Dump(), outer);
     EXPECT_EQ(flagsIn(tx.h(), a), a1);
     EXPECT_EQ(flagsIn(tx.h(), c), c0);
-    // a's flag change comes before b's record.
-    EXPECT_EQ(changed(tx.h()), (std::vector<std::uint64_t>{a, b}));
+    // a's flag change comes before b's record, and c's link before both.
+    EXPECT_EQ(changed(tx.h()), (std::vector<std::uint64_t>{c, a, b}));
     tx.commit();
     after = quassel_ctl_Dump();
   }
-  EXPECT_EQ(changed(0xFFFF), (std::vector<std::uint64_t>{a, b}));
+  EXPECT_EQ(changed(0xFFFF), (std::vector<std::uint64_t>{c, a, b}));
   std::uint32_t done = 0;
   for (const auto& [operation, expected] : {std::pair{TMS_UNDO, &before}, {TMS_REDO, &after}, {TMS_UNDO, &before}}) {
     ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, operation, 1, &done)), 0u);

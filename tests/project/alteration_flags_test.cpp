@@ -389,40 +389,58 @@ TEST_F(AlterationFlags, TheLogTheImageAndTheTablesEachBringTheFlagsBack) {
 // answers what the whole list holds (the other objects' rows untouched), a
 // flag cleared after its row was read stays cleared when a walk then reads
 // the whole list, and the commit, or the abort, stands at the walk and after
-// the reopen.
+// the reopen. The stored flags are the store's own, left by changes: a
+// parameter put in a_'s content (a_'s flag 2), b_'s record written (24), a
+// connection made from in2_ (in2_'s flag 1).
 TEST_F(AlterationFlags, OneObjectsChangeAfterALazyOpenReadsItsRowAndNotTheWholeList) {
   open();
   ASSERT_NO_FATAL_FAILURE(build());
   {
     tvtest::Tx tx;
-    ASSERT_EQ(id(tms_AlterationFlagSet(tx.h(), a_, 5, 1)), 0u);
-    ASSERT_EQ(id(tms_AlterationFlagSet(tx.h(), b_, 7, 1)), 0u);
-    ASSERT_EQ(id(tms_AlterationFlagSet(tx.h(), in2_, 11, 1)), 0u);
+    std::uint64_t para = 0, connection = 0;
+    ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_PARA, 64, a_, &para)), 0u);
+    ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), LK_CONTENT, para, 0, a_, 0)), 0u);
+    void* record = nullptr;
+    ASSERT_EQ(id(tms_ObjectWrite(tx.h(), b_, &record)), 0u);
+    ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_CONNECTION, 64, chart_, &connection)), 0u);
+    ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), LK_CONNECTION, connection, 0, in2_, 0)), 0u);
     tx.commit();
   }
+  const Picture stored = picture();
+  ASSERT_EQ(stored.at(a_), bit(2));
+  ASSERT_EQ(stored.at(b_), bit(24));
+  ASSERT_EQ(stored.at(in2_), bit(1));
   close();  // the flags go into the image
-  const Picture stored = {{a_, bit(5)}, {b_, bit(7)}, {in2_, bit(11)}, {program_, 0}};
+  const auto base = tvproject::folderFiles(file_);
   struct Case {
     const char* name;
     bool commit;
   };
   for (const Case& c : {Case{"committed", true}, Case{"aborted", false}}) {
     SCOPED_TRACE(c.name);
+    tvproject::folderFilesRestore(file_, base);  // each case from the stored flags
     open();
     ASSERT_NE(quassel_ctl_Lazy(), 0);
     const std::uint64_t wholeReads = quassel_ctl_LazyFlagListsRead();
     TvTransaction t = 0;
     ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
-    // a_: its stored flag read with its row, a flag set over it; b_: its
-    // row read, then its only flag cleared; in2_: a record write's flag.
+    // a_: its stored flag read with its row, a record write's flag set over
+    // it; b_: its row read, then its only flag cleared (by hand: a single
+    // object's flags are cleared only by the code generator, whose walk
+    // reads the whole list); in2_: a record write's flag over its row.
     std::uint64_t flags = 0;
     ASSERT_EQ(id(tms_AlterationFlagsGet(t, a_, &flags)), 0u);
-    EXPECT_EQ(flags, bit(5));
-    ASSERT_EQ(id(tms_AlterationFlagSet(t, a_, 9, 1)), 0u);
-    ASSERT_EQ(id(tms_AlterationFlagSet(t, b_, 7, 0)), 0u);
+    EXPECT_EQ(flags, bit(2));
     void* record = nullptr;
+    ASSERT_EQ(id(tms_ObjectWrite(t, a_, &record)), 0u);
+    ASSERT_EQ(id(tms_AlterationFlagsGet(t, b_, &flags)), 0u);
+    EXPECT_EQ(flags, bit(24));
+    ASSERT_EQ(id(tms_AlterationFlagSet(t, b_, 24, 0)), 0u);
     ASSERT_EQ(id(tms_ObjectWrite(t, in2_, &record)), 0u);
-    const Picture changed = {{a_, bit(5) | bit(9)}, {b_, 0}, {in2_, bit(11) | bit(24)}, {program_, 0}};
+    Picture changed = stored;
+    changed[a_] = bit(2) | bit(24);
+    changed[b_] = 0;
+    changed[in2_] = bit(1) | bit(24);
     for (const auto& [o, want] : changed) {
       ASSERT_EQ(id(tms_AlterationFlagsGet(t, o, &flags)), 0u);
       EXPECT_EQ(flags, want) << "object " << o << " in the transaction";
@@ -444,28 +462,14 @@ TEST_F(AlterationFlags, OneObjectsChangeAfterALazyOpenReadsItsRowAndNotTheWholeL
     open();
     EXPECT_EQ(picture(), after) << "after the reopen";
     close();
-    if (c.commit) {
-      // The next case starts from the stored flags again.
-      open();
-      tvtest::Tx tx;
-      ASSERT_EQ(id(tms_AlterationFlagsResetAll(tx.h(), program_)), 0u);
-      for (const auto& [o, f] : stored) {
-        for (int n = 0; n < 64; ++n) {
-          if ((f >> n) & 1u) {
-            ASSERT_EQ(id(tms_AlterationFlagSet(tx.h(), o, n, 1)), 0u);
-          }
-        }
-      }
-      tx.commit();
-      close();
-    }
   }
 }
 
-// A program with a few hundred altered objects, so that its flags' part
-// of the image is many blocks long. After a lazy open, one object's flags
-// read, one object's flag set and committed, and one set and aborted read
-// one block of the part each, and the walk then reads the whole part and
+// A program with a few hundred altered objects (parameters made, each with
+// the flag of its making), so that its flags' part of the image is many
+// blocks long. After a lazy open, one object's flags read, one object's
+// record written and committed, and one written and aborted read one block
+// of the part each, and the walk then reads the whole part and
 // shows the rows read one by one with their changes over it. An image of the
 // layout before blocks has the whole part read by the first look-up, once:
 // the change, the aborted change and the walk read nothing more, and answer
@@ -491,12 +495,11 @@ TEST_F(AlterationFlags, OneObjectsFlagsAfterALazyOpenReadOneBlockOfALargeList) {
         std::uint64_t made = 0;
         ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_PARA, 64, a_, &made)), 0u);
         ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), LK_CONTENT, made, 0, a_, 0)), 0u);
-        ASSERT_EQ(id(tms_AlterationFlagSet(tx.h(), made, n % 60, 1)), 0u);
         paras.push_back(made);
       }
       tx.commit();
     }
-    Picture stored = picture();
+    Picture stored = picture();  // each parameter with the flag of its making
     ASSERT_GE(stored.size(), std::size_t{kParas});
     quassel_ctl_ImageVersionSet(c.version);
     close();
@@ -519,18 +522,20 @@ TEST_F(AlterationFlags, OneObjectsFlagsAfterALazyOpenReadOneBlockOfALargeList) {
     EXPECT_GT(oneRead, 0u) << "the row read from the image";
     EXPECT_LE(oneRead, bound);
     before = quassel_ctl_ImageKeyBytesRead();
+    void* record = nullptr;
     {
       tvtest::Tx tx;
-      ASSERT_EQ(id(tms_AlterationFlagSet(tx.h(), other, 62, 1)), 0u);
+      ASSERT_EQ(id(tms_ObjectWrite(tx.h(), other, &record)), 0u);
       tx.commit();
     }
-    stored[other] |= bit(62);
+    ASSERT_EQ(stored.at(other) & bit(24), 0u);
+    stored[other] |= bit(24);
     {
       tvtest::Tx tx;
-      ASSERT_EQ(id(tms_AlterationFlagSet(tx.h(), aborted, 61, 1)), 0u);
+      ASSERT_EQ(id(tms_ObjectWrite(tx.h(), aborted, &record)), 0u);
       std::uint64_t flags = 0;
       ASSERT_EQ(id(tms_AlterationFlagsGet(tx.h(), aborted, &flags)), 0u);
-      EXPECT_EQ(flags, stored.at(aborted) | bit(61)) << "in the transaction";
+      EXPECT_EQ(flags, stored.at(aborted) | bit(24)) << "in the transaction";
       tx.abort();
     }
     if (c.blocked) {

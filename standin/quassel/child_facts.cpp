@@ -9,6 +9,7 @@
 
 #include <talvex/results.h>
 
+#include "../common/byte_clear.h"
 #include "answer.h"
 #include "binary_keys.h"
 #include "child_links_walk.h"
@@ -134,18 +135,6 @@ std::uint64_t ownRecord(const Object* o, std::uint16_t t, std::uint64_t id, std:
   return tms_ObjectReadChecked(t, id, kind, size, record);
 }
 
-// Zeroes a record of facts through the C library's vector loop: a fixed
-// length of a few hundred bytes is otherwise inlined as a string
-// instruction, whose start costs more than the step's own work.
-#if defined(__clang__)
-[[gnu::noinline]]
-#else
-[[gnu::noipa]]
-#endif
-void clearFacts(TmsChildFacts* facts, std::size_t n) {
-  std::memset(facts, 0, n);
-}
-
 // The child after o over link (0: none), read in place for the usual child
 // of one link kind.
 [[gnu::always_inline]] inline std::uint64_t nextOf(const Object* o, std::uint16_t link) {
@@ -194,7 +183,7 @@ uint64_t tms_PcLinkNextWithFacts(uint16_t t, int32_t mode, uint16_t link, uint64
                                  TmsChildFacts* facts) {
   QUASSEL_INJECT("tms_PcLinkNextWithFacts", F_CHILD_FACTS);
   if (!query || !facts) return answer(TMS_BAD_ARGUMENT, F_CHILD_FACTS);
-  clearFacts(facts, sizeof *facts);
+  talvex::standin::clearBytes(facts, sizeof *facts);
   // The step itself is the filtered walk's, answer and all; a fault armed for
   // that walk's function is met here, as at that function's entry.
   QUASSEL_INJECT("tms_PcLinkNextWithFilter", talvex::quassel::kFilteredStepFid);

@@ -12,6 +12,7 @@
 
 #include <cstring>
 
+#include "common/byte_clear.h"
 #include "morrin/core/inject.h"
 #include "morrin/core/model.h"
 #include "records/y5_db_elem.h"
@@ -20,19 +21,6 @@ namespace talvex::morrin {
 namespace {
 
 enum : std::int32_t { F_Y5_DB_PARA = 0xE7A60 };
-
-// Zeroes n bytes through the C library's vector loop: a fixed length of a
-// few hundred bytes is otherwise inlined as a string instruction, whose start
-// costs more than a walk step's own work. (Out of line and, for gcc, kept
-// from its inter-procedural passes, which would clone it for a fixed length.)
-#if defined(__clang__)
-[[gnu::noinline]]
-#else
-[[gnu::noipa]]
-#endif
-void clearBytes(void* to, std::size_t n) {
-  std::memset(to, 0, n);
-}
 
 // The end of the chain of passed-on inputs from a root parameter. A
 // parameter that no connection feeds and that feeds none ends its own chain:
@@ -62,7 +50,7 @@ extern "C" {
 uint64_t srv_Y5DbParaElementGet(uint16_t t, uint64_t element, SrvY5DbParaElement* out) {
   MORRIN_INJECT("srv_Y5DbParaElementGet", F_Y5_DB_PARA);
   if (!out) return fail(TMS_BAD_ARGUMENT, F_Y5_DB_PARA);
-  clearBytes(out, sizeof *out);
+  talvex::standin::clearBytes(out, sizeof *out);
   out->para.failedPart = SRV_Y5_DB_PARA_PART_ELEMENT;
   const void* er = nullptr;
   if (std::uint32_t e = readRec(t, element, OK_Y5_DB_ELEMENT, rec::y5_db_elem::kSize, &er))

@@ -112,26 +112,26 @@ TEST_F(RecordsStamp, MovesWithWritesOfTheListedKindsAndTheShapeAlone) {
        },
        true, true, true},
   };
+  // The stamps that moved from one reading to the next, as the case says.
+  auto expectMoved = [](const Stamps& from, const Stamps& to, const Case& k) {
+    EXPECT_NE(to.change, from.change);
+    EXPECT_EQ(to.projects != from.projects, k.projects);
+    EXPECT_EQ(to.blocks != from.blocks, k.blocks);
+    EXPECT_EQ(to.both != from.both, k.projects || k.blocks);
+    EXPECT_EQ(to.none != from.none, k.shape);
+  };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.change);
     Tx tx;
     const Stamps before = stamps(tx.h());
     k.make(tx.h());
     const Stamps made = stamps(tx.h());
-    EXPECT_NE(made.change, before.change);
-    EXPECT_EQ(made.projects != before.projects, k.projects);
-    EXPECT_EQ(made.blocks != before.blocks, k.blocks);
-    EXPECT_EQ(made.both != before.both, k.projects || k.blocks);
-    EXPECT_EQ(made.none != before.none, k.shape);
+    expectMoved(before, made, k);
     // Its abort puts the same records back: the same stamps move again.
     tx.abort();
     Tx next(TM_READ);
-    const Stamps undone = stamps(next.h());
-    EXPECT_NE(undone.change, made.change);
-    EXPECT_EQ(undone.projects != made.projects, k.projects);
-    EXPECT_EQ(undone.blocks != made.blocks, k.blocks);
-    EXPECT_EQ(undone.both != made.both, k.projects || k.blocks);
-    EXPECT_EQ(undone.none != made.none, k.shape);
+    SCOPED_TRACE("the abort");
+    expectMoved(made, stamps(next.h()), k);
   }
   // Refusals: no stamp to write, or a count of kinds without them.
   Tx tx(TM_READ);

@@ -166,6 +166,46 @@ class LazyLog : public tvtest::ProjectFilesFixture {
     }
     return id(gl_TransactionCommit(t));
   }
+  // Item n's number (the record's bytes 8 to 11) written as to.
+  std::uint32_t renumber(std::uint32_t n, std::uint32_t to) {
+    return inTx([&](TvTransaction t) {
+      void* record = nullptr;
+      const std::uint64_t r = tms_ObjectWrite(t, item(n), &record);
+      if (!id(r)) std::memcpy(static_cast<char*>(record) + 8, &to, 4);
+      return r;
+    });
+  }
+  // An object of a record of 5 MiB made and committed: the log passes its
+  // bound, so the commit compacts.
+  static std::uint32_t makeLargeRecord() {
+    constexpr std::uint32_t kLarge = 5 << 20;
+    return inTx([&](TvTransaction t) {
+      std::uint64_t large = 0;
+      void* record = nullptr;
+      std::uint64_t r = tms_ObjectCreate(t, kItemKind, kLarge, 0, &large);
+      if (!id(r)) r = tms_ObjectWrite(t, large, &record);
+      for (std::uint32_t i = 8; !id(r) && i < kLarge; ++i)
+        static_cast<unsigned char*>(record)[i] = static_cast<unsigned char>(i % 251 + 1);
+      return r;
+    });
+  }
+  // The number a query of the folder's file answers (-1: none, or the file
+  // could not be read), read through a connection of its own.
+  long long number(const char* sql) const {
+    sqlite3* db = nullptr;
+    long long n = -1;
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, "talvex-unix") == SQLITE_OK)
+      sqlite3_exec(db, sql, [](void* out, int, char** v, char**) {
+        *static_cast<long long*>(out) = v[0] ? std::atoll(v[0]) : -1;
+        return 0;
+      }, &n, nullptr);
+    sqlite3_close(db);
+    return n;
+  }
+  // The standing rewrites of item n (0 or 1).
+  long long standing(std::uint32_t n) const {
+    return number(("SELECT count(*) FROM rewrites WHERE id = " + std::to_string(item(n))).c_str());
+  }
   // Item n moved in the counter's list after item `after` (0: to the front).
   std::uint32_t moveItem(std::uint32_t n, std::uint32_t after) {
     return inTx([&](TvTransaction t) {
@@ -414,14 +454,6 @@ TEST_F(LazyLog, RecordsTheLogWritesAnewGoOverTheirPagesWhenTheyAreBuilt) {
   };
   const std::uint64_t asBuilt = pagesReadByOpen();
   close();
-  auto renumber = [&](std::uint32_t n, std::uint32_t to) {
-    return inTx([&](TvTransaction t) {
-      void* record = nullptr;
-      const std::uint64_t r = tms_ObjectWrite(t, item(n), &record);
-      if (!id(r)) std::memcpy(static_cast<char*>(record) + 8, &to, 4);
-      return r;
-    });
-  };
 
   open();
   for (std::uint32_t n : {3u, 1500u, 4000u, 6500u, 9000u, 11900u}) ASSERT_EQ(renumber(n, n + 50000), 0u);
@@ -498,28 +530,6 @@ TEST_F(LazyLog, RecordsTheLogWritesAnewGoOverTheirPagesWhenTheyAreBuilt) {
 TEST_F(LazyLog, RecordsSettledOutOfTheLogStandUnderTheLogOfLaterSessions) {
   ASSERT_NO_FATAL_FAILURE(buildAndClose());
   const std::vector<std::string> paths = {pathOf(fic101_), pathOf(late_)};
-  auto number = [&](const char* sql) {
-    sqlite3* db = nullptr;
-    long long n = -1;
-    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, "talvex-unix") == SQLITE_OK)
-      sqlite3_exec(db, sql, [](void* out, int, char** v, char**) {
-        *static_cast<long long*>(out) = v[0] ? std::atoll(v[0]) : -1;
-        return 0;
-      }, &n, nullptr);
-    sqlite3_close(db);
-    return n;
-  };
-  auto renumber = [&](std::uint32_t n, std::uint32_t to) {
-    return inTx([&](TvTransaction t) {
-      void* record = nullptr;
-      const std::uint64_t r = tms_ObjectWrite(t, item(n), &record);
-      if (!id(r)) std::memcpy(static_cast<char*>(record) + 8, &to, 4);
-      return r;
-    });
-  };
-  auto standing = [&](std::uint32_t n) {
-    return number(("SELECT count(*) FROM rewrites WHERE id = " + std::to_string(item(n))).c_str());
-  };
 
   quassel_ctl_SettleBoundSet(0, 1);
   open();
@@ -584,17 +594,7 @@ TEST_F(LazyLog, RecordsSettledOutOfTheLogStandUnderTheLogOfLaterSessions) {
   // record stands as a rewrite of it.
   tvproject::folderFilesRestore(file_, settled);
   open();
-  constexpr std::uint32_t kLarge = 5 << 20;
-  ASSERT_EQ(inTx([&](TvTransaction t) {
-              std::uint64_t large = 0;
-              void* record = nullptr;
-              std::uint64_t r = tms_ObjectCreate(t, kItemKind, kLarge, 0, &large);
-              if (!id(r)) r = tms_ObjectWrite(t, large, &record);
-              for (std::uint32_t i = 8; !id(r) && i < kLarge; ++i)
-                static_cast<unsigned char*>(record)[i] = static_cast<unsigned char>(i % 251 + 1);
-              return r;
-            }),
-            0u);
+  ASSERT_EQ(makeLargeRecord(), 0u);
   ASSERT_NE(tvproject::folderFiles(file_).at(".image"), settled.at(".image")) << "the commit compacted";
   EXPECT_EQ(number("SELECT count(*) FROM rewrites"), 0) << "folded by the compaction";
   ASSERT_EQ(renumber(2500, 52500), 0u);
@@ -665,44 +665,12 @@ TEST_F(LazyLog, RecordsSettledOutOfTheLogStandUnderTheLogOfLaterSessions) {
 // lazy or not, answers as the writer did.
 TEST_F(LazyLog, AnObjectAnUndoBringsBackPastACompactionAtACommitStaysInTheLog) {
   ASSERT_NO_FATAL_FAILURE(buildAndClose());
-  auto number = [&](const char* sql) {
-    sqlite3* db = nullptr;
-    long long n = -1;
-    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, "talvex-unix") == SQLITE_OK)
-      sqlite3_exec(db, sql, [](void* out, int, char** v, char**) {
-        *static_cast<long long*>(out) = v[0] ? std::atoll(v[0]) : -1;
-        return 0;
-      }, &n, nullptr);
-    sqlite3_close(db);
-    return n;
-  };
-  auto standing = [&](std::uint32_t n) {
-    return number(("SELECT count(*) FROM rewrites WHERE id = " + std::to_string(item(n))).c_str());
-  };
-  auto renumber = [&](std::uint32_t n, std::uint32_t to) {
-    return inTx([&](TvTransaction t) {
-      void* record = nullptr;
-      const std::uint64_t r = tms_ObjectWrite(t, item(n), &record);
-      if (!id(r)) std::memcpy(static_cast<char*>(record) + 8, &to, 4);
-      return r;
-    });
-  };
   const std::vector<std::string> paths = {pathOf(fic101_), pathOf(late_)};
   const auto image = base_files_.at(".image");
   open();
   ASSERT_EQ(deleteItem(500), 0u);
   // A large record: the commit that makes it compacts (the log past its bound).
-  constexpr std::uint32_t kLarge = 5 << 20;
-  ASSERT_EQ(inTx([&](TvTransaction t) {
-              std::uint64_t large = 0;
-              void* record = nullptr;
-              std::uint64_t r = tms_ObjectCreate(t, kItemKind, kLarge, 0, &large);
-              if (!id(r)) r = tms_ObjectWrite(t, large, &record);
-              for (std::uint32_t i = 8; !id(r) && i < kLarge; ++i)
-                static_cast<unsigned char*>(record)[i] = static_cast<unsigned char>(i % 251 + 1);
-              return r;
-            }),
-            0u);
+  ASSERT_EQ(makeLargeRecord(), 0u);
   ASSERT_NE(tvproject::folderFiles(file_).at(".image"), image) << "the commit compacted";
   std::uint32_t done = 0;
   ASSERT_EQ(id(gl_UndoRedo(TMS_UNDO, 2, &done)), 0u);

@@ -7,9 +7,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 #include <morrin.h>
+#include <morrin/charts/charts.h>
 #include <morrin/charts/eleset.h>
 #include <morrin/client/exchange.h>
 #include <morrin/core/filters.h>
@@ -24,6 +26,7 @@
 #include <records/block.h>
 #include <records/block_type.h>
 #include <records/global_var.h>
+#include <records/jix_body.h>
 #include <records/proc_group.h>
 #include <records/proc_seq_elem.h>
 #include <records/project.h>
@@ -118,15 +121,35 @@ alignas(8) thread_local LinkCursor g_taskElements, g_groupBlocks;
 
 // What a block's read takes from the chart body holding it (the chart, the
 // root chart, the path of the body within it and the body's fail-safe
-// behaviour), kept per body while the store's change stamp stays: a listing
-// reads the blocks of a few charts in turn (the blocks of a type, by name),
-// and each would ask the server the same of its body again. Kept only when
-// the store did not change while it was read; all are dropped when the stamp
-// moves. The body met last is looked at first: the blocks of a type follow
-// each other chart by chart.
+// behaviour), kept per body: a listing reads the blocks of a few charts in
+// turn (the blocks of a type, by name), and each would ask the server the
+// same of its body again. They are made of the store's shape (the chart of
+// the body, the bodies and charts above it, its CPU and project), of the
+// names in the records of charts, folders, CPUs and projects, and of two
+// fields of the records of the bodies on the way up: their names (which the
+// body's address joins) and the body's fail-safe byte. All are dropped when
+// the records stamp of the levels a path names moves (the shape with it).
+// The records of bodies are rewritten by much that leaves those fields (a
+// parameter's value stamps its body's record): while the store's change
+// stamp stays as it was when a body's facts were last checked, they hold;
+// once it moves, the fields are read again from the bodies and compared
+// before the facts are used. Kept only when the store did not change while
+// they were read. The body met last is looked at first: the blocks of a type
+// follow each other chart by chart.
+struct BodyLevel {
+  std::uint64_t body = 0;
+  std::uint16_t kind = 0;  // OK_JIX_BODY or OK_SFC_BODY
+  char name[rec::jix_body::name.width] = {};
+};
+static_assert(rec::sfc_body::name.width == rec::jix_body::name.width);
+
 struct BodyFacts {
   std::uint64_t chartId = 0, rootChartId = 0;
   std::int32_t fBehaviour = 0;
+  std::uint8_t behaviourByte = 0;  // of a Jix body's record
+  std::uint64_t checked = 0;       // the change stamp the fields were compared at
+  std::size_t levels = 0;          // the body, then the bodies above it
+  BodyLevel level[SRV_CHART_LEVEL_MAX + 2];
   std::size_t pathLength = 0;  // of the terminated text in path
   char path[sizeof OutLstBlock::path] = {};
 };
@@ -135,14 +158,14 @@ struct KeptBodies {
   std::uint64_t stamp = 0;
   std::unordered_map<std::uint64_t, BodyFacts> bodies;
   std::uint64_t lastBody = 0;  // 0: none
-  const BodyFacts* last = nullptr;
-  void clear() {
+  BodyFacts* last = nullptr;
+  void clear(std::uint64_t now) {
     bodies.clear();
-    stamp = 0;
+    stamp = now;
     lastBody = 0;
     last = nullptr;
   }
-  const BodyFacts* find(std::uint64_t body) {
+  BodyFacts* find(std::uint64_t body) {
     if (body == lastBody && last) return last;
     auto at = bodies.find(body);
     if (at == bodies.end()) return nullptr;
@@ -150,8 +173,60 @@ struct KeptBodies {
     last = &at->second;
     return last;
   }
+  void drop(std::uint64_t body) {
+    bodies.erase(body);
+    lastBody = 0;
+    last = nullptr;
+  }
 };
-thread_local KeptBodies g_blockBodies;
+
+// The name field of a chart body's record of kind (OK_JIX_BODY or
+// OK_SFC_BODY), and the length its record has at least.
+const rec::Text& bodyName(std::uint16_t kind) {
+  return kind == OK_JIX_BODY ? rec::jix_body::name : rec::sfc_body::name;
+}
+std::size_t bodySize(std::uint16_t kind) { return kind == OK_JIX_BODY ? rec::jix_body::kSize : rec::sfc_body::kSize; }
+
+// The fields of the bodies a body's facts are made of, read from the body
+// up over its content links: 0, or the store's word. false in *kept when
+// they cannot be kept (a level of another kind, or more levels than a
+// chart may nest).
+std::uint64_t bodyFields(std::uint16_t t, std::uint64_t body, BodyFacts* f, bool* kept) {
+  *kept = false;
+  f->levels = 0;
+  for (std::uint64_t at = body; at != 0;) {
+    const std::uint16_t kind = kindOf(at);
+    if ((kind != OK_JIX_BODY && kind != OK_SFC_BODY) || f->levels == std::size(f->level)) return 0;
+    const void* r = nullptr;
+    if (std::uint64_t x = recordRead(t, at, kind, bodySize(kind), &r); failed(x)) return x;
+    BodyLevel& l = f->level[f->levels++];
+    l.body = at;
+    l.kind = kind;
+    copyBytes(l.name, bodyName(kind).raw(r), sizeof l.name);
+    if (at == body && kind == OK_JIX_BODY) f->behaviourByte = rec::jix_body::behaviour.get(r);
+    std::uint64_t up = 0;
+    std::uint64_t x = parentOver(t, LK_CONTENT, at, &up);
+    if (failed(x) && errorId(x) != kNoParent) return x;
+    at = failed(x) ? 0 : up;
+  }
+  *kept = true;
+  return 0;
+}
+
+// Whether the fields a body's facts were made of hold as they were kept
+// (the levels are the same while the shape stands): 0, or the store's word.
+std::uint64_t bodyFieldsHold(std::uint16_t t, const BodyFacts& f, bool* hold) {
+  *hold = false;
+  for (std::size_t i = 0; i < f.levels; ++i) {
+    const BodyLevel& l = f.level[i];
+    const void* r = nullptr;
+    if (std::uint64_t x = recordRead(t, l.body, l.kind, bodySize(l.kind), &r); failed(x)) return x;
+    if (std::memcmp(bodyName(l.kind).raw(r), l.name, sizeof l.name) != 0) return 0;
+    if (i == 0 && l.kind == OK_JIX_BODY && rec::jix_body::behaviour.get(r) != f.behaviourByte) return 0;
+  }
+  *hold = true;
+  return 0;
+}
 
 // The name of a block type as read while the store's change stamp was stamp
 // (type 0: none kept): the steps of a walk over its blocks, and the reads of
@@ -165,7 +240,7 @@ struct KeptTypeName {
     type = id;
   }
 };
-thread_local KeptTypeName g_typeBlocksName, g_blockTypeName;
+thread_local KeptTypeName g_typeBlocksName;
 
 // What a block's read takes from the block itself (its record's name,
 // comment, marker and type, and the body it hangs under), kept per block
@@ -216,10 +291,48 @@ struct KeptBlocks {
     next = facts.size();
   }
 };
-thread_local KeptBlocks g_blockFacts;
 
-// The kinds whose records a block's read takes its kept facts from.
+// The kinds whose records a block's read takes its kept facts from: the
+// block's own (blocks and types) and those of the levels its path names.
 constexpr std::uint16_t kBlockRecordKinds[] = {OK_BLOCK, OK_BLOCK_TYPE};
+constexpr std::uint16_t kPathRecordKinds[] = {OK_CHART, OK_HIER_NODE, OK_CPU, OK_PROJECT};
+constexpr std::uint32_t kBlockKinds = std::size(kBlockRecordKinds), kPathKinds = std::size(kPathRecordKinds);
+
+// The store's stamps as a block's read found them last: its change stamp,
+// and the records stamps over those kinds then. Every change that moves a
+// records stamp moves the change stamp: while that stays, so do the others,
+// and the check of the caller's handle tells so.
+struct ReadStamps {
+  std::uint64_t change = 0, blocks = 0, paths = 0;
+  bool known = false;
+};
+
+// What the reads of blocks keep between calls, in one place.
+struct BlockReadMemo {
+  ReadStamps stamps;
+  KeptBlocks blocks;
+  KeptTypeName typeName;
+  KeptBodies bodies;
+};
+thread_local BlockReadMemo g_blockRead;
+
+// The stamps a block's read keeps its facts by, into now: 0, or the call's
+// ended word.
+std::uint64_t readStamps(Call& c, ReadStamps& last, ReadStamps* now) {
+  std::uint64_t change = 0;
+  if (std::uint64_t x = c.entryStamp(&change); failed(x)) return c.callee(x, 31);
+  if (!last.known || last.change != change) {
+    last.known = false;
+    if (std::uint64_t x = tms_RecordsStampGet(c.t(), kBlockRecordKinds, kBlockKinds, &last.blocks); failed(x))
+      return c.callee(x, 33);
+    if (std::uint64_t x = tms_RecordsStampGet(c.t(), kPathRecordKinds, kPathKinds, &last.paths); failed(x))
+      return c.callee(x, 34);
+    last.change = change;
+    last.known = true;
+  }
+  *now = last;
+  return 0;
+}
 
 // A key-list walk starts over; its place is kept by the store's cursor.
 void restart(KeyCursor& k) { k.started = false; }
@@ -436,7 +549,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockTypeBlocksGet(int32_t mode, TvObjec
   // A listing reads each block it is given: the records of the next ones
   // are asked of the store ahead (a hint, which changes and answers nothing),
   // unless the reads are answered from the facts kept of the blocks.
-  if (!last && g_blockFacts.answering)
+  if (!last && g_blockRead.blocks.answering)
     tms_KeyWalkAheadEntries(blockType, KK_BLOCK_OF_TYPE, *block);
   else if (!last)
     tms_KeyWalkAheadRecord(blockType, KK_BLOCK_OF_TYPE, *block, static_cast<std::uint32_t>(rec::block::name.off),
@@ -616,14 +729,14 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockRead(TvObjectId block, OutLstBlock*
   clearBytes(out, sizeof *out);
   if (!c.begun()) return c.result();
   const std::uint16_t tt = c.t();
-  std::uint64_t stamp = 0;
-  if (std::uint64_t x = c.entryStamp(&stamp); failed(x)) return c.callee(x, 31);
   // The block's own facts as kept while the records of blocks and types and
   // the store's shape stand as they were read (so that the id still names a
   // block); else read anew.
-  std::uint64_t records = 0;
-  if (std::uint64_t x = tms_RecordsStampGet(tt, kBlockRecordKinds, 2, &records); failed(x)) return c.callee(x, 33);
-  KeptBlocks& blocks = g_blockFacts;
+  BlockReadMemo& memo = g_blockRead;
+  ReadStamps stamps;
+  if (std::uint64_t x = readStamps(c, memo.stamps, &stamps)) return x;
+  const std::uint64_t records = stamps.blocks;
+  KeptBlocks& blocks = memo.blocks;
   if (blocks.stamp != records) blocks.clear(records);
   BlockFacts fresh;
   const BlockFacts* f = blocks.find(block);
@@ -662,7 +775,7 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockRead(TvObjectId block, OutLstBlock*
   const std::uint64_t type = f->type, body = f->body;
   // The type's name, as kept while the records of types stand as they were
   // when it was read.
-  KeptTypeName& typeName = g_blockTypeName;
+  KeptTypeName& typeName = memo.typeName;
   if (typeName.holds(records, type)) {
     std::memcpy(out->typeName, typeName.name, sizeof out->typeName);
   } else {
@@ -673,17 +786,26 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockRead(TvObjectId block, OutLstBlock*
     std::memcpy(typeName.name, out->typeName, sizeof typeName.name);
     typeName.keep(records, type);
   }
-  // The body's facts as kept, while the store stands as it was when they
-  // were read; else read anew.
-  KeptBodies& kept = g_blockBodies;
-  if (kept.stamp != stamp) kept.clear();
-  if (const BodyFacts* f = kept.find(body)) {
-    out->fBehaviour = f->fBehaviour;
-    out->chartId = f->chartId;
-    out->rootChartId = f->rootChartId;
-    // The text and its terminator: the rest of the field is zero already.
-    copyBytes(out->path, f->path, f->pathLength + 1);
-    return c.end(RES_OK, 30);
+  // The body's facts as kept, while the levels its path names stand and the
+  // fields of the bodies they were made of hold; else read anew.
+  const std::uint64_t paths = stamps.paths, change = stamps.change;
+  KeptBodies& kept = memo.bodies;
+  if (kept.stamp != paths) kept.clear(paths);
+  if (BodyFacts* f = kept.find(body)) {
+    bool hold = f->checked == change;
+    if (!hold) {
+      if (std::uint64_t x = bodyFieldsHold(tt, *f, &hold); failed(x)) return c.callee(x, 35);
+      if (hold) f->checked = change;
+      else kept.drop(body);
+    }
+    if (hold) {
+      out->fBehaviour = f->fBehaviour;
+      out->chartId = f->chartId;
+      out->rootChartId = f->rootChartId;
+      // The text and its terminator: the rest of the field is zero already.
+      copyBytes(out->path, f->path, f->pathLength + 1);
+      return c.end(RES_OK, 30);
+    }
   }
   if (std::uint64_t x = srv_FBehaviourCheck(tt, block, &out->fBehaviour); failed(x)) return c.callee(x, 5);
   char address[SRV_SYMBOLIC_ADDRESS_SIZE] = {};
@@ -697,19 +819,24 @@ TALVEX_EXTERN_C TALVEX_API TvResult lst_BlockRead(TvObjectId block, OutLstBlock*
     return c.callee(x, 21);
   composePath(out->path, path, {address});
   if (std::uint64_t x = srv_ReplicationIdGet(tt, body, &out->chartId); failed(x)) return c.callee(x, 25);
+  // What the facts were made of, to tell later whether they hold.
+  BodyFacts facts;
+  bool keep = false;
+  if (std::uint64_t x = bodyFields(tt, body, &facts, &keep); failed(x)) return c.callee(x, 36);
   // Kept only when the reads left the store as it was.
   std::uint64_t after = 0;
   if (std::uint64_t x = tms_ChangeStampGet(tt, &after); failed(x)) return c.callee(x, 32);
-  if (after == stamp) {
-    kept.stamp = stamp;
-    BodyFacts& facts = kept.bodies[body];
+  if (keep && after == change) {
+    facts.checked = change;
     facts.fBehaviour = out->fBehaviour;
     facts.chartId = out->chartId;
     facts.rootChartId = out->rootChartId;
     std::memcpy(facts.path, out->path, sizeof facts.path);
     facts.pathLength = strnlen(facts.path, sizeof facts.path - 1);
+    BodyFacts& at = kept.bodies[body];
+    at = facts;
     kept.lastBody = body;
-    kept.last = &facts;
+    kept.last = &at;
   }
   return c.end(RES_OK, 30);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -20,6 +21,9 @@
 #include "quassel/control.h"
 #include "quassel/deleted.h"
 #include "records/block_type.h"
+#include "records/chart.h"
+#include "records/cpu.h"
+#include "records/hier_node.h"
 #include "records/jix_body.h"
 #include "support/charts.h"
 #include "support/connections.h"
@@ -666,6 +670,174 @@ TEST_F(ReportLists, BlockReadsFollowWritesOfTheBlockInTheCallersTransaction) {
   }
 }
 
+// What a block's read answers of the charts above it.
+struct BlockPlace {
+  std::uint32_t answer = 0;
+  std::string path;
+  std::uint64_t chart = 0, root = 0;
+  std::int32_t fBehaviour = 0;
+  bool operator==(const BlockPlace& o) const {
+    return answer == o.answer && path == o.path && chart == o.chart && root == o.root && fBehaviour == o.fBehaviour;
+  }
+};
+std::ostream& operator<<(std::ostream& os, const BlockPlace& f) {
+  return os << "{" << std::hex << f.answer << std::dec << " " << f.path << " chart " << f.chart << " root " << f.root
+            << " fail-safe " << f.fBehaviour << "}";
+}
+
+// What the read of a block takes from the charts above it (its path, chart
+// and root chart, and its body's fail-safe byte) follows a change of any of
+// them between two steps of the walk over its type and two reads in the
+// caller's transaction, and the abort of it. Parameter values set before and
+// after the change, which rewrite the records of the bodies holding them,
+// leave the answers as they stand.
+TEST_F(ReportLists, BlockReadsFollowChangesOfTheChartsAboveThemBetweenParameterWrites) {
+  const std::uint64_t inner = tvtest::makeChart(cpu, "IN", c1);
+  const std::uint64_t nested = tvtest::makeBlock(inner, pid, "N1");
+  const std::uint64_t innerBody = bodyOf(inner);
+  auto blockRead = [](std::uint64_t block, TvTransaction t) {
+    OutLstBlock r{};
+    const std::uint32_t answer = read(lst_BlockRead(block, &r, t)).id;
+    return BlockPlace{answer, r.path, r.chartId, r.rootChartId, r.fBehaviour};
+  };
+  // The facts with one level of the path renamed.
+  auto replaced = [](const BlockPlace& f, const std::string& from, const std::string& to) {
+    BlockPlace g = f;
+    std::string path;
+    bool found = false;
+    std::size_t begin = 0;
+    for (std::size_t end = 0; end != std::string::npos; begin = end + 1) {
+      end = f.path.find('\\', begin);
+      std::string level = f.path.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+      if (!found && level == from) {
+        level = to;
+        found = true;
+      }
+      path += (begin ? "\\" : "") + level;
+    }
+    EXPECT_TRUE(found) << f.path << " has no level " << from;
+    g.path = path;
+    return g;
+  };
+  auto setValue = [](std::uint64_t block, const char* text, TvTransaction t) {
+    char value[GL_PARA_VALUE_SIZE] = {};
+    std::snprintf(value, sizeof value, "%s", text);
+    ASSERT_EQ(read(gl_ParaValueSet2(tvtest::paraOf(block, "SP"), value, t)).id, 0u);
+  };
+  auto writeRecord = [](TvTransaction t, std::uint64_t object, const std::function<void(void*)>& change) {
+    void* w = nullptr;
+    ASSERT_EQ(read(tms_ObjectWrite(t, object, &w)).id, 0u);
+    change(w);
+  };
+  const BlockPlace nestedBefore = blockRead(nested, kOwn), b1Before = blockRead(b1, kOwn);
+  ASSERT_EQ(nestedBefore, (BlockPlace{0, nestedBefore.path, inner, c1, 0}));
+  ASSERT_EQ(b1Before, (BlockPlace{0, b1Before.path, c1, c1, 0}));
+  ASSERT_NE(nestedBefore.path.find("\\C1\\IN"), std::string::npos) << nestedBefore.path;
+  char cpuName[SRV_OBJECT_NAME_SIZE] = {};
+  {
+    tvtest::Tx tx(TM_READ);
+    ASSERT_EQ(read(srv_ObjectNameGet(tx.h(), cpu, cpuName)).id, 0u);
+  }
+  const std::string cpuLevel = std::string(cpuName) + "\\";
+  ASSERT_EQ(b1Before.path.find(cpuLevel), 0u) << b1Before.path;
+  // A folder of the plant, which takes the CPU's place in the path of a chart
+  // filed in it.
+  ASSERT_EQ(read(gl_HierCreate(y5.plant.project, "AREA", y5.plant.project, 0, kOwn)).id, 0u);
+  HierCursor cursor{};
+  TvObjectId area = 0;
+  OutObject listed;
+  ASSERT_EQ(read(gl_HiersGet(MODE_FIRST, y5.plant.project, 4, &cursor, &area, &listed, kOwn)).id, RES_LAST_ITEM);
+  struct Case {
+    const char* change;
+    std::function<void(TvTransaction)> make;
+    BlockPlace nested, b1;  // what the two blocks read after the change
+  } cases[] = {
+      {"root chart renamed", [&](TvTransaction t) { ASSERT_EQ(read(gl_ChartRename(c1, "R1", t)).id, 0u); },
+       replaced(nestedBefore, "C1", "R1"), replaced(b1Before, "C1", "R1")},
+      {"CPU renamed", [&](TvTransaction t) { ASSERT_EQ(read(gl_CpuRename(cpu, "OTHERCPU", t)).id, 0u); },
+       replaced(nestedBefore, cpuName, "OTHERCPU"), replaced(b1Before, cpuName, "OTHERCPU")},
+      // The names in the records alone (the renames above write keys too).
+      {"root chart's name written",
+       [&](TvTransaction t) { writeRecord(t, c1, [](void* w) { talvex::rec::chart::name.set(w, "R1"); }); },
+       replaced(nestedBefore, "C1", "R1"), replaced(b1Before, "C1", "R1")},
+      {"CPU's name written",
+       [&](TvTransaction t) { writeRecord(t, cpu, [](void* w) { talvex::rec::cpu::name.set(w, "OTHERCPU"); }); },
+       replaced(nestedBefore, cpuName, "OTHERCPU"), replaced(b1Before, cpuName, "OTHERCPU")},
+      {"root chart filed in a folder",
+       [&](TvTransaction t) { ASSERT_EQ(read(gl_ObjectHierAssign(c1, area, t)).id, 0u); },
+       replaced(nestedBefore, cpuName, "AREA"), replaced(b1Before, cpuName, "AREA")},
+      {"root chart filed in a folder, read, and the folder's name written",
+       [&](TvTransaction t) {
+         ASSERT_EQ(read(gl_ObjectHierAssign(c1, area, t)).id, 0u);
+         EXPECT_EQ(blockRead(nested, t), replaced(nestedBefore, cpuName, "AREA"));
+         writeRecord(t, area, [](void* w) { talvex::rec::hier_node::name.set(w, "PLACE"); });
+       },
+       replaced(nestedBefore, cpuName, "PLACE"), replaced(b1Before, cpuName, "PLACE")},
+      {"nested chart moved under another chart",
+       [&](TvTransaction t) { ASSERT_EQ(read(gl_ObjectHierMove(inner, c2, t)).id, 0u); },
+       [&] {
+         BlockPlace f = replaced(nestedBefore, "C1", "C2");
+         f.root = c2;
+         return f;
+       }(),
+       b1Before},
+      {"nested chart moved to the top", [&](TvTransaction t) { ASSERT_EQ(read(gl_ObjectHierMove(inner, 0, t)).id, 0u); },
+       BlockPlace{0, cpuLevel + "IN", inner, inner, 0}, b1Before},
+      {"nested chart deleted", [&](TvTransaction t) { ASSERT_EQ(read(gl_ChartDelete(2, inner, t)).id, 0u); },
+       BlockPlace{TMS_BLOCK_DELETED, "", 0, 0, 0}, b1Before},
+      // The body's name alone, as a chart's rename writes it with the chart's.
+      {"nested body's name written",
+       [&](TvTransaction t) {
+         writeRecord(t, innerBody, [](void* w) { talvex::rec::jix_body::name.set(w, "INX"); });
+       },
+       replaced(nestedBefore, "IN", "INX"), b1Before},
+      {"nested body made fail-safe",
+       [&](TvTransaction t) {
+         writeRecord(t, innerBody, [](void* w) { talvex::rec::jix_body::behaviour.set(w, 1); });
+       },
+       [&] {
+         BlockPlace f = nestedBefore;
+         f.fBehaviour = 1;
+         return f;
+       }(),
+       b1Before},
+      {"nothing but parameter values", [](TvTransaction) {}, nestedBefore, b1Before},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.change);
+    TvTransaction t = 0;
+    ASSERT_EQ(read(gl_TransactionBegin(&t, kOwn)).id, 0u);
+    TvObjectId first = 0;
+    ASSERT_EQ(read(lst_BlockTypeBlocksGet(MODE_FIRST, pid, &first, t)).id, 0u);
+    EXPECT_EQ(blockRead(nested, t), nestedBefore);
+    EXPECT_EQ(blockRead(b1, t), b1Before);
+    setValue(nested, "7", t);
+    setValue(b1, "8", t);
+    EXPECT_EQ(blockRead(nested, t), nestedBefore);
+    EXPECT_EQ(blockRead(b1, t), b1Before);
+    k.make(t);
+    TvObjectId next = 0;
+    EXPECT_EQ(read(lst_BlockTypeBlocksGet(MODE_NEXT, pid, &next, t)).id, 0u);
+    const BlockPlace changed = blockRead(nested, t);
+    if (k.nested.answer != 0) {
+      EXPECT_EQ(changed.answer, k.nested.answer);
+    } else {
+      EXPECT_EQ(changed, k.nested);
+    }
+    EXPECT_EQ(blockRead(b1, t), k.b1);
+    // A value set after the change leaves the answers as they stand now.
+    setValue(b2, "9", t);
+    EXPECT_EQ(blockRead(b1, t), k.b1);
+    if (k.nested.answer == 0) {
+      setValue(nested, "10", t);
+      EXPECT_EQ(blockRead(nested, t), k.nested);
+    }
+    ASSERT_EQ(read(gl_TransactionAbort(t)).id, 0u);
+    EXPECT_EQ(blockRead(nested, kOwn), nestedBefore);
+    EXPECT_EQ(blockRead(b1, kOwn), b1Before);
+  }
+}
+
 // What a walk of a task's run sequence keeps (its elements, what each runs
 // and its kind) follows an element added and a block deleted between two
 // steps and between two walks in the caller's transaction, and their abort.
@@ -764,14 +936,17 @@ TEST_F(ReportLists, AFailedStoreStampFailsTheReadsThatKeepAnswers) {
                {"lst_BlockRead", "tms_ChangeStampGet", 1, 31},
                {"lst_BlockRead", "tms_ChangeStampGet", 2, 32},
                {"lst_BlockRead", "tms_RecordsStampGet", 1, 33},
+               {"lst_BlockRead", "tms_RecordsStampGet", 2, 34},
                {"lst_TaskElementsGet", "tms_ShapeStampGet", 1, 12}};
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.call) + " " + k.fails + " " + std::to_string(k.nth));
     // A write first: nothing either read keeps holds.
     {
       tvtest::Tx tx;
-      void* w = nullptr;
-      ASSERT_EQ(read(tms_ObjectWrite(tx.h(), b3, &w)).id, 0u);
+      for (std::uint64_t written : {b3, c2}) {
+        void* w = nullptr;
+        ASSERT_EQ(read(tms_ObjectWrite(tx.h(), written, &w)).id, 0u);
+      }
       tx.commit();
     }
     quassel_ctl_FailCall(k.fails, k.nth, kPlanted);
@@ -790,6 +965,63 @@ TEST_F(ReportLists, AFailedStoreStampFailsTheReadsThatKeepAnswers) {
     EXPECT_STREQ(out.name, "B1");
     EXPECT_EQ(read(lst_TaskElementsGet(MODE_FIRST, cycle, &block, &kind, kOwn)).id, RES_LAST_ITEM);
     EXPECT_EQ(block, b1);
+  }
+}
+
+// A failed read of a record fails the read of a block, whichever read it
+// is: when the facts of the block's body are read anew (with what they are
+// made of), and when the facts kept are checked against the bodies' records
+// after a parameter value rewrote them. Where the reads end, the block is
+// read as ever.
+TEST_F(ReportLists, AFailedRecordReadFailsTheBlockReadWhereverItComes) {
+  const std::uint64_t inner = tvtest::makeChart(cpu, "IN", c1);
+  const std::uint64_t nested = tvtest::makeBlock(inner, pid, "N1");
+  constexpr std::uint32_t kPlanted = 0x5000D;
+  struct Case {
+    const char* state;
+    std::function<void(tvtest::Tx&)> write;  // committed between a read and the one that fails
+    std::uint16_t location;                   // where a failure of the block read's own record read lands
+  } cases[] = {
+      {"read anew",
+       [&](tvtest::Tx& tx) {
+         void* w = nullptr;
+         ASSERT_EQ(read(tms_ObjectWrite(tx.h(), c2, &w)).id, 0u);
+       },
+       36},
+      {"kept and checked",
+       [&](tvtest::Tx& tx) {
+         char value[GL_PARA_VALUE_SIZE] = "5";
+         ASSERT_EQ(read(gl_ParaValueSet2(tvtest::paraOf(nested, "SP"), value, tx.h())).id, 0u);
+       },
+       35},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.state);
+    std::vector<std::uint16_t> locations;
+    int n = 1;
+    for (; n < 100; ++n) {
+      OutLstBlock out{};
+      ASSERT_EQ(read(lst_BlockRead(nested, &out, kOwn)).id, 0u);
+      {
+        tvtest::Tx tx;
+        k.write(tx);
+        tx.commit();
+      }
+      quassel_ctl_FailCall("tms_ObjectRead", n, kPlanted);
+      const tvtest::Word w = read(lst_BlockRead(nested, &out, kOwn));
+      quassel_ctl_Reset();
+      if (w.id == 0) {
+        // Fewer reads than n: the answer is whole.
+        EXPECT_STREQ(out.name, "N1");
+        EXPECT_EQ(out.chartId, inner);
+        EXPECT_EQ(out.rootChartId, c1);
+        break;
+      }
+      EXPECT_EQ(w.id, kPlanted) << "read " << n;
+      locations.push_back(w.location);
+    }
+    EXPECT_LT(n, 100);
+    EXPECT_NE(std::find(locations.begin(), locations.end(), k.location), locations.end());
   }
 }
 

@@ -169,9 +169,18 @@ class Report {
   // above: the block the object lies in when the walk came through it.
   // self: for a block, where its report keeps what its parameters' reports
   // share (null: nowhere).
+  // container: the object the walk found this one in over LK_CONTENT, its
+  // parent over that link (0: not found so).
   Report(std::uint16_t t, std::uint64_t object, std::uint16_t kind, LstResourceCallback callback, BlockAbove* above,
-         BlockAbove* self = nullptr)
-      : res_(kReport), t_(t), object_(object), callback_(callback), kind_(kind), above_(above), self_(self) {}
+         BlockAbove* self, std::uint64_t container)
+      : res_(kReport),
+        t_(t),
+        object_(object),
+        callback_(callback),
+        kind_(kind),
+        above_(above),
+        self_(self),
+        container_(container) {}
 
   std::uint64_t run();
 
@@ -199,6 +208,7 @@ class Report {
   std::uint16_t kind_;
   BlockAbove* above_;
   BlockAbove* self_;
+  std::uint64_t container_;
   // Cleared only for an object that gets as far as its mapping: most objects
   // the walk passes (the parameters of every block) are turned away before.
   OutResource rec_;
@@ -444,10 +454,14 @@ std::uint64_t Report::texts() {
 
 std::uint64_t Report::blockTexts() {
   rec_.recordKind = RRK_BLOCK;
-  std::uint64_t body = 0;
-  std::uint64_t r = parentOver(t_, LK_CONTENT, object_, &body);
-  if (errorId(r) == kNoParent) return res_.at(RES_DB_INCONSISTENT, 20);
-  if (failed(r)) return res_.callee(r, 21);
+  // A block the walk found in its chart body's contents lies in that body.
+  std::uint64_t body = container_;
+  std::uint64_t r = 0;
+  if (!body) {
+    r = parentOver(t_, LK_CONTENT, object_, &body);
+    if (errorId(r) == kNoParent) return res_.at(RES_DB_INCONSISTENT, 20);
+    if (failed(r)) return res_.callee(r, 21);
+  }
   if (r = bodyPlace(body, &rec_.objectId, rec_.body.block.path, 22, 25); failed(r)) return r;
   const void* b = nullptr;
   if (r = recordRead(t_, object_, OK_BLOCK, rec::block::kSize, &b); failed(r)) return res_.callee(r, 23);
@@ -786,7 +800,10 @@ std::uint64_t Report::further(int counter, bool* more) {
 
 // ---- The walk ----------------------------------------------------------------------
 
-std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback callback, BlockAbove* above = nullptr);
+// container: the parent over LK_CONTENT the walk found object in (0: found
+// otherwise).
+std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback callback, BlockAbove* above = nullptr,
+                   std::uint64_t container = 0);
 
 // Walks the children of a parent over a link through a filter (MODE_FIRST,
 // then MODE_NEXT): 0 delivers, 35 ends; any other answer fails at 75.
@@ -799,7 +816,7 @@ std::uint64_t walkFiltered(Result& res, std::uint16_t t, std::uint16_t link, std
     std::uint32_t e = errorId(r);
     if (e == kLinkNone) return res.at(RES_OK, 4095);
     if (e != kLinkChild) return res.callee(r, 75);
-    if (std::uint64_t w = walk(t, child, callback); failed(w)) return w;
+    if (std::uint64_t w = walk(t, child, callback, nullptr, link == LK_CONTENT ? parent : 0); failed(w)) return w;
   }
 }
 
@@ -963,7 +980,8 @@ std::uint64_t walkModuleOperands(Result& res, std::uint16_t t, std::uint64_t ope
   return res.at(RES_OK, 69);
 }
 
-std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback callback, BlockAbove* above) {
+std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback callback, BlockAbove* above,
+                   std::uint64_t container) {
   Result res(kWalk);
   const std::uint16_t kind = above && above->facts && above->facts->kind ? above->facts->kind : kindOf(object);
   // 2. The object's own records.
@@ -971,7 +989,7 @@ std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback ca
   BlockAbove self;
   self.block = object;
   if (reportedKind(kind)) {
-    Report report(t, object, kind, callback, above, kind == OK_BLOCK ? &self : nullptr);
+    Report report(t, object, kind, callback, above, kind == OK_BLOCK ? &self : nullptr, container);
     std::uint64_t r = report.run();
     switch (errorId(r)) {
       case 0: break;

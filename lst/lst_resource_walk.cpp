@@ -23,6 +23,7 @@
 #include <quassel.h>
 #include <quassel/change_stamp.h>
 #include <quassel/child_facts.h>
+#include <quassel/typed_read.h>
 #include <records/action.h>
 #include <records/block.h>
 #include <records/block_type.h>
@@ -168,9 +169,18 @@ class Report {
   // above: the block the object lies in when the walk came through it.
   // self: for a block, where its report keeps what its parameters' reports
   // share (null: nowhere).
+  // container: the object the walk found this one in over LK_CONTENT, its
+  // parent over that link (0: not found so).
   Report(std::uint16_t t, std::uint64_t object, std::uint16_t kind, LstResourceCallback callback, BlockAbove* above,
-         BlockAbove* self = nullptr)
-      : res_(kReport), t_(t), object_(object), callback_(callback), kind_(kind), above_(above), self_(self) {}
+         BlockAbove* self, std::uint64_t container)
+      : res_(kReport),
+        t_(t),
+        object_(object),
+        callback_(callback),
+        kind_(kind),
+        above_(above),
+        self_(self),
+        container_(container) {}
 
   std::uint64_t run();
 
@@ -198,6 +208,7 @@ class Report {
   std::uint16_t kind_;
   BlockAbove* above_;
   BlockAbove* self_;
+  std::uint64_t container_;
   // Cleared only for an object that gets as far as its mapping: most objects
   // the walk passes (the parameters of every block) are turned away before.
   OutResource rec_;
@@ -309,6 +320,20 @@ std::uint64_t Report::selection(bool* done) {
   return 0;
 }
 
+// Whether a parameter type is a structure input or in/out: a parameter of a
+// function block of such a type counts when the server tells it is connected.
+bool connectableStruct(const void* paraType) {
+  const std::uint8_t direction = rec::para_type::direction.get(paraType);
+  return rec::para_type::dataType.get(paraType) == SRV_DT_STRUCT && (direction == 1 || direction == 3);
+}
+// Whether a parameter of a function block with this parameter type may
+// count: EN or ENO always, a connectable structure when connected. Every
+// other parameter of a function block gives no record.
+bool mayCountInFunctionBlock(const void* paraType) {
+  return rec::para_type::name.equals(paraType, "EN") || rec::para_type::name.equals(paraType, "ENO") ||
+         connectableStruct(paraType);
+}
+
 // The selection of a parameter of the block above, with what the block's
 // other parameters share read once: a parameter of a function block is a
 // function-block variable (its root is itself, its owner the block), one of
@@ -349,8 +374,7 @@ std::uint64_t Report::blockParaSelection(bool* done) {
         failed(r))
       return res_.callee(r, 10);
   if (rec::para_type::name.equals(type, "EN") || rec::para_type::name.equals(type, "ENO")) return 0;
-  const std::uint8_t direction = rec::para_type::direction.get(type);
-  if (rec::para_type::dataType.get(type) == SRV_DT_STRUCT && (direction == 1 || direction == 3)) {
+  if (connectableStruct(type)) {
     std::int32_t selected = 0;
     if (std::uint64_t r = selectDirect(srv_SelectConnectedCastInAndInoutStructVar, t_, object_, &selected); failed(r))
       return res_.callee(r, 12);
@@ -430,10 +454,14 @@ std::uint64_t Report::texts() {
 
 std::uint64_t Report::blockTexts() {
   rec_.recordKind = RRK_BLOCK;
-  std::uint64_t body = 0;
-  std::uint64_t r = parentOver(t_, LK_CONTENT, object_, &body);
-  if (errorId(r) == kNoParent) return res_.at(RES_DB_INCONSISTENT, 20);
-  if (failed(r)) return res_.callee(r, 21);
+  // A block the walk found in its chart body's contents lies in that body.
+  std::uint64_t body = container_;
+  std::uint64_t r = 0;
+  if (!body) {
+    r = parentOver(t_, LK_CONTENT, object_, &body);
+    if (errorId(r) == kNoParent) return res_.at(RES_DB_INCONSISTENT, 20);
+    if (failed(r)) return res_.callee(r, 21);
+  }
   if (r = bodyPlace(body, &rec_.objectId, rec_.body.block.path, 22, 25); failed(r)) return r;
   const void* b = nullptr;
   if (r = recordRead(t_, object_, OK_BLOCK, rec::block::kSize, &b); failed(r)) return res_.callee(r, 23);
@@ -772,7 +800,10 @@ std::uint64_t Report::further(int counter, bool* more) {
 
 // ---- The walk ----------------------------------------------------------------------
 
-std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback callback, BlockAbove* above = nullptr);
+// container: the parent over LK_CONTENT the walk found object in (0: found
+// otherwise).
+std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback callback, BlockAbove* above = nullptr,
+                   std::uint64_t container = 0);
 
 // Walks the children of a parent over a link through a filter (MODE_FIRST,
 // then MODE_NEXT): 0 delivers, 35 ends; any other answer fails at 75.
@@ -785,14 +816,45 @@ std::uint64_t walkFiltered(Result& res, std::uint16_t t, std::uint16_t link, std
     std::uint32_t e = errorId(r);
     if (e == kLinkNone) return res.at(RES_OK, 4095);
     if (e != kLinkChild) return res.callee(r, 75);
-    if (std::uint64_t w = walk(t, child, callback); failed(w)) return w;
+    if (std::uint64_t w = walk(t, child, callback, nullptr, link == LK_CONTENT ? parent : 0); failed(w)) return w;
   }
+}
+
+// The children of a function block the walk goes into: those
+// srv_FilterVirtualObjects takes, less the parameters whose records alone
+// tell that they give no record (blockParaSelection turns them away at 13
+// and the walk has nothing below a parameter). The store asks this filter in
+// its step, so most parameters of a block cost no step of their own. A read
+// that fails here cannot be answered as a skip: the child is taken, the walk
+// of it reads it again and fails where it always has, and the call ends as
+// the failure even where that second read succeeds.
+std::int32_t functionBlockChildFilter(std::uint16_t t, std::uint64_t id) {
+  const std::int32_t taken = srv_FilterVirtualObjects(t, id);
+  if (taken != TMS_FILTER_TAKE) return taken;
+  std::uint16_t kind = 0;
+  const void* para = nullptr;
+  std::uint64_t r = tms_ObjectTypeReadChecked(t, id, OK_PARA, rec::para::kSize, &kind, &para);
+  if (failed(r)) {
+    Call::unseenFailure(r);
+    return TMS_FILTER_TAKE;
+  }
+  if (kind != OK_PARA) return TMS_FILTER_TAKE;
+  const void* type = nullptr;
+  r = tms_ObjectReadChecked(t, rec::para::paraTypeId.get(para), OK_PARA_TYPE, rec::para_type::kSize, &type);
+  if (failed(r)) {
+    Call::unseenFailure(r);
+    return TMS_FILTER_TAKE;
+  }
+  return mayCountInFunctionBlock(type) ? TMS_FILTER_TAKE : TMS_FILTER_SKIP;
 }
 
 // Walks the children of a block as walkFiltered walks them through
 // srv_FilterVirtualObjects, each step handing over with the child its kind
 // and, for a parameter, its record and its parameter type's, which the
-// selection of a function block's parameter reads.
+// selection of a function block's parameter reads. Whether the block is a
+// function block is told here, after its own record was delivered, from the
+// type its report kept while the store stands as it was then; a function
+// block's children are walked through functionBlockChildFilter.
 std::uint64_t walkBlock(Result& res, std::uint16_t t, LstResourceCallback callback, BlockAbove* block) {
   static constexpr TmsChildQuery kQuery = [] {
     TmsChildQuery q{};
@@ -806,11 +868,15 @@ std::uint64_t walkBlock(Result& res, std::uint16_t t, LstResourceCallback callba
     return q;
   }();
   BlockAbove& above = *block;
+  if (!above.read && above.holds(t)) {
+    above.functionBlock = rec::block_type::typeKind.get(above.type) == 1;
+    above.read = true;
+  }
+  const Filter filter = above.read && above.functionBlock ? functionBlockChildFilter : srv_FilterVirtualObjects;
   std::uint8_t cursor[16] = {};
   for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
     TmsChildFacts facts;
-    std::uint64_t r =
-        tms_PcLinkNextWithFacts(t, mode, LK_CONTENT, above.block, srv_FilterVirtualObjects, cursor, &kQuery, &facts);
+    std::uint64_t r = tms_PcLinkNextWithFacts(t, mode, LK_CONTENT, above.block, filter, cursor, &kQuery, &facts);
     // The last child is answered as such here (165), not as 0: the walk goes
     // on to the end all the same, for a child the callback may have added.
     std::uint32_t e = errorId(r);
@@ -914,7 +980,8 @@ std::uint64_t walkModuleOperands(Result& res, std::uint16_t t, std::uint64_t ope
   return res.at(RES_OK, 69);
 }
 
-std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback callback, BlockAbove* above) {
+std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback callback, BlockAbove* above,
+                   std::uint64_t container) {
   Result res(kWalk);
   const std::uint16_t kind = above && above->facts && above->facts->kind ? above->facts->kind : kindOf(object);
   // 2. The object's own records.
@@ -922,7 +989,7 @@ std::uint64_t walk(std::uint16_t t, std::uint64_t object, LstResourceCallback ca
   BlockAbove self;
   self.block = object;
   if (reportedKind(kind)) {
-    Report report(t, object, kind, callback, above, kind == OK_BLOCK ? &self : nullptr);
+    Report report(t, object, kind, callback, above, kind == OK_BLOCK ? &self : nullptr, container);
     std::uint64_t r = report.run();
     switch (errorId(r)) {
       case 0: break;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include <records/block_type.h>
 #include <talvex/talvex.h>
 
+#include "quassel/control.h"
 #include "support/charts.h"
 #include "support/fixture.h"
 #include "support/lst.h"
@@ -57,6 +59,16 @@ class ResourceWalk : public tvtest::Fixture {
     std::uint8_t flag = 0;
     EXPECT_EQ(read(srv_LogicalPathGet(tx.h(), object, &form, first, path, name, &flag, 1, 0)).id, 0u);
     return path;
+  }
+  // Sets a block type's kind (1: function block) in transaction t, or in a
+  // transaction of its own committed here (t 0).
+  static void setTypeKind(std::uint64_t type, std::uint8_t kind, TvTransaction t = 0) {
+    std::optional<tvtest::Tx> own;
+    if (!t) t = own.emplace().h();
+    void* r = nullptr;
+    ASSERT_EQ(tvtest::idOf(tms_ObjectWrite(t, type, &r)), 0u);
+    talvex::rec::block_type::typeKind.set(r, kind);
+    if (own) own->commit();
   }
   static std::string nameOf(std::uint64_t object) {
     tvtest::Tx tx(TM_READ);
@@ -276,21 +288,113 @@ TEST_F(ResourceWalk, BlockParametersCountByTheKindOfTheirBlock) {
       if (r.recordKind == RRK_PARA && std::strcmp(r.body.para.ownerName, "K") == 0) names += r.body.para.name + std::string(" ");
     return names;
   };
-  auto setTypeKind = [&](std::uint8_t kind) {
-    tvtest::Tx tx;
-    void* r = nullptr;
-    ASSERT_EQ(tvtest::idOf(tms_ObjectWrite(tx.h(), type, &r)), 0u);
-    talvex::rec::block_type::typeKind.set(r, kind);
-    tx.commit();
-  };
   const struct {
     std::uint8_t typeKind;
     const char* names;
   } cases[] = {{1, "EN ENO "}, {2, "EN IN ENO OUT "}, {1, "EN ENO "}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typeKind);
-    setTypeKind(c.typeKind);
+    setTypeKind(type, c.typeKind);
     EXPECT_EQ(paraNamesOfK(), c.names);
+  }
+}
+
+// A function block with an instance DB and parameters that give no record
+// before, between and after those that do (EN, ENO), each with a DB element.
+struct MixedBlock {
+  std::uint64_t type = 0, block = 0;
+};
+MixedBlock makeMixedBlock(const tvtest::ResourceProgram& p) {
+  MixedBlock m;
+  m.type = tvtest::makeBlockType(p.y5.plant.cpu, tvtest::uniqueName("T").c_str(), {{"A"}, {"EN"}, {"IN"}},
+                                 {{"X"}, {"ENO"}, {"OUT"}});
+  tvtest::mapBlockType(m.type, OK_Y5_FB, 8);
+  m.block = tvtest::makeBlock(p.c1, m.type, "K");
+  tvtest::makeY5Db(p.y5.program, 59, 0, m.block);
+  std::uint16_t number = 60;
+  for (const char* name : {"A", "EN", "IN", "X", "ENO", "OUT"})
+    tvtest::makeDbElement(tvtest::makeY5Db(p.y5.program, number++), tvtest::paraOf(m.block, name), 2);
+  return m;
+}
+
+// The names of K's parameter records in g_records, in walk order.
+std::string recordedParasOfK() {
+  std::string names;
+  for (const OutResource& r : g_records)
+    if (r.recordKind == RRK_PARA && std::strcmp(r.body.para.ownerName, "K") == 0) names += r.body.para.name + std::string(" ");
+  return names;
+}
+
+// Whether a block is a function block is told from its type as it stands
+// once the block's own record was delivered: a change of the type's kind the
+// callback makes at that record, in the caller's transaction, decides which
+// parameters after it count; the walk after the abort sees the kind as it
+// was.
+TEST_F(ResourceWalk, BlockKindIsReadAfterTheBlockRecordWasDelivered) {
+  tvtest::ResourceProgram p = tvtest::makeResourceProgram();
+  const MixedBlock m = makeMixedBlock(p);
+  static TvTransaction s_t = 0;
+  static std::uint64_t s_type = 0;
+  static std::uint8_t s_to = 0;
+  s_type = m.type;
+  const struct {
+    std::uint8_t from, to;
+    const char* during;
+    const char* after;
+  } cases[] = {{1, 2, "A EN IN X ENO OUT ", "EN ENO "}, {2, 1, "EN ENO ", "A EN IN X ENO OUT "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    setTypeKind(m.type, c.from);
+    s_to = c.to;
+    ASSERT_EQ(read(gl_TransactionBegin(&s_t, kOwn)).id, RES_OK);
+    g_records.clear();
+    auto changeAtK = [](OutResource* r) {
+      g_records.push_back(*r);
+      if (r->recordKind == RRK_BLOCK && std::strcmp(r->body.block.name, "K") == 0) setTypeKind(s_type, s_to, s_t);
+      return 0;
+    };
+    EXPECT_EQ(read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, changeAtK, s_t)).id, RES_OK);
+    EXPECT_EQ(recordedParasOfK(), c.during);
+    EXPECT_EQ(read(gl_TransactionAbort(s_t)).id, RES_OK);
+
+    g_records.clear();
+    EXPECT_EQ(read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, kOwn)).id, RES_OK);
+    EXPECT_EQ(recordedParasOfK(), c.after);
+  }
+}
+
+// Every store read of the walk that fails ends it as a failure, the reads
+// that only tell which parameters of a function block give no record
+// included: none is taken for "no record" or for success. A failed record
+// read ends it as that failure; a failed kind look-up may end it as the
+// refusal of the kind it could not tell.
+TEST_F(ResourceWalk, FailedStoreReadsReachTheCaller) {
+  tvtest::ResourceProgram p = tvtest::makeResourceProgram();
+  const MixedBlock m = makeMixedBlock(p);
+  setTypeKind(m.type, 1);
+  ASSERT_EQ(read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, kOwn)).id, RES_OK);
+  ASSERT_EQ(recordedParasOfK(), "EN ENO ");
+  const struct {
+    const char* function;
+    bool itsOwnFailure;
+  } cases[] = {{"tms_ObjectRead", true}, {"tms_ObjectTypeGet", false}};
+  for (const auto& c : cases) {
+    const char* f = c.function;
+    quassel_ctl_CallCounting(1);
+    ASSERT_EQ(read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, kOwn)).id, RES_OK);
+    const int calls = countOf(quassel_ctl_CallCounts(), f);
+    quassel_ctl_CallCounting(0);
+    ASSERT_GT(calls, 0) << f;
+    for (int n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(std::string(f) + " " + std::to_string(n));
+      quassel_ctl_FailCall(f, n, RES_NO_MEMORY);
+      const tvtest::Word w = read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, kOwn));
+      quassel_ctl_Reset();
+      if (c.itsOwnFailure) {
+        EXPECT_EQ(w.id, RES_NO_MEMORY);
+      }
+      EXPECT_NE(w.id & 0xFFFF0000u, 0u) << w.id;
+    }
   }
 }
 

@@ -564,6 +564,55 @@ TEST_F(Listing, ParaRealValuesShowInTheChartNotation) {
   }
 }
 
+// A stored value in its own typed form is shown as the chart notation shows
+// it: a STRING between its quotes, a BOOL's word, a whole number printed anew
+// (no sign or leading zeros of its own); a parameter without a stored value
+// shows its data type's default. Each value as the walk delivers it and as
+// the server's read of the parameter gives it.
+TEST_F(Listing, ParaValuesShowInTheChartNotation) {
+  const std::uint64_t typed = tvtest::makeBlockType(
+      plant.cpu, "TYPED",
+      {{"I", SRV_DT_INT}, {"D", SRV_DT_DINT}, {"X", SRV_DT_BOOL}, {"T", SRV_DT_STRING, 32}, {"R", SRV_DT_REAL}}, {});
+  const std::uint64_t block = tvtest::makeBlock(c2, typed, "BT");
+  struct Case {
+    const char* para;
+    const char* stored;  // "": none stored
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"I", "INT#-12", "-12"},          {"I", "INT#007", "7"},          {"I", "INT#+5", "5"},
+      {"I", "INT#32767", "32767"},      {"I", "", "0"},                 {"D", "DINT#70000", "70000"},
+      {"D", "DINT#-2147483648", "-2147483648"},                         {"D", "", "0"},
+      {"X", "BOOL#TRUE", "TRUE"},       {"X", "BOOL#FALSE", "FALSE"},   {"X", "", "FALSE"},
+      {"T", "STRING#'flow rate'", "flow rate"},                         {"T", "STRING#''", ""},
+      {"T", "STRING#'longer than twenty characters'", "longer than twenty characters"},
+      {"R", "REAL#2.5", "2.5"},         {"R", "REAL#2.50", "2.5"},      {"R", "", "0.0"}};
+  for (const Case& c : cases) {
+    const std::uint64_t para = tvtest::paraOf(block, c.para);
+    {
+      tvtest::Tx tx;
+      void* w = nullptr;
+      ASSERT_EQ(read(tms_ObjectWrite(tx.h(), para, &w)).id, 0u);
+      std::memset(const_cast<char*>(talvex::rec::para::value.raw(w)), 0, talvex::rec::para::value.width);
+      talvex::rec::para::value.set(w, c.stored);
+      tx.commit();
+    }
+    OutIeaPara out;
+    TvObjectId found = 0;
+    std::uint32_t e = read(iea_ParasGet(MODE_FIRST, block, 1, &found, &out, TV_OWN_TRANSACTION)).id;
+    while (e == RES_OK && found != para) e = read(iea_ParasGet(MODE_NEXT, block, 1, &found, &out, TV_OWN_TRANSACTION)).id;
+    ASSERT_EQ(e, RES_OK) << c.para << " " << c.stored;
+    EXPECT_STREQ(out.value, c.shown) << c.stored;
+    EXPECT_EQ(out.valueLength, std::strlen(c.shown)) << c.stored;
+    // The server's record: the value, and its first twenty characters.
+    std::vector<std::uint8_t> record(SRV_PARA_ATTRIBUTES_SIZE, 0xEE);
+    tvtest::Tx tx(TM_READ);
+    ASSERT_EQ(read(srv_ParaGet(tx.h(), para, record.data())).id, 0u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&record[582]), c.shown) << c.stored;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&record[558])), std::string(c.shown).substr(0, 20)) << c.stored;
+  }
+}
+
 // A failed store or server call of a walk's step reaches the caller as a
 // failure with the callee's error id at the step's location, whether the
 // step reads the store's change stamp at its start (nothing changed since

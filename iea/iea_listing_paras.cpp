@@ -158,11 +158,12 @@ std::uint64_t paraPath(std::uint16_t t, std::uint64_t para, ParaCursor& cur, std
     suffixLength += nameLength;
     const BodyPath& kept = *threadAddress(g_bodyPath);
     if (kept.body == cur.body && kept.stamp == stamp && kept.t == t) {
-      // The server's path cut as the record's field cuts it.
+      // The server's path cut as the record's field cuts it. (Copies of a
+      // length the compiler only bounds it would make string instructions.)
       const std::size_t head = std::min(kept.length, kPathChars);
-      std::memcpy(path, kept.text, head);
+      copyBytes(path, kept.text, head);
       const std::size_t tail = std::min(suffixLength, kPathChars - head);
-      std::memcpy(path + head, suffix, tail);
+      copyBytes(path + head, suffix, tail);
       *length = head + tail;
       return 0;
     }
@@ -172,7 +173,7 @@ std::uint64_t paraPath(std::uint16_t t, std::uint64_t para, ParaCursor& cur, std
   if (std::uint64_t r = srv_ObjectPathGet(t, para, full, &pathObject); failed(r)) return r;
   const std::size_t fullLength = strnlen(full, sizeof full - 1);
   *length = std::min(fullLength, kPathChars);
-  std::memcpy(path, full, *length);
+  copyBytes(path, full, *length);
   if (direct && fullLength > suffixLength &&
       std::memcmp(full + fullLength - suffixLength, suffix, suffixLength) == 0 &&
       full[fullLength - suffixLength - 1] == '\\') {

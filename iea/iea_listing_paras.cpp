@@ -1,8 +1,12 @@
 // Parameters as flat records: the parameters of a block or of a Jix chart's
 // interface, structure elements after their structure, with their global
 // variable and (V6_0) a summary of their connections; one parameter by name.
+#include <optional>
+#include <type_traits>
+
 #include <quassel/change_stamp.h>
 
+#include "byte_copy.h"
 #include "iea_common.h"
 #include "records/block.h"
 #include "records/para.h"
@@ -41,6 +45,8 @@ struct ParaCursor {
   std::size_t blockPartLength = 0;
   char blockPart[18] = {};
 };
+// (A walk's start clears it as bytes.)
+static_assert(std::is_trivially_copyable_v<ParaCursor>);
 alignas(8) thread_local ParaCursor g_paras, g_parasV6;
 
 // The path of a parameter right under a block or chart body is the body's
@@ -117,12 +123,16 @@ std::uint16_t gvLocation(const ParaLocations& L, GvStep step, std::int32_t famil
   }
 }
 
-// The path of para (name: its name) into path (257 bytes): composed from the
-// kept body part for a parameter right under the walk's start, else (and to
-// keep a new body part) the server's. stamp: the store's change stamp read
-// earlier in this call (0: read here when needed).
+// The longest path a record holds (its field has room for the terminator).
+constexpr std::size_t kPathChars = 256;
+
+// The path of para (name: its name) into path (room for kPathChars bytes;
+// *length of them are the path, cut to kPathChars, unterminated): composed
+// from the kept body part for a parameter right under the walk's start, else
+// (and to keep a new body part) the server's. stamp: the store's change stamp
+// read earlier in this call (0: read here when needed).
 std::uint64_t paraPath(std::uint16_t t, std::uint64_t para, ParaCursor& cur, std::uint64_t stamp, const char* name,
-                       char* path) {
+                       char* path, std::size_t* length) {
   char suffix[64] = {};
   std::size_t suffixLength = 0;
   const bool direct = cur.level == 0 && cur.body != 0;
@@ -147,25 +157,31 @@ std::uint64_t paraPath(std::uint16_t t, std::uint64_t para, ParaCursor& cur, std
     std::memcpy(suffix + suffixLength, name, nameLength);
     suffixLength += nameLength;
     const BodyPath& kept = *threadAddress(g_bodyPath);
-    if (kept.body == cur.body && kept.stamp == stamp && kept.t == t && kept.length + suffixLength < SRV_PATH_SIZE) {
-      std::memset(path, 0, 257);
-      std::memcpy(path, kept.text, kept.length);
-      std::memcpy(path + kept.length, suffix, suffixLength);
+    if (kept.body == cur.body && kept.stamp == stamp && kept.t == t) {
+      // The server's path cut as the record's field cuts it. (Copies of a
+      // length the compiler only bounds it would make string instructions.)
+      const std::size_t head = std::min(kept.length, kPathChars);
+      copyBytes(path, kept.text, head);
+      const std::size_t tail = std::min(suffixLength, kPathChars - head);
+      copyBytes(path + head, suffix, tail);
+      *length = head + tail;
       return 0;
     }
   }
   char full[SRV_PATH_SIZE] = {};
   std::uint64_t pathObject = 0;
   if (std::uint64_t r = srv_ObjectPathGet(t, para, full, &pathObject); failed(r)) return r;
-  copyText(path, 257, full, 256);
-  const std::size_t length = strnlen(full, sizeof full - 1);
-  if (direct && length > suffixLength && std::memcmp(full + length - suffixLength, suffix, suffixLength) == 0 &&
-      full[length - suffixLength - 1] == '\\') {
+  const std::size_t fullLength = strnlen(full, sizeof full - 1);
+  *length = std::min(fullLength, kPathChars);
+  copyBytes(path, full, *length);
+  if (direct && fullLength > suffixLength &&
+      std::memcmp(full + fullLength - suffixLength, suffix, suffixLength) == 0 &&
+      full[fullLength - suffixLength - 1] == '\\') {
     BodyPath& keep = *threadAddress(g_bodyPath);
     keep.body = cur.body;
     keep.stamp = stamp;
     keep.t = t;
-    keep.length = length - suffixLength;
+    keep.length = fullLength - suffixLength;
     std::memcpy(keep.text, full, keep.length);
   }
   return 0;
@@ -173,11 +189,14 @@ std::uint64_t paraPath(std::uint16_t t, std::uint64_t para, ParaCursor& cur, std
 
 // What a parameter's record takes from calls that may fail, gathered before
 // any field of the record is written (a refused step leaves it as it was).
+// Only what a parameter has is filled: its global variable where the server's
+// record shows a connection, the container's OD where the record asks for it.
 struct ParaFacts {
   std::int32_t direction = 0;
-  OD containerOd = {};
-  GlobalVarInfo g;
-  char path[257];  // filled by paraPath, terminated and NUL-padded
+  OD containerOd;
+  std::optional<GlobalVarInfo> g;
+  std::size_t pathLength = 0;
+  char path[kPathChars];  // pathLength bytes of it, filled by paraPath
 };
 
 // Gathers the facts of para; answers a word and sets *location.
@@ -199,12 +218,13 @@ std::uint64_t gatherPara(std::uint16_t t, std::uint64_t para, std::uint64_t owne
   }
   // The name (at most 24 characters) as the record holds it.
   const char* name = reinterpret_cast<const char*>(a + 10);
-  if (std::uint64_t r = paraPath(t, para, cur, stamp, name, f->path); failed(r)) return *location = L.path, r;
+  if (std::uint64_t r = paraPath(t, para, cur, stamp, name, f->path, &f->pathLength); failed(r))
+    return *location = L.path, r;
   // A parameter that the server's record shows without connection has no
   // global variable: its connection walk would find nothing.
   if (i32At(a, 40) != 0) {
     GvStep step = GvStep::None;
-    if (std::uint64_t r = globalVarOf(t, para, f->direction, cur.family, v6, true, &f->g, &step); failed(r))
+    if (std::uint64_t r = globalVarOf(t, para, f->direction, cur.family, v6, true, &f->g.emplace(), &step); failed(r))
       return *location = gvLocation(L, step, cur.family), r;
   }
   if (i32At(a, 864) != 0) {
@@ -221,7 +241,7 @@ void writePara(const std::uint8_t* a, const ParaFacts& f, const ParaCursor& cur,
   out->dataType = i32At(a, 4);
   out->position = u16At(a, 8);
   fieldAt<25, 24>(out->name, a, 10);
-  std::memcpy(out->path, f.path, sizeof out->path);
+  std::memcpy(out->path, f.path, f.pathLength);
   out->attr48 = i32At(a, 48);
   out->attr56 = i32At(a, 56);
   out->attr60 = i32At(a, 60);
@@ -252,10 +272,10 @@ void writePara(const std::uint8_t* a, const ParaFacts& f, const ParaCursor& cur,
   fieldAt<25, 24>(out->text839, a, 839);
   out->cpuOd = cur.cpuOd;
   out->familyWithResources = isAnyOf(static_cast<std::uint32_t>(cur.family), {0, 1, 3}) ? 1 : 0;
-  const GlobalVarInfo& g = f.g;
-  out->globalVarConnected = g.connected;
-  out->globalVar = g.connected ? g.variable : 0;
-  if (g.connected) {
+  if (f.g && f.g->connected) {
+    const GlobalVarInfo& g = *f.g;
+    out->globalVarConnected = 1;
+    out->globalVar = g.variable;
     out->globalVarRepresentation = g.representation;
     out->globalVarDataType = g.dataType;
     out->hasSymbol = g.hasSymbol;
@@ -336,7 +356,8 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
       if (std::uint64_t r = srv_ODGet(t, cpu, &od); failed(r)) return c.callee(r, L.cpuOd);
       if (body != 0) kept = StartFacts{body, stamp, t, family, od};
     }
-    cur = ParaCursor{};
+    // A new cursor: every field zero but those set here.
+    clearBytes(&cur, sizeof cur);
     cur.container[0] = container;
     cur.startKind = kindOf(container);
     cur.mode = MODE_FIRST;
@@ -385,7 +406,7 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
       const void* p = nullptr;
       if (std::uint64_t w = recordRead(t, para, OK_PARA, rec::para::kSize, &p); failed(w)) return c.callee(w, L.record);
       typeId = rec::para::paraTypeId.get(p);
-      std::memset(out, 0, sizeof *out);
+      clearBytes(out, sizeof *out);
     }
     cur.level = cur.depth;
     // Its elements, if it has any, are walked next; deeper than the walk's
@@ -417,13 +438,13 @@ std::uint64_t parasGet(std::int32_t fnId, ParaCursor& cur, const ParaLocations& 
       return c.callee(w, location);
     if constexpr (!V6) {
       // Nothing below can fail: the caller's record is written in place.
-      std::memset(out, 0, sizeof *out);
+      clearBytes(out, sizeof *out);
       writePara(a, f, cur, out);
       *paraOut = para;
       return c.end(RES_OK, L.result);
     }
     Out rec;
-    std::memset(&rec, 0, sizeof rec);
+    clearBytes(&rec, sizeof rec);
     writePara(a, f, cur, &rec);
     if constexpr (V6) {
       if (std::uint64_t w = attrNumber(t, para, "Ptv_IeaId", &rec.ieaId); failed(w)) return c.callee(w, L.ieaId);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <morrin.h>
+#include <morrin/charts/placement.h>
+#include <morrin/core/versions.h>
 #include <talvex/iea.h>
 
 #include "support/connections.h"
@@ -561,6 +563,93 @@ TEST_F(Listing, ParaRealValuesShowInTheChartNotation) {
     ASSERT_EQ(para, b1In1);
     EXPECT_STREQ(out.value, c.shown) << c.stored;
     EXPECT_EQ(out.valueLength, std::strlen(c.shown)) << c.stored;
+  }
+}
+
+// A stored value in its own typed form is shown as the chart notation shows
+// it: a STRING between its quotes, a BOOL's word, a whole number printed anew
+// (no sign or leading zeros of its own); a parameter without a stored value
+// shows its data type's default. Each value as the walk delivers it and as
+// the server's read of the parameter gives it.
+TEST_F(Listing, ParaValuesShowInTheChartNotation) {
+  const std::uint64_t typed = tvtest::makeBlockType(
+      plant.cpu, "TYPED",
+      {{"I", SRV_DT_INT}, {"D", SRV_DT_DINT}, {"X", SRV_DT_BOOL}, {"T", SRV_DT_STRING, 32}, {"R", SRV_DT_REAL}}, {});
+  const std::uint64_t block = tvtest::makeBlock(c2, typed, "BT");
+  struct Case {
+    const char* para;
+    const char* stored;  // "": none stored
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"I", "INT#-12", "-12"},          {"I", "INT#007", "7"},          {"I", "INT#+5", "5"},
+      {"I", "INT#32767", "32767"},      {"I", "", "0"},                 {"D", "DINT#70000", "70000"},
+      {"D", "DINT#-2147483648", "-2147483648"},                         {"D", "", "0"},
+      {"X", "BOOL#TRUE", "TRUE"},       {"X", "BOOL#FALSE", "FALSE"},   {"X", "", "FALSE"},
+      {"T", "STRING#'flow rate'", "flow rate"},                         {"T", "STRING#''", ""},
+      {"T", "STRING#'longer than twenty characters'", "longer than twenty characters"},
+      {"R", "REAL#2.5", "2.5"},         {"R", "REAL#2.50", "2.5"},      {"R", "", "0.0"}};
+  for (const Case& c : cases) {
+    const std::uint64_t para = tvtest::paraOf(block, c.para);
+    {
+      tvtest::Tx tx;
+      void* w = nullptr;
+      ASSERT_EQ(read(tms_ObjectWrite(tx.h(), para, &w)).id, 0u);
+      std::memset(const_cast<char*>(talvex::rec::para::value.raw(w)), 0, talvex::rec::para::value.width);
+      talvex::rec::para::value.set(w, c.stored);
+      tx.commit();
+    }
+    OutIeaPara out;
+    TvObjectId found = 0;
+    std::uint32_t e = read(iea_ParasGet(MODE_FIRST, block, 1, &found, &out, TV_OWN_TRANSACTION)).id;
+    while (e == RES_OK && found != para) e = read(iea_ParasGet(MODE_NEXT, block, 1, &found, &out, TV_OWN_TRANSACTION)).id;
+    ASSERT_EQ(e, RES_OK) << c.para << " " << c.stored;
+    EXPECT_STREQ(out.value, c.shown) << c.stored;
+    EXPECT_EQ(out.valueLength, std::strlen(c.shown)) << c.stored;
+    // The server's record: the value, and its first twenty characters.
+    std::vector<std::uint8_t> record(SRV_PARA_ATTRIBUTES_SIZE, 0xEE);
+    tvtest::Tx tx(TM_READ);
+    ASSERT_EQ(read(srv_ParaGet(tx.h(), para, record.data())).id, 0u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&record[582]), c.shown) << c.stored;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&record[558])), std::string(c.shown).substr(0, 20)) << c.stored;
+  }
+}
+
+// A parameter's path that is longer than the record's field holds is cut to
+// the field, as the server's path of that parameter cut there, for the first
+// parameter of a walk and for those after it.
+TEST_F(Listing, ParaPathsPastTheFieldAreCut) {
+  // A project and a CPU of the longest names, and charts of the longest
+  // names nested as deep as charts go (eight levels): the body's path leaves
+  // room for less than a block's and a parameter's name before the field's end.
+  const std::uint64_t cpu = tvtest::makeCpu(tvtest::makeProject("PROJECT_OF_A_LONG_NAME_1"), "CPU_OF_THE_LONGEST_NAME_", CF_Y5);
+  auto bodyPath = [](std::uint64_t chart) {
+    tvtest::Tx tx(TM_READ);
+    std::uint64_t body = 0, object = 0;
+    EXPECT_EQ(read(srv_ReplicationIdGet(tx.h(), chart, &body)).id, 0u);
+    char path[SRV_PATH_SIZE] = {};
+    EXPECT_EQ(read(srv_ObjectPathGet(tx.h(), body, path, &object)).id, 0u);
+    return std::string(path);
+  };
+  std::uint64_t chart = 0;
+  for (int level = 10; level < 18; ++level)
+    chart = tvtest::makeChart(cpu, ("NESTED_CHART_LEVEL_" + std::to_string(level) + "_").c_str(), chart);
+  ASSERT_GT(bodyPath(chart).size(), 256u - 41u) << bodyPath(chart);
+  const std::uint64_t longType = tvtest::makeBlockType(
+      cpu, "LONGNAMES", {{"FIRST_INPUT_OF_LONG_NAME", SRV_DT_INT}, {"NEXT_INPUT_OF_LONG_NAMES", SRV_DT_BOOL}},
+      {{"LAST_OUTPUT_OF_LONG_NAME", SRV_DT_INT}});
+  const std::uint64_t block = tvtest::makeBlock(chart, longType, "BLOCK_LONG_NAME1");
+  std::uint32_t end = 0;
+  auto got = walkParas<OutIeaPara>(iea_ParasGet, block, 1, &end);
+  EXPECT_EQ(end, RES_NO_PARA);
+  ASSERT_EQ(got.size(), 3u);
+  tvtest::Tx tx(TM_READ);
+  for (const auto& [para, out] : got) {
+    char full[SRV_PATH_SIZE] = {};
+    std::uint64_t object = 0;
+    ASSERT_EQ(read(srv_ObjectPathGet(tx.h(), para, full, &object)).id, 0u);
+    ASSERT_GT(std::strlen(full), 256u) << full;
+    EXPECT_EQ(std::string(out.path, strnlen(out.path, sizeof out.path)), std::string(full, 256)) << out.name;
   }
 }
 

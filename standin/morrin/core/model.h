@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "talvex/kinds.h"
@@ -271,6 +272,9 @@ std::uint32_t fromIec(std::uint16_t dataType, const std::string& stored, std::in
 // in place in buffer (257 bytes) as fromIec makes it; false (buffer
 // unchanged) for any other stored form, which fromIec converts.
 bool chartFromTyped(std::uint16_t dataType, char* buffer);
+// The same as a view: *shown a part of stored, or the text printed into
+// scratch (64 bytes); false for any other stored form.
+bool chartViewOfTyped(std::uint16_t dataType, std::string_view stored, char* scratch, std::string_view* shown);
 // fromIec in place on a value text (257 bytes, the stored text in, the shown
 // text out), with the quick forms of the common stored values first: what
 // srv_ValueFromIecConvert does once it knows the data type.

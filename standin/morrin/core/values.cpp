@@ -793,14 +793,13 @@ bool shownAsStored(std::string_view s) {
 
 // The chart notation of a stored value in its own typed form ("BOOL#TRUE",
 // "INT#-12", "DINT#70000", "REAL#1.5", "STRING#'text'"), which is how values
-// are stored, made in place without the string copies of fromIec: the same
-// parse and print, so the same text. False (buffer unchanged) for any other
-// stored form, which fromIec converts.
-bool chartFromTyped(std::uint16_t dataType, char* buffer) {
-  const std::string_view stored(buffer, strnlen(buffer, 257));
+// are stored, without the string copies of fromIec: the same parse and print,
+// so the same text. *shown is a part of stored where the shown text is one
+// (the text between a STRING's quotes, a BOOL's word, a REAL already in its
+// printed form), else the text printed into scratch (64 bytes). False for
+// any other stored form, which fromIec converts.
+bool chartViewOfTyped(std::uint16_t dataType, std::string_view stored, char* scratch, std::string_view* shown) {
   std::string_view rest;
-  char shown[64];
-  std::size_t size = 0;
   auto after = [&](std::string_view prefix) {
     if (stored.substr(0, prefix.size()) != prefix) return false;
     rest = stored.substr(prefix.size());
@@ -808,15 +807,16 @@ bool chartFromTyped(std::uint16_t dataType, char* buffer) {
   };
   if (dataType == SRV_DT_STRING || dataType == SRV_DT_STRING_254) {
     if (!after("STRING#") || rest.size() < 2 || rest.front() != '\'' || rest.back() != '\'') return false;
-    std::memmove(buffer, rest.data() + 1, rest.size() - 2);
-    std::memset(buffer + rest.size() - 2, 0, 257 - (rest.size() - 2));
+    *shown = rest.substr(1, rest.size() - 2);
     return true;
   }
   if (dataType == SRV_DT_BOOL) {
     if (stored != "BOOL#TRUE" && stored != "BOOL#FALSE") return false;
-    size = stored.size() - 5;
-    std::memcpy(shown, stored.data() + 5, size);
-  } else if (dataType == SRV_DT_INT || dataType == SRV_DT_DINT) {
+    *shown = stored.substr(5);
+    return true;
+  }
+  std::size_t size = 0;
+  if (dataType == SRV_DT_INT || dataType == SRV_DT_DINT) {
     const bool isInt = dataType == SRV_DT_INT;
     if (!after(isInt ? "INT#" : "DINT#") || rest.empty() || rest.size() > 20) return false;
     // The plain digits (most values) read without the C library's parse;
@@ -833,12 +833,11 @@ bool chartFromTyped(std::uint16_t dataType, char* buffer) {
       if (*parsedEnd != '\0' || errno == ERANGE) return false;
     }
     if (v < (isInt ? -32768 : INT32_MIN) || v > (isInt ? 32767 : INT32_MAX)) return false;
-    size = static_cast<std::size_t>(std::to_chars(shown, shown + sizeof shown, v).ptr - shown);
+    size = static_cast<std::size_t>(std::to_chars(scratch, scratch + 64, v).ptr - scratch);
   } else if (dataType == SRV_DT_REAL) {
     if (!after("REAL#") || rest.empty() || rest.size() > 60) return false;
     if (shownAsStored(rest)) {
-      std::memmove(buffer, rest.data(), rest.size());
-      std::memset(buffer + rest.size(), 0, 257 - rest.size());
+      *shown = rest;
       return true;
     }
     // Read as strtod reads it (both round correctly): the usual decimal form
@@ -854,17 +853,25 @@ bool chartFromTyped(std::uint16_t dataType, char* buffer) {
       if (*parsedEnd != '\0') return false;
     }
     if (std::isnan(v) || std::isinf(v) || std::fabs(v) > FLT_MAX) return false;
-    size = static_cast<std::size_t>(
-        std::to_chars(shown, shown + sizeof shown - 2, v, std::chars_format::general, 9).ptr - shown);
-    if (std::string_view(shown, size).find_first_of(".eEn") == std::string_view::npos) {
-      shown[size++] = '.';
-      shown[size++] = '0';
+    size = static_cast<std::size_t>(std::to_chars(scratch, scratch + 62, v, std::chars_format::general, 9).ptr - scratch);
+    if (std::string_view(scratch, size).find_first_of(".eEn") == std::string_view::npos) {
+      scratch[size++] = '.';
+      scratch[size++] = '0';
     }
   } else {
     return false;
   }
-  std::memset(buffer, 0, 257);
-  std::memcpy(buffer, shown, size);
+  *shown = std::string_view(scratch, size);
+  return true;
+}
+
+// The same made in place in a buffer of 257 bytes.
+bool chartFromTyped(std::uint16_t dataType, char* buffer) {
+  char scratch[64];
+  std::string_view shown;
+  if (!chartViewOfTyped(dataType, std::string_view(buffer, strnlen(buffer, 257)), scratch, &shown)) return false;
+  std::memmove(buffer, shown.data(), shown.size());
+  std::memset(buffer + shown.size(), 0, 257 - shown.size());
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/byte_clear.h"
 #include "morrin/core/inject.h"
 #include "quassel/change_stamp.h"
 #include "quassel/key_count.h"
@@ -250,7 +251,7 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out, std
     typeRead.nameLength = std::strlen(typeRead.name);
   }
   const TypeFacts& tf = keptType ? keptType->facts : typeRead;
-  std::memset(out, 0, SRV_PARA_ATTRIBUTES_SIZE);
+  standin::clearBytes(out, SRV_PARA_ATTRIBUTES_SIZE);
 
   if (!owner) {
     owner = parentOf(t, LK_CONTENT, para);
@@ -351,21 +352,28 @@ std::uint32_t fillAttributes(std::uint16_t t, std::uint64_t para, void* out, std
   // A structure has no value of its own: its elements have.
   if (const std::uint16_t dataType = tf.dataType; knownDataType(dataType)) {
     // The stored value (none: the data type's default), as srv_ValueGet
-    // gives it, shown in the chart notation in place.
-    char stored[257];
-    takeText(p, rec::para::value, stored, sizeof stored);
-    if (!stored[0]) {
-      const std::string initial = iecDefault(dataType);
-      if (initial.size() >= sizeof stored) return SRV_VALUE_TOO_LONG;
-      std::memset(stored, 0, sizeof stored);
-      std::memcpy(stored, initial.data(), initial.size());
+    // gives it, shown in the chart notation. A value in its own typed form
+    // (most are) is shown from the text it is stored as, without a copy.
+    const char* raw = rec::para::value.raw(p);
+    std::string_view given(raw, strnlen(raw, std::min<std::size_t>(rec::para::value.width, 256)));
+    std::string initial;
+    if (given.empty()) {
+      initial = iecDefault(dataType);
+      if (initial.size() > 256) return SRV_VALUE_TOO_LONG;
+      given = initial;
     }
-    if (std::uint32_t e = storedValueShow(dataType, SRV_NOTATION_CHART, stored)) return e;
-    const char* shown = stored;
-    const std::size_t size = std::strlen(shown);
-    putText(out, pa::valueText, shown, size);
-    putText(out, pa::valueText1, shown, std::min<std::size_t>(size, 20));
-    pa::valueWord.set(out, static_cast<std::uint16_t>(size));
+    char scratch[64];
+    std::string_view shown;
+    char stored[257];
+    if (!chartViewOfTyped(dataType, given, scratch, &shown)) {
+      std::memcpy(stored, given.data(), given.size());
+      stored[given.size()] = '\0';
+      if (std::uint32_t e = storedValueShow(dataType, SRV_NOTATION_CHART, stored)) return e;
+      shown = std::string_view(stored, std::strlen(stored));
+    }
+    putText(out, pa::valueText, shown.data(), shown.size());
+    putText(out, pa::valueText1, shown.data(), std::min<std::size_t>(shown.size(), 20));
+    pa::valueWord.set(out, static_cast<std::uint16_t>(shown.size()));
   }
 
   if (present & (1u << kForceEnable)) pa::forceEnable.set(out, number(kForceEnable));

@@ -1371,8 +1371,12 @@ class Store {
   // room of a slot let go).
   void commitStep(Transaction& tx);
   // The step at position i of the history, 0 the oldest that can be undone.
-  Step& stepAt(std::size_t i) { return steps_[(firstStep_ + i) % kMaxHistory]; }
-  const Step& stepAt(std::size_t i) const { return steps_[(firstStep_ + i) % kMaxHistory]; }
+  // (Both below kMaxHistory: one subtraction wraps their sum.)
+  Step& stepAt(std::size_t i) {
+    const std::size_t at = firstStep_ + i;
+    return steps_[at < kMaxHistory ? at : at - kMaxHistory];
+  }
+  const Step& stepAt(std::size_t i) const { return const_cast<Store*>(this)->stepAt(i); }
   // Empties a step that leaves the history, keeping a small room for reuse.
   void releaseStep(Step& step, std::vector<std::uint64_t>& released);
   Undo inverseOf(const Undo& u) const;

@@ -137,7 +137,7 @@ void Store::commitStep(Transaction& tx) {
   redoSteps_ = 0;
   if (undoSteps_ == kMaxHistory) {
     releaseStep(stepAt(0), released);
-    firstStep_ = (firstStep_ + 1) % kMaxHistory;
+    if (++firstStep_ == kMaxHistory) firstStep_ = 0;
     --undoSteps_;
   }
   // The journal's block becomes the step's, the slot's (empty, small) the

@@ -181,7 +181,13 @@ void writeTransaction(benchmark::State& state, std::size_t size, bool commit) {
 // A write transaction of one record change and its commit, the change
 // setting its alteration flag (marking on: every filler's flags were cleared
 // before it is written again) or setting none (marking off), on the same
-// objects in turn.
+// objects in turn. The two rows are compared run against run:
+//   --benchmark_filter=WriteCommit1 --benchmark_repetitions=12
+//   --benchmark_enable_random_interleaving=true (medians of alternating runs)
+// The clearing (untimed) commits a step of every filler's flag change; it is
+// pushed out of the undo history by untimed writes before timing resumes, in
+// both rows alike, so that no timed commit pays for letting it go.
+constexpr std::size_t kHistorySteps = 100;  // the steps the store's undo history keeps
 void flaggedWrite(benchmark::State& state, std::size_t size, bool marking) {
   prepare(state, size);
   const std::vector<std::uint64_t>& objects = db().fillers;
@@ -190,6 +196,13 @@ void flaggedWrite(benchmark::State& state, std::size_t size, bool marking) {
     check(tms_TransactionBegin(0xFFFF, TM_WRITE, &t), "begin");
     check(tms_AlterationFlagsResetAll(t, db().program), "tms_AlterationFlagsResetAll");
     check(tms_TransactionCommit(t), "commit");
+    for (std::size_t k = 0; k < kHistorySteps; ++k) {
+      check(tms_TransactionBegin(0xFFFF, TM_WRITE, &t), "begin");
+      void* p = nullptr;
+      check(tms_ObjectWrite(t, db().parent, &p), "tms_ObjectWrite");
+      static_cast<std::uint8_t*>(p)[8] ^= 1;
+      check(tms_TransactionCommit(t), "commit");
+    }
   };
   clearFlags();
   quassel_ctl_AlterationMarking(marking ? 1 : 0);

@@ -36,8 +36,9 @@ struct OwnerMemo {
 };
 OwnerMemo ownerMemo;
 
-// The owner of an object's flag entry: its program, else the object itself.
-std::uint64_t ownerOf(const talvex::quassel::Object* object) {
+// The owner of an object's flag entry: its program, else the object itself,
+// found by the walk up from its owner.
+[[gnu::noinline]] std::uint64_t ownerWalked(const talvex::quassel::Object* object) {
   auto& s = store();
   const std::uint64_t id = object->id;
   if (object->kind == OK_PROGRAM) return id;
@@ -69,6 +70,15 @@ std::uint64_t ownerOf(const talvex::quassel::Object* object) {
     return program ? program : id;
   }
   return id;  // owned by nothing
+}
+// The same, answered inline from the kept walk when the object hangs under
+// the owner last walked from and the shape has not changed since (the common
+// case: a change writes one object of a program after another).
+inline std::uint64_t ownerOf(const talvex::quassel::Object* object) {
+  if (object->owner && ownerMemo.from == object->owner && object->kind != OK_PROGRAM && object->kind != OK_CPU &&
+      ownerMemo.shape == store().shapeGeneration())
+    return ownerMemo.program;
+  return ownerWalked(object);
 }
 std::uint64_t ownerOf(std::uint64_t id) {
   const auto* o = store().find(id);

@@ -253,20 +253,8 @@ std::uint32_t Store::commit(std::uint16_t t) {
         return e;
       }
     }
-    Step step;
-    if (tx->journal.capacity() <= kJournalKept) {
-      // A small journal becomes a step of its exact size and keeps its room
-      // for the next transaction: one block per commit, however many
-      // entries it grew by.
-      step.entries.reserve(tx->journal.size());
-      for (Undo& u : tx->journal) step.entries.push_back(std::move(u));
-    } else {
-      step.entries = std::move(tx->journal);
-    }
-    tx->journal.clear();
-    step.flags.take(tx->flags, kJournalKept);
-    commitStep(std::move(step));
-    purgeDead(tx->dead);
+    commitStep(*tx);
+    if (!tx->dead.empty()) purgeDead(tx->dead);
   }
   tx->open = false;
   closed(t);
@@ -1127,7 +1115,7 @@ void Store::fieldList(int index, std::uint64_t parent, const char* text, std::si
 namespace talvex::quassel {
 
 std::uint32_t Store::loadLazily(std::unique_ptr<LazySource> source) {
-  if (!source || lazy_ || objects_.size() != 0 || anyOpen() || !undo_.empty()) return TMS_BAD_ARGUMENT;
+  if (!source || lazy_ || objects_.size() != 0 || anyOpen() || undoSteps_ != 0) return TMS_BAD_ARGUMENT;
   auto* z = new LazyState;
   z->source = std::move(source);
   z->pages.assign(z->source->pageEnd(), kUnbuilt);

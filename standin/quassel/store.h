@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <memory>
 #include <new>
@@ -821,47 +820,6 @@ struct FlagUndo {
 };
 static_assert(std::is_trivially_copyable_v<FlagUndo>, "flag changes are copied as words");
 
-// The flag changes of a committed step, oldest first: a single one (a write
-// commonly sets the flags of one object) kept in place, more in one block,
-// so that most steps cost no second block.
-class StepFlags {
- public:
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  const FlagUndo* data() const { return size_ == 1 ? &one_ : many_.data(); }
-  FlagUndo* data() { return size_ == 1 ? &one_ : many_.data(); }
-  const FlagUndo& operator[](std::size_t i) const { return data()[i]; }
-  FlagUndo& operator[](std::size_t i) { return data()[i]; }
-  const FlagUndo& back() const { return data()[size_ - 1]; }
-  void assign(const FlagUndo* from, std::size_t n) {
-    many_.clear();
-    if (n == 1) one_ = *from;
-    else if (n > 1) many_.assign(from, from + n);
-    size_ = n;
-  }
-  // Takes from's changes (its block when it is a large one) and leaves it empty.
-  void take(std::vector<FlagUndo>& from, std::size_t keptRoom) {
-    if (from.size() > 1 && from.capacity() > keptRoom) {
-      many_ = std::move(from);
-      size_ = many_.size();
-    } else {
-      assign(from.data(), from.size());
-    }
-    from.clear();
-  }
-  void push_back(const FlagUndo& f) {
-    if (size_ == 1) many_.push_back(one_);
-    if (size_ == 0) one_ = f;
-    else many_.push_back(f);
-    ++size_;
-  }
-
- private:
-  FlagUndo one_{};
-  std::size_t size_ = 0;
-  std::vector<FlagUndo> many_;  // every change when there are more than one
-};
-
 struct Transaction {
   bool open = false;
   std::int32_t mode = 0;
@@ -879,10 +837,12 @@ struct Transaction {
 };
 
 // One committed top-level transaction, as the journal entries and the flag
-// changes that undo it.
+// changes that undo it, and whether any entry creates or deletes an object
+// (an object a later undo or redo may have to bring back).
 struct Step {
   std::vector<Undo> entries;
-  StepFlags flags;
+  std::vector<FlagUndo> flags;
+  bool holds = false;
   bool empty() const { return entries.empty() && flags.empty(); }
 };
 
@@ -1225,7 +1185,7 @@ class Store {
   static constexpr std::size_t kMaxHistory = 100;
   // The room a top-level transaction's journal keeps after its commit (entries).
   static constexpr std::size_t kJournalKept = 64;
-  std::size_t historySteps(bool redo) const { return redo ? redo_.size() : undo_.size(); }
+  std::size_t historySteps(bool redo) const { return redo ? redoSteps_ : undoSteps_; }
   std::uint32_t undoRedo(bool redo, std::uint32_t steps, std::uint32_t* done);
   // Drops every step of the history (nothing can be undone or redone after).
   void forgetHistory();
@@ -1407,7 +1367,18 @@ class Store {
   void linkRaw(std::uint16_t link, std::uint64_t child, std::uint64_t after, std::uint64_t parent);
   void purgeDead(std::vector<std::uint64_t>& dead);
   // undo.cpp: the history of committed steps.
-  void commitStep(Step&& step);
+  // Makes top-level transaction tx's journal the newest step (tx keeps the
+  // room of a slot let go).
+  void commitStep(Transaction& tx);
+  // The step at position i of the history, 0 the oldest that can be undone.
+  // (Both below kMaxHistory: one subtraction wraps their sum.)
+  Step& stepAt(std::size_t i) {
+    const std::size_t at = firstStep_ + i;
+    return steps_[at < kMaxHistory ? at : at - kMaxHistory];
+  }
+  const Step& stepAt(std::size_t i) const { return const_cast<Store*>(this)->stepAt(i); }
+  // Empties a step that leaves the history, keeping a small room for reuse.
+  void releaseStep(Step& step, std::vector<std::uint64_t>& released);
   Undo inverseOf(const Undo& u) const;
   void holdStep(const Step& step, int delta, std::vector<std::uint64_t>& released);
   // writeset.cpp: the rows that the changes journaled in the given entries touched.
@@ -1581,8 +1552,16 @@ class Store {
   std::size_t liveCount_ = 0;
   // Ids are unique across every database of the process.
   inline static std::uint64_t nextId_ = 1;
-  std::deque<Step> undo_;  // oldest first (the oldest leaves at the front)
-  std::deque<Step> redo_;  // the step undone last is at the back
+  // The history: a ring of slots that keep their storage when reused, so
+  // that a commit in the steady state takes no block. From firstStep_ on,
+  // undoSteps_ steps that can be undone, oldest first, then redoSteps_ that
+  // can be redone, the step undone last first. A step undone or redone is
+  // built in spare_ and trades places with the step it inverts.
+  std::array<Step, kMaxHistory> steps_;
+  std::size_t firstStep_ = 0;
+  std::size_t undoSteps_ = 0;
+  std::size_t redoSteps_ = 0;
+  Step spare_;
   // Dead objects that a step of the history can bring back, with the number
   // of steps naming them.
   std::unordered_map<std::uint64_t, std::uint32_t> held_;

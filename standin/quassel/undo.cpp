@@ -52,55 +52,59 @@ bool sameEntry(const KeyChange& a, const KeyChange& b) {
 // the step left, so it puts back the same final data. What the step touched
 // stays the same set of rows and objects, in the same order of first
 // appearance, and each flag change keeps its place among the entries kept.
-// Then the step gives back the room it does not use.
+// Notes whether the step creates or deletes an object. Then a large step
+// gives back the room it does not use (a small one keeps it for its slot's
+// next step).
 void compactStep(Step& whole) {
   std::vector<Undo>& step = whole.entries;
   std::size_t named = 0;
-  bool anyData = false;
+  bool anyData = false, holds = false;
   for (const Undo& u : step) {
     named += keyChangeOf(u) != nullptr;
     anyData |= std::holds_alternative<UndoKeyData>(u);
+    holds |= std::holds_alternative<UndoCreate>(u) || std::holds_alternative<UndoDelete>(u);
   }
-  if (!anyData) {
-    step.shrink_to_fit();
-    return;
-  }
-  // Per key entry the step names (found by its owner, kind and id, told
-  // apart by the whole entry): the position of an entry naming it, and
-  // whether the step has added it or changed its data since it last removed it.
-  struct Seen {
-    std::uint32_t at = 0;  // the position plus 1 (0: the slot is free)
-    bool changed = false;
-  };
-  std::size_t slots = 16;
-  while (slots < 2 * named) slots *= 2;
-  std::vector<Seen> seen(slots);
-  std::size_t kept = 0;
-  FlagUndo* flags = whole.flags.data();
-  const std::size_t flagCount = whole.flags.size();
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < step.size(); ++i) {
-    for (; k < flagCount && flags[k].at <= i; ++k) flags[k].at = kept;
-    if (const KeyChange* c = keyChangeOf(step[i])) {
-      std::size_t j = mix64(c->owner ^ (std::uint64_t{c->kind} << 48) ^ (c->id * 0x9E3779B97F4A7C15ull)) & (slots - 1);
-      while (seen[j].at && !sameEntry(*keyChangeOf(step[seen[j].at - 1]), *c)) j = (j + 1) & (slots - 1);
-      Seen& s = seen[j];
-      const bool removal = std::holds_alternative<UndoKeyRemove>(step[i]);
-      if (s.changed && !removal && std::holds_alternative<UndoKeyData>(step[i])) continue;  // undone by the earlier change
-      if (!s.at || removal || !s.changed) s.at = static_cast<std::uint32_t>(kept + 1);
-      s.changed = !removal;
+  whole.holds = holds;
+  if (anyData) {
+    // Per key entry the step names (found by its owner, kind and id, told
+    // apart by the whole entry): the position of an entry naming it, and
+    // whether the step has added it or changed its data since it last removed it.
+    struct Seen {
+      std::uint32_t at = 0;  // the position plus 1 (0: the slot is free)
+      bool changed = false;
+    };
+    std::size_t slots = 16;
+    while (slots < 2 * named) slots *= 2;
+    std::vector<Seen> seen(slots);
+    std::size_t kept = 0;
+    FlagUndo* flags = whole.flags.data();
+    const std::size_t flagCount = whole.flags.size();
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < step.size(); ++i) {
+      for (; k < flagCount && flags[k].at <= i; ++k) flags[k].at = kept;
+      if (const KeyChange* c = keyChangeOf(step[i])) {
+        std::size_t j = mix64(c->owner ^ (std::uint64_t{c->kind} << 48) ^ (c->id * 0x9E3779B97F4A7C15ull)) & (slots - 1);
+        while (seen[j].at && !sameEntry(*keyChangeOf(step[seen[j].at - 1]), *c)) j = (j + 1) & (slots - 1);
+        Seen& s = seen[j];
+        const bool removal = std::holds_alternative<UndoKeyRemove>(step[i]);
+        if (s.changed && !removal && std::holds_alternative<UndoKeyData>(step[i])) continue;  // undone by the earlier change
+        if (!s.at || removal || !s.changed) s.at = static_cast<std::uint32_t>(kept + 1);
+        s.changed = !removal;
+      }
+      if (kept != i) step[kept] = std::move(step[i]);
+      ++kept;
     }
-    if (kept != i) step[kept] = std::move(step[i]);
-    ++kept;
+    for (; k < flagCount; ++k) flags[k].at = kept;
+    step.erase(step.begin() + static_cast<std::ptrdiff_t>(kept), step.end());
   }
-  for (; k < flagCount; ++k) flags[k].at = kept;
-  step.erase(step.begin() + static_cast<std::ptrdiff_t>(kept), step.end());
-  step.shrink_to_fit();
+  if (step.capacity() > Store::kJournalKept) step.shrink_to_fit();
+  if (whole.flags.capacity() > Store::kJournalKept) whole.flags.shrink_to_fit();
 }
 
 }  // namespace
 
 void Store::holdStep(const Step& step, int delta, std::vector<std::uint64_t>& released) {
+  if (!step.holds) return;
   forEachHeld(step, [&](std::uint64_t id) {
     if (delta > 0) {
       ++held_[id];
@@ -115,28 +119,42 @@ void Store::holdStep(const Step& step, int delta, std::vector<std::uint64_t>& re
   });
 }
 
-void Store::commitStep(Step&& step) {
-  if (step.empty()) return;  // a transaction that changed nothing is no step
-  compactStep(step);
+void Store::releaseStep(Step& step, std::vector<std::uint64_t>& released) {
+  holdStep(step, -1, released);
+  step.entries.clear();
+  step.flags.clear();
+  step.holds = false;
+  if (step.entries.capacity() > kJournalKept) std::vector<Undo>().swap(step.entries);
+  if (step.flags.capacity() > kJournalKept) std::vector<FlagUndo>().swap(step.flags);
+}
+
+void Store::commitStep(Transaction& tx) {
+  if (tx.journal.empty() && tx.flags.empty()) return;  // a transaction that changed nothing is no step
   std::vector<std::uint64_t> released;
-  holdStep(step, +1, released);
-  undo_.push_back(std::move(step));
-  // A new change makes the undone steps unreachable.
-  for (const Step& s : redo_) holdStep(s, -1, released);
-  redo_.clear();
-  while (undo_.size() > kMaxHistory) {
-    holdStep(undo_.front(), -1, released);
-    undo_.pop_front();
+  // A new change makes the undone steps unreachable; past the last
+  // kMaxHistory steps the oldest goes (its slot is the one taken next).
+  for (std::size_t i = undoSteps_; i < undoSteps_ + redoSteps_; ++i) releaseStep(stepAt(i), released);
+  redoSteps_ = 0;
+  if (undoSteps_ == kMaxHistory) {
+    releaseStep(stepAt(0), released);
+    if (++firstStep_ == kMaxHistory) firstStep_ = 0;
+    --undoSteps_;
   }
-  purgeDead(released);
+  // The journal's block becomes the step's, the slot's (empty, small) the
+  // journal's: no entry is moved and no block taken.
+  Step& step = stepAt(undoSteps_);
+  step.entries.swap(tx.journal);
+  step.flags.swap(tx.flags);
+  compactStep(step);
+  holdStep(step, +1, released);
+  ++undoSteps_;
+  if (!released.empty()) purgeDead(released);
 }
 
 void Store::forgetHistory() {
   std::vector<std::uint64_t> released;
-  for (const Step& s : undo_) holdStep(s, -1, released);
-  for (const Step& s : redo_) holdStep(s, -1, released);
-  undo_.clear();
-  redo_.clear();
+  for (std::size_t i = 0; i < undoSteps_ + redoSteps_; ++i) releaseStep(stepAt(i), released);
+  firstStep_ = undoSteps_ = redoSteps_ = 0;
   purgeDead(released);
 }
 
@@ -177,16 +195,15 @@ Undo Store::inverseOf(const Undo& u) const {
 std::uint32_t Store::undoRedo(bool redo, std::uint32_t steps, std::uint32_t* done) {
   if (done) *done = 0;
   if (anyOpen()) return TMS_TRANSACTION_OPEN;
-  std::deque<Step>& from = redo ? redo_ : undo_;
-  std::deque<Step>& to = redo ? undo_ : redo_;
-  if (from.empty()) return TMS_NO_UNDO_STEP;
+  if ((redo ? redoSteps_ : undoSteps_) == 0) return TMS_NO_UNDO_STEP;
   if (steps == 0) steps = 1;
   std::uint32_t n = 0;
   std::vector<std::uint64_t> released;
-  for (; n < steps && !from.empty(); ++n) {
-    Step step = std::move(from.back());
-    from.pop_back();
-    Step inverse;
+  for (; n < steps && (redo ? redoSteps_ : undoSteps_) > 0; ++n) {
+    // The newest step that can be undone, or the one undone last; its
+    // inverse takes its place, which then counts on the other side.
+    Step& step = stepAt(redo ? undoSteps_ : undoSteps_ - 1);
+    Step& inverse = spare_;
     inverse.entries.reserve(step.entries.size());
     // Newest first, the flag changes in their places among the entries; the
     // inverse journals them in the order it undoes them, as a transaction's
@@ -202,15 +219,28 @@ std::uint32_t Store::undoRedo(bool redo, std::uint32_t steps, std::uint32_t* don
         undoOne(step.entries[i], true);
       }
     }
+    inverse.holds = step.holds;  // a creation's inverse is a deletion and the other way round
     holdStep(inverse, +1, released);
-    holdStep(step, -1, released);
-    to.push_back(std::move(inverse));
+    step.entries.swap(inverse.entries);
+    step.flags.swap(inverse.flags);
+    std::swap(step.holds, inverse.holds);
+    releaseStep(spare_, released);
+    if (redo) {
+      ++undoSteps_;
+      --redoSteps_;
+    } else {
+      --undoSteps_;
+      ++redoSteps_;
+    }
   }
   if (sink_ && n > 0) {
-    // Written like a commit: the inverse steps just made journal what changed.
+    // Written like a commit: the inverse steps just made journal what changed,
+    // in the order they were made.
     std::vector<JournalPart> parts;
-    for (std::size_t i = to.size() - n; i < to.size(); ++i)
-      parts.push_back(JournalPart{&to[i].entries, to[i].flags.data(), to[i].flags.size()});
+    for (std::size_t j = 0; j < n; ++j) {
+      const Step& s = stepAt(redo ? undoSteps_ - n + j : undoSteps_ + n - 1 - j);
+      parts.push_back(JournalPart{&s.entries, s.flags.data(), s.flags.size()});
+    }
     WriteSet rows;
     writeSetOf(parts, rows);
     if (std::uint32_t e = sink_->write(*this, rows)) {
@@ -234,11 +264,12 @@ std::uint32_t Store::changedObjects(std::uint16_t t, bool ownLevel, std::vector<
   const FlagUndo* flags = nullptr;
   std::size_t from = 0, to = 0, flagFrom = 0, flagTo = 0;
   if (t == 0xFFFF) {
-    if (ownLevel || undo_.empty()) return 0;
-    entries = &undo_.back().entries;
+    if (ownLevel || undoSteps_ == 0) return 0;
+    const Step& newest = stepAt(undoSteps_ - 1);
+    entries = &newest.entries;
     to = entries->size();
-    flags = undo_.back().flags.data();
-    flagTo = undo_.back().flags.size();
+    flags = newest.flags.data();
+    flagTo = newest.flags.size();
   } else {
     const Transaction* tx = transaction(t);
     if (!tx) return TMS_BAD_HANDLE;

@@ -887,6 +887,113 @@ TEST_F(Store, TheHistoryKeepsTheNewestStepsAndDropsTheOldest) {
   for (std::uint64_t x : made) EXPECT_TRUE(alive(x));
 }
 
+// The history's steps are kept in slots used again and again: after far more
+// steps than it keeps, of every size (more entries than a small step's room
+// too), with steps undone and a new commit that drops what could be redone,
+// undo takes back exactly the newest 100 steps, each to the state before it
+// (objects, links, keys and alteration flags), and redo brings each back.
+TEST_F(Store, StepsReusedAfterUndoAndANewCommitUndoAndRedoTheNewestExactly) {
+  constexpr std::size_t kKept = 100, kKeys = 70;
+  std::vector<std::uint64_t> made{a, b, c}, alive{a, b, c};
+  auto state = [&] {
+    std::string s = quassel_ctl_Dump();
+    Tx tx(TM_READ);
+    for (std::uint64_t x : made) {  // the live ones (the dump names them)
+      std::uint64_t flags = 0;
+      if (id(tms_AlterationFlagsGet(tx.h(), x, &flags)) == 0) s += std::to_string(x) + ':' + std::to_string(flags) + ' ';
+    }
+    return s;
+  };
+  bool keysIn = false;
+  // Step i: a record written (its flag 24 set when clear), an object made,
+  // linked and keyed, a flag cleared and the newest object deleted, or kKeys
+  // keys added or taken away at once.
+  auto change = [&](int i) {
+    Tx tx;
+    const std::uint64_t x = alive[static_cast<std::size_t>(i) % alive.size()];
+    switch (i % 4) {
+      case 0: {
+        void* rec = nullptr;
+        ASSERT_EQ(id(tms_ObjectWrite(tx.h(), x, &rec)), 0u);
+        static_cast<std::uint8_t*>(rec)[8 + i % 32] ^= static_cast<std::uint8_t>(i | 1);
+        break;
+      }
+      case 1: {
+        std::uint64_t fresh = 0;
+        ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_BLOCK, 64, parent, &fresh)), 0u);
+        ASSERT_EQ(id(tms_PcLinkInsert(tx.h(), kLink, fresh, 0, parent, 0)), 0u);
+        ASSERT_EQ(id(tms_KeySet(tx.h(), parent, kKey, ("n" + std::to_string(i)).c_str(), fresh)), 0u);
+        made.push_back(fresh);
+        alive.push_back(fresh);
+        break;
+      }
+      case 2:
+        ASSERT_EQ(id(tms_AlterationFlagSet(tx.h(), x, 24, 0)), 0u);
+        if (alive.size() > 3) {
+          ASSERT_EQ(id(tms_ObjectDelete(tx.h(), alive.back())), 0u);
+          alive.pop_back();
+        }
+        break;
+      default:
+        for (std::size_t k = 0; k < kKeys; ++k) {
+          const std::string key = "k" + std::to_string(k);
+          if (keysIn) ASSERT_EQ(id(tms_KeyDelete(tx.h(), parent, kKey, key.c_str(), a)), 0u);
+          else ASSERT_EQ(id(tms_KeySet(tx.h(), parent, kKey, key.c_str(), a)), 0u);
+        }
+        keysIn = !keysIn;
+    }
+    tx.commit();
+  };
+  auto available = [](std::int32_t operation) {
+    std::uint32_t n = 0;
+    tms_ObjectUndoRedoAvail(0xFFFF, operation, 1, &n);
+    return n;
+  };
+  auto stepOnce = [](std::int32_t operation) {
+    std::uint32_t done = 0;
+    EXPECT_EQ(id(tms_ObjectUndoRedo(0xFFFF, operation, 1, &done)), 0u);
+    return done;
+  };
+  std::vector<std::string> states{state()};  // states[k]: after the k-th step that stands
+  int i = 0;
+  for (; i < 130; ++i) {
+    ASSERT_NO_FATAL_FAILURE(change(i));
+    states.push_back(state());
+  }
+  // Seven undone, then a new step: the seven can no longer be redone.
+  for (int k = 0; k < 7; ++k) {
+    ASSERT_EQ(stepOnce(TMS_UNDO), 1u);
+    states.pop_back();
+    ASSERT_EQ(state(), states.back()) << "undo " << k;
+  }
+  EXPECT_EQ(available(TMS_REDO), 7u);
+  alive.clear();  // as the undos left them
+  for (std::uint64_t x : made) {
+    Tx tx(TM_READ);
+    const void* rec = nullptr;
+    if (id(tms_ObjectRead(tx.h(), x, &rec)) == 0) alive.push_back(x);
+  }
+  for (; i < 191; ++i) {
+    ASSERT_NO_FATAL_FAILURE(change(i));
+    states.push_back(state());
+  }
+  EXPECT_EQ(available(TMS_REDO), 0u);
+  EXPECT_EQ(id(tms_ObjectUndoRedo(0xFFFF, TMS_REDO, 1, nullptr)), TMS_NO_UNDO_STEP);
+  ASSERT_EQ(available(TMS_UNDO), kKept);
+  const std::size_t last = states.size() - 1;
+  for (std::size_t k = 1; k <= kKept; ++k) {
+    ASSERT_EQ(stepOnce(TMS_UNDO), 1u);
+    ASSERT_EQ(state(), states[last - k]) << "undo " << k;
+  }
+  EXPECT_EQ(id(tms_ObjectUndoRedo(0xFFFF, TMS_UNDO, 1, nullptr)), TMS_NO_UNDO_STEP);
+  for (std::size_t k = kKept; k > 0; --k) {
+    ASSERT_EQ(stepOnce(TMS_REDO), 1u);
+    ASSERT_EQ(state(), states[last - k + 1]) << "redo " << k;
+  }
+  EXPECT_EQ(available(TMS_REDO), 0u);
+  EXPECT_EQ(available(TMS_UNDO), kKept);
+}
+
 // A committed step keeps, per key entry, only the change that undoes it: an
 // entry added and then given data, an entry whose data changed several times,
 // and one removed, added again and given data all come back exactly through

@@ -9,7 +9,6 @@
 #include <talvex/results.h>
 
 #include <cstring>
-#include <iterator>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -145,12 +144,6 @@ struct TypeFields {
   char name[sizeof OutY5JixBlock{}.typeName] = {};
 };
 thread_local gen::StampMemo<TypeFields> g_typeMemo;
-// The kinds of the records a type's fields are read from: the type's own and
-// those its mapping reads (the resource it maps to, the DBs an SFC type
-// holds). Their records stamp moves with every change of the store's shape
-// and of those records, and stands over writes of other records: a
-// parameter's value written, say, keeps the fields.
-constexpr std::uint16_t kTypeFieldKinds[] = {OK_BLOCK_TYPE, OK_Y5_FB, OK_Y5_FC, OK_Y5_SFB, OK_Y5_SFC, OK_Y5_DB};
 
 void putType(const TypeFields& f, OutY5JixBlock* out) {
   out->typeFlag446 = f.flag446;
@@ -163,9 +156,9 @@ void putType(const TypeFields& f, OutY5JixBlock* out) {
 
 std::uint64_t fillType(Call& c, std::uint64_t type, OutY5JixBlock* out, const FillAt& at);
 
-// stamp: the records stamp of kTypeFieldKinds the caller has just read,
-// under which the type's fields may be taken from (and kept in) the memo;
-// null: read anew.
+// stamp: the records stamp of gen::kBlockTypeMappingKinds (the type's record
+// and what its mapping reads) the caller has just read, under which the
+// type's fields may be taken from (and kept in) the memo; null: read anew.
 std::uint64_t fillBlock(Call& c, std::uint64_t block, OutY5JixBlock* out, const FillAt& at,
                         const std::uint64_t* stamp = nullptr) {
   const std::uint16_t t = c.t();
@@ -362,7 +355,7 @@ std::uint64_t blocksGetV6(Call& c, std::int32_t mode, std::uint64_t chart, std::
     std::uint64_t shape = 0, stamp = 0;
     if (failed(tms_ShapeStampGet(t, &shape)) || shape != s.shape || g_taskBlocks.shape != s.shape ||
         g_taskBlocks.task != task ||
-        failed(tms_RecordsStampGet(t, kTypeFieldKinds, std::size(kTypeFieldKinds), &stamp))) {
+        failed(tms_RecordsStampGet(t, gen::kBlockTypeMappingKinds, gen::kBlockTypeMappingKindCount, &stamp))) {
       // The store's shape changed under the walk (or its index went): it goes
       // on over the run sequence as it stands, from the last entry it
       // delivered.

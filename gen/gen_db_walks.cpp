@@ -78,6 +78,38 @@ std::uint64_t blockPathGet(std::uint16_t t, std::uint64_t block, char* out, std:
   return 0;
 }
 
+namespace {
+
+// The DBs the last DB walk of the thread handed over, in its order, and the
+// place of the DB whose elements were walked last.
+struct HandedDbs {
+  std::vector<std::uint64_t> order;
+  std::size_t at = 0;
+};
+thread_local HandedDbs g_handed;
+
+// The order of the DB walk about to hand DBs over, to be filled in.
+std::vector<std::uint64_t>& dbsHanded() {
+  g_handed.at = 0;
+  return g_handed.order;
+}
+
+}  // namespace
+
+std::uint64_t dbHandedAfter(std::uint64_t db, std::uint64_t* then) {
+  *then = 0;
+  HandedDbs& h = g_handed;
+  const std::size_t n = h.order.size();
+  std::size_t at = 0;
+  if (h.at + 1 < n && h.order[h.at + 1] == db) at = h.at + 1;
+  else if (h.at < n && h.order[h.at] == db) at = h.at;
+  else if (n > 0 && h.order[0] == db) at = 0;
+  else return 0;
+  h.at = at;
+  if (at + 2 < n) *then = h.order[at + 2];
+  return at + 1 < n ? h.order[at + 1] : 0;
+}
+
 }  // namespace talvex::gen
 
 namespace talvex::gen::db_walks {
@@ -347,9 +379,11 @@ std::uint64_t deliver(Call& c, const DbWalkLocs& at, GenDbCallback callback) {
   if (!g_dbIterator) return c.fail(RES_NO_MEMORY, at.firstMemory);
   // The DBs in the order they are handed over, read off the index once, so
   // that each step asks the store ahead for what the next steps describe
-  // (the DB's record, the block it is configured from). Only a hint: an
-  // index that cannot be read ahead asks for nothing.
-  std::vector<std::uint64_t> order;
+  // (the DB's record, the block it is configured from), and kept for the
+  // element walks that follow them (dbHandedAfter). Only a hint: an index
+  // that cannot be read ahead asks for nothing.
+  std::vector<std::uint64_t>& order = gen::dbsHanded();
+  order.clear();
   try {
     OrderedIndexIterator32 ahead(g_dbIndex);
     std::uint32_t key = 0;

@@ -79,6 +79,12 @@ inline std::uint64_t typeMappingGet(std::uint16_t t, std::uint64_t type, SrvMapp
   return 0;
 }
 
+// The DB whose elements a generator most likely walks after those of db: the
+// one the last DB walk of this thread handed over after db, while the element
+// walks follow the order it handed them in (0: none known), and the one after
+// that into *then. A hint for asking the store ahead, never an answer.
+std::uint64_t dbHandedAfter(std::uint64_t db, std::uint64_t* then);
+
 // Fields of a byte record at any offset (records of the server and the
 // mapping results are packed).
 inline std::uint16_t u16At(const std::uint8_t* p, std::size_t at) {

@@ -60,7 +60,8 @@ void tms_KeyListAheadUp(uint64_t owner, uint16_t keyKind, uint32_t count, uint32
 // each stage. A call for another owner or list, or after the store changed,
 // begins again at the first stage (at the second for the owner the calls
 // before named as then: each of them asked for its first); after the last,
-// calls ask for nothing. A hint only, as above.
+// calls ask for nothing, and a tms_KeyListAheadUp for that list while the
+// store stands as it was asks for nothing either. A hint only, as above.
 void tms_KeyListAheadStaged(uint64_t owner, uint64_t then, uint16_t keyKind, uint32_t ownerTo, uint32_t count,
                             uint32_t recordFrom, uint32_t recordTo, uint16_t up, uint32_t upFrom, uint32_t upTo,
                             uint16_t upAgain);

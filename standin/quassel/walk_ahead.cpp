@@ -74,6 +74,10 @@ KeyAheadState g_keyAhead;
 void keyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordFrom, uint32_t recordTo, uint16_t up,
                   uint32_t upFrom, uint32_t upTo, int lead = 0, bool entriesOnly = false);
 
+// Whether the staged look-ahead carried the list of owner and keyKind through
+// every stage while the store stood as it stands.
+bool stagedThrough(const Store& s, std::uint64_t owner, std::uint16_t keyKind);
+
 }  // namespace
 
 extern "C" {
@@ -273,6 +277,8 @@ void tms_KeyListAheadUp(uint64_t owner, uint16_t keyKind, uint32_t count, uint32
                         uint16_t up, uint32_t upFrom, uint32_t upTo, uint16_t upAgain) {
   constexpr std::uint32_t kMost = 16;
   const Store& s = store();
+  // The calls of a walk before asked for all of it, stage by stage.
+  if (stagedThrough(s, owner, keyKind)) return;
   const KeyList* l = s.keys(keyOwnerFor(keyKind, owner), keyKind);
   if (!l || count == 0) return;
   count = std::min(count, kMost);
@@ -339,6 +345,12 @@ struct StagedAhead {
 };
 StagedAhead g_staged;
 constexpr int kStagesDone = 8;
+
+bool stagedThrough(const Store& s, std::uint64_t owner, std::uint16_t keyKind) {
+  const StagedAhead& a = g_staged;
+  return a.stage >= kStagesDone && a.list && a.store == &s && a.generation == s.generation() && a.owner == owner &&
+         a.keyKind == keyKind;
+}
 
 // Asks for the lines of a record from byte from to byte to.
 inline void recordLines(const Object* o, std::uint32_t from, std::uint32_t to) {

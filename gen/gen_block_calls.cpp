@@ -135,8 +135,9 @@ struct FillAt {
 };
 
 // What a block record takes from its block type, kept per type while the
-// store stands as it was (stamp): the blocks of a chart mostly share a few
-// types, whose records and mappings are read once instead of once a block.
+// records it is read from stand as they were (stamp): the blocks of a chart
+// mostly share a few types, whose records and mappings are read once instead
+// of once a block.
 struct TypeFields {
   std::int32_t flag446 = 0, flag448 = 0, kind442 = 0, resourceKind = 0;
   std::uint16_t resourceNumber = 0;
@@ -155,7 +156,8 @@ void putType(const TypeFields& f, OutY5JixBlock* out) {
 
 std::uint64_t fillType(Call& c, std::uint64_t type, OutY5JixBlock* out, const FillAt& at);
 
-// stamp: the store's change stamp the caller has just read, under which the
+// stamp: the records stamp of gen::kBlockTypeMappingKinds (the type's record
+// and what its mapping reads) the caller has just read, under which the
 // type's fields may be taken from (and kept in) the memo; null: read anew.
 std::uint64_t fillBlock(Call& c, std::uint64_t block, OutY5JixBlock* out, const FillAt& at,
                         const std::uint64_t* stamp = nullptr) {
@@ -352,7 +354,8 @@ std::uint64_t blocksGetV6(Call& c, std::int32_t mode, std::uint64_t chart, std::
   if (s.indexed) {
     std::uint64_t shape = 0, stamp = 0;
     if (failed(tms_ShapeStampGet(t, &shape)) || shape != s.shape || g_taskBlocks.shape != s.shape ||
-        g_taskBlocks.task != task || failed(tms_ChangeStampGet(t, &stamp))) {
+        g_taskBlocks.task != task ||
+        failed(tms_RecordsStampGet(t, gen::kBlockTypeMappingKinds, gen::kBlockTypeMappingKindCount, &stamp))) {
       // The store's shape changed under the walk (or its index went): it goes
       // on over the run sequence as it stands, from the last entry it
       // delivered.

@@ -89,6 +89,10 @@ struct WalkState {
   bool sfcParams = false;
   std::uint64_t sequence = 0;
   std::uint16_t steps = 0, transitions = 0;
+  // The DB whose elements likely come next (gen::dbHandedAfter), asked of
+  // the store stage by stage while this DB's elements are walked (0: none),
+  // and the one after it.
+  std::uint64_t nextDb = 0, thenDb = 0;
 };
 alignas(8) thread_local WalkState g_walk;
 
@@ -564,6 +568,13 @@ std::uint64_t elementsGet(Call& c, WalkState& walk, std::int32_t mode, std::uint
       else
         tms_KeyWalkAhead(db, KK_Y5_DB_ELEMENT, element, rec::y5_db_elem::alteration.off);
     }
+    // The next DB's walk reads what this one reads: carried one stage
+    // further at each step of this one, so that it begins with its lines in
+    // the cache.
+    if (walk.nextDb && !walk.loadList)
+      tms_KeyListAheadStaged(walk.nextDb, walk.thenDb, KK_Y5_DB_ELEMENT, rec::y5_db::kSize, 16,
+                             rec::y5_db_elem::alteration.off, rec::y5_db_elem::alteration.off + 1, LK_RESOURCE_OWNER,
+                             rec::para::flags.off, rec::para::value.off + 16, LK_CONTENT);
     if (kindOf(element) != OK_Y5_DB_ELEMENT) return c.fail(RES_DB_INCONSISTENT, 61);
     out->elementId = element;
     bool skip = false;
@@ -604,6 +615,7 @@ TALVEX_API uint64_t gen_Y5DbElemsGet(int32_t mode, uint64_t db, OutY5DbElem* ele
     walk = WalkState{};
     walk.started = true;
     walk.filter = difference ? srv_SelectNewAndAlteredAndDeletedY5DbElems : srv_FilterNotOccupiedY5DbElems;
+    walk.nextDb = gen::dbHandedAfter(db, &walk.thenDb);
   }
   return elementsGet(c, walk, mode, db, element, difference != 0);
 }

@@ -78,6 +78,48 @@ std::uint64_t blockPathGet(std::uint16_t t, std::uint64_t block, char* out, std:
   return 0;
 }
 
+namespace {
+
+// The DBs the last DB walk of the thread handed over, in its order, the place
+// in it of the DB whose elements were walked last, and that DB.
+struct HandedDbs {
+  std::vector<std::uint64_t> order;
+  std::size_t at = 0;
+  std::uint64_t last = 0;
+};
+thread_local HandedDbs g_handed;
+
+// The order of the DB walk about to hand DBs over, to be filled in.
+std::vector<std::uint64_t>& dbsHanded() {
+  g_handed.at = 0;
+  g_handed.last = 0;
+  return g_handed.order;
+}
+
+// The fewest DBs handed over for which the element walks ask ahead: the
+// lines of a smaller program's DBs mostly stay in the cache from one walk to
+// the next, and the look-ahead would cost more than it saves.
+constexpr std::size_t kAheadFrom = 2048;
+
+}  // namespace
+
+std::uint64_t dbHandedAfter(std::uint64_t db, std::uint64_t* then) {
+  *then = 0;
+  HandedDbs& h = g_handed;
+  const std::size_t n = h.order.size();
+  // The walks follow the order when db comes after the DB walked last, which
+  // stood in its place; a walk off the order finds its place again for the
+  // next one, but names none.
+  const bool along = h.at + 1 < n && h.order[h.at + 1] == db;
+  const bool following = along && h.last == h.order[h.at];
+  if (along) h.at += 1;
+  else if (n > 0 && h.order[0] == db) h.at = 0;
+  h.last = db;
+  if (!following || n < kAheadFrom) return 0;
+  if (h.at + 2 < n) *then = h.order[h.at + 2];
+  return h.at + 1 < n ? h.order[h.at + 1] : 0;
+}
+
 }  // namespace talvex::gen
 
 namespace talvex::gen::db_walks {
@@ -347,9 +389,11 @@ std::uint64_t deliver(Call& c, const DbWalkLocs& at, GenDbCallback callback) {
   if (!g_dbIterator) return c.fail(RES_NO_MEMORY, at.firstMemory);
   // The DBs in the order they are handed over, read off the index once, so
   // that each step asks the store ahead for what the next steps describe
-  // (the DB's record, the block it is configured from). Only a hint: an
-  // index that cannot be read ahead asks for nothing.
-  std::vector<std::uint64_t> order;
+  // (the DB's record, the block it is configured from), and kept for the
+  // element walks that follow them (dbHandedAfter). Only a hint: an index
+  // that cannot be read ahead asks for nothing.
+  std::vector<std::uint64_t>& order = gen::dbsHanded();
+  order.clear();
   try {
     OrderedIndexIterator32 ahead(g_dbIndex);
     std::uint32_t key = 0;

@@ -49,22 +49,41 @@ class StampMemo {
   std::unordered_map<std::uint64_t, Facts> byId_;
 };
 
+// The kinds of the records the mapping of a block type is read from: the
+// type's own and those of the resource it maps to and of the DBs an SFC type
+// holds. Their records stamp (tms_RecordsStampGet) moves with every change of
+// the store's shape and of those records, and stands over writes of other
+// records (a parameter's value, an element's state).
+inline constexpr std::uint16_t kBlockTypeMappingKinds[] = {OK_BLOCK_TYPE, OK_Y5_FB,  OK_Y5_FC,
+                                                           OK_Y5_SFB,     OK_Y5_SFC, OK_Y5_DB};
+inline constexpr std::uint32_t kBlockTypeMappingKindCount =
+    sizeof kBlockTypeMappingKinds / sizeof kBlockTypeMappingKinds[0];
+
 // The mapping results of a block type (srv_MappingResultsGet, flag 0), kept
-// per type while the store stands as it was: the blocks and DBs of a program
-// share a few types. A failed read is answered as it came and not kept; when
-// the stamp cannot be read, the mapping is read for this call alone.
+// per type while the records it is read from stand as they were: the blocks
+// and DBs of a program share a few types. Only a block type's mapping is
+// kept (an object's kind stands with the store's shape); a failed read is
+// answered as it came and not kept; when the stamp cannot be read, the
+// mapping is read for this call alone.
 inline std::uint64_t typeMappingGet(std::uint16_t t, std::uint64_t type, SrvMappingResults* m) {
   thread_local StampMemo<SrvMappingResults> memo;
   std::uint64_t stamp = 0;
-  if (failed(tms_ChangeStampGet(t, &stamp))) return srv_MappingResultsGet(t, type, m, 0);
+  if (failed(tms_RecordsStampGet(t, kBlockTypeMappingKinds, kBlockTypeMappingKindCount, &stamp)))
+    return srv_MappingResultsGet(t, type, m, 0);
   if (const SrvMappingResults* known = memo.find(stamp, type)) {
     *m = *known;
     return 0;
   }
   if (std::uint64_t r = srv_MappingResultsGet(t, type, m, 0); failed(r)) return r;
-  memo.keep(type, *m);
+  if (kindOf(type) == OK_BLOCK_TYPE) memo.keep(type, *m);
   return 0;
 }
+
+// The DB whose elements a generator most likely walks after those of db: the
+// one the last DB walk of this thread handed over after db, while the element
+// walks follow the order it handed them in (0: none known), and the one after
+// that into *then. A hint for asking the store ahead, never an answer.
+std::uint64_t dbHandedAfter(std::uint64_t db, std::uint64_t* then);
 
 // Fields of a byte record at any offset (records of the server and the
 // mapping results are packed).

@@ -85,7 +85,7 @@
 //   else all. --folder-sizes: the folder's sizes instead.
 //   (The bench runs itself as "talvex_whole_bench --child MODE ..." for the
 //   folder figures.)
-//   talvex_whole_bench --profile tasks|types|resources|blockreads|iea|iea-paras|gen[-cold] N [REPEATS]:
+//   talvex_whole_bench --profile tasks|types|resources|blockreads|iea|iea-paras|jix|gen[-cold] N [REPEATS]:
 //   that walk alone on a program of N blocks, for a profiler (profiledWalk);
 //   with -cold, each walk after a random input value changed and committed;
 //   sfc-cold N: the SFC walks of a chain of N steps, each after a change.
@@ -2792,8 +2792,9 @@ __attribute__((noinline)) std::size_t profiledWalk(const std::string& which, con
   if (which == "blockreads") return walkBlockReads(p, t);
   if (which == "iea") return walkIea(p, t);
   if (which == "iea-paras") return walkIeaParas(p, t);
+  if (which == "jix") return walkJixBlocks(p, t);
   if (which == "gen") return generationRun(p);  // its own transaction: t is not used
-  std::fprintf(stderr, "bench: unknown walk %s (tasks, types, resources, blockreads, iea, iea-paras, gen; each also -cold)\n",
+  std::fprintf(stderr, "bench: unknown walk %s (tasks, types, resources, blockreads, iea, iea-paras, jix, gen; each also -cold)\n",
                which.c_str());
   std::exit(2);
 }

@@ -45,6 +45,27 @@ void tms_KeyWalkAheadRecord(uint64_t owner, uint16_t keyKind, uint64_t id, uint3
 void tms_KeyListAheadUp(uint64_t owner, uint16_t keyKind, uint32_t count, uint32_t recordFrom, uint32_t recordTo,
                         uint16_t up, uint32_t upFrom, uint32_t upTo, uint16_t upAgain);
 
+// A walk over another list is under way, and after it comes a walk over the
+// key list of owner and keyKind that reads what tms_KeyListAheadUp names, and
+// of the owner its record up to byte ownerTo; then (0: none known) the walk
+// over the list of the owner then. Each call carries the
+// look-ahead of that list one stage further, each stage reading only lines
+// the call before asked for: the owner's slot and where its list is found;
+// the list and the owner's record; where the list keeps its entries; its
+// first count (at most 16) entries; their object slots; those objects'
+// records and the slots of the objects they hang under over up; those
+// objects' records and extras and the slots of their parents over upAgain.
+// A caller that makes the call at each step of the walk before finds the
+// list's first entries in the cache when it begins it, without a wait at
+// each stage. A call for another owner or list, or after the store changed,
+// begins again at the first stage (at the second for the owner the calls
+// before named as then: each of them asked for its first); after the last,
+// calls ask for nothing, and a tms_KeyListAheadUp for that list while the
+// store stands as it was asks for nothing either. A hint only, as above.
+void tms_KeyListAheadStaged(uint64_t owner, uint64_t then, uint16_t keyKind, uint32_t ownerTo, uint32_t count,
+                            uint32_t recordFrom, uint32_t recordTo, uint16_t up, uint32_t upFrom, uint32_t upTo,
+                            uint16_t upAgain);
+
 // As tms_KeyWalkAhead, for a walk whose steps read the entries alone (what
 // it reads of their objects it has kept): the entries up to six ahead, and
 // no object slot or record.

@@ -151,6 +151,14 @@ class KeyList {
   void setNoted() { noted_ = true; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
+  // For a look-ahead: where the arrays of entry pointers are described (an
+  // address to ask for), and the first of those arrays with its length
+  // (null and 0 for an empty list), read from that description.
+  const void* arraysPlace() const { return chunks_.data(); }
+  KeyEntry* const* firstArray(std::size_t* size) const {
+    *size = chunks_.empty() ? 0 : chunks_.front().size();
+    return chunks_.empty() ? nullptr : chunks_.front().data();
+  }
   // The last entry (null: none).
   const KeyEntry* back() const { return chunks_.empty() ? nullptr : chunks_.back().back(); }
 

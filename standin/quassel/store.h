@@ -633,9 +633,10 @@ class ObjectTable {
   }
   // Asks the processor to bring an object's slot into the cache ahead of its
   // use (a load that reaches objects in no particular order).
-  void prefetch(std::uint64_t id) const {
+  void prefetch(std::uint64_t id, std::size_t at = 0) const {
     const std::uint64_t p = id >> kPageBits;
-    if (p < pages_.size() && pages_[p]) __builtin_prefetch(&pages_[p]->slot[id & (kPageSize - 1)]);
+    if (p < pages_.size() && pages_[p])
+      __builtin_prefetch(reinterpret_cast<const char*>(&pages_[p]->slot[id & (kPageSize - 1)]) + at);
   }
   // A new object with its id (not 0); null when the id is taken.
   Object* insert(std::uint64_t id) {
@@ -1227,8 +1228,16 @@ class Store {
   void loadReserve(std::size_t objects, std::size_t links);
   // The object about to be named by a loaded row, brought into the cache.
   void loadPrefetch(std::uint64_t id) const { objects_.prefetch(id); }
+  // The last line of that object's slot (a slot may span two).
+  void loadPrefetchEnd(std::uint64_t id) const { objects_.prefetch(id, sizeof(Object) - 1); }
   // Asks the processor for where keys(owner, kind) looks an owned list up.
   void keysPrefetch(std::uint64_t owner, std::uint16_t kind) const { keys_.prefetch(kind, owner); }
+  // Where the list keys(owner, kind) lies, found without reading it (null:
+  // none made, or not built yet in a lazy store): an address to ask the
+  // processor for, to be read only while the store stands as it was.
+  const KeyList* keysPlace(std::uint64_t owner, std::uint16_t kind) const {
+    return owner >= kKeyOwnerBound || keyOwners_.contains(owner) ? keys_.find(kind, owner) : nullptr;
+  }
   // Grows a loaded record to size, the new bytes zero (the conversion of older data).
   void loadResize(std::uint64_t id, std::size_t size);
   // Ids handed out from now on are at least next.

@@ -5,6 +5,7 @@
 // after it, its extras give its parent; a key entry gives its object, whose
 // slot gives its record).
 #include <algorithm>
+#include <iterator>
 
 #include <quassel.h>
 #include <quassel/child_links.h>
@@ -72,6 +73,10 @@ KeyAheadState g_keyAhead;
 
 void keyWalkAhead(uint64_t owner, uint16_t keyKind, uint64_t id, uint32_t recordFrom, uint32_t recordTo, uint16_t up,
                   uint32_t upFrom, uint32_t upTo, int lead = 0, bool entriesOnly = false);
+
+// Whether the staged look-ahead carried the list of owner and keyKind through
+// every stage while the store stood as it stands.
+bool stagedThrough(const Store& s, std::uint64_t owner, std::uint16_t keyKind);
 
 }  // namespace
 
@@ -272,6 +277,8 @@ void tms_KeyListAheadUp(uint64_t owner, uint16_t keyKind, uint32_t count, uint32
                         uint16_t up, uint32_t upFrom, uint32_t upTo, uint16_t upAgain) {
   constexpr std::uint32_t kMost = 16;
   const Store& s = store();
+  // The calls of a walk before asked for all of it, stage by stage.
+  if (stagedThrough(s, owner, keyKind)) return;
   const KeyList* l = s.keys(keyOwnerFor(keyKind, owner), keyKind);
   if (!l || count == 0) return;
   count = std::min(count, kMost);
@@ -313,6 +320,132 @@ void tms_KeyListAheadUp(uint64_t owner, uint16_t keyKind, uint32_t count, uint32
     if (upAgain == TMS_LINK_KIND_NONE) continue;
     if (const LinkNode* v = u->node(upAgain); v && v->parent && v->parent != asked) s.loadPrefetch(asked = v->parent);
   }
+}
+
+}  // extern "C"
+
+namespace {
+
+// The staged look-ahead of one key list (tms_KeyListAheadStaged): the list it
+// is for, the store and generation it was begun under, the next stage, and
+// what the stages before found. What it found is read only while the store
+// stands as it was begun under: its addresses then still hold.
+struct StagedAhead {
+  const Store* store = nullptr;
+  std::uint64_t generation = 0;
+  std::uint64_t owner = 0;
+  std::uint16_t keyKind = 0;
+  std::uint64_t then = 0;  // the owner after it, whose first stage was asked for
+  int stage = 0;
+  const KeyList* list = nullptr;
+  KeyEntry* const* entries = nullptr;
+  std::uint32_t n = 0;
+  std::uint64_t ids[16] = {};
+  std::uint64_t above[16] = {};
+};
+StagedAhead g_staged;
+constexpr int kStagesDone = 8;
+
+bool stagedThrough(const Store& s, std::uint64_t owner, std::uint16_t keyKind) {
+  const StagedAhead& a = g_staged;
+  return a.stage >= kStagesDone && a.list && a.store == &s && a.generation == s.generation() && a.owner == owner &&
+         a.keyKind == keyKind;
+}
+
+// Asks for the lines of a record from byte from to byte to.
+inline void recordLines(const Object* o, std::uint32_t from, std::uint32_t to) {
+  const char* r = reinterpret_cast<const char*>(o->record.data());
+  const std::size_t end = std::min<std::size_t>(to, o->record.size());
+  for (std::size_t at = from; at < end; at += 64) __builtin_prefetch(r + at);
+  if (from < end) __builtin_prefetch(r + end - 1);
+}
+
+}  // namespace
+
+extern "C" {
+
+void tms_KeyListAheadStaged(uint64_t owner, uint64_t then, uint16_t keyKind, uint32_t ownerTo, uint32_t count,
+                            uint32_t recordFrom, uint32_t recordTo, uint16_t up, uint32_t upFrom, uint32_t upTo,
+                            uint16_t upAgain) {
+  const Store& s = store();
+  StagedAhead& a = g_staged;
+  if (a.store != &s || a.generation != s.generation() || a.owner != owner || a.keyKind != keyKind) {
+    // The owner named as the one after by the calls before had its first
+    // stage asked for then.
+    const bool begun = a.store == &s && a.then == owner && a.keyKind == keyKind && owner;
+    a = StagedAhead{};
+    a.store = &s;
+    a.generation = s.generation();
+    a.owner = owner;
+    a.keyKind = keyKind;
+    a.stage = begun ? 1 : 0;
+  }
+  if (then && then != a.then) {
+    s.loadPrefetch(then);
+    s.keysPrefetch(keyOwnerFor(keyKind, then), keyKind);
+  }
+  a.then = then;
+  switch (a.stage) {
+    case 0:
+      s.loadPrefetch(owner);
+      s.keysPrefetch(keyOwnerFor(keyKind, owner), keyKind);
+      break;
+    case 1:
+      a.list = s.keysPlace(keyOwnerFor(keyKind, owner), keyKind);
+      if (!a.list) {
+        a.stage = kStagesDone;
+        return;
+      }
+      __builtin_prefetch(a.list);
+      __builtin_prefetch(reinterpret_cast<const char*>(a.list) + sizeof(KeyList) - 1);
+      if (const Object* o = s.find(owner)) recordLines(o, 0, ownerTo);
+      break;
+    case 2:
+      __builtin_prefetch(a.list->arraysPlace());
+      break;
+    case 3: {
+      std::size_t size = 0;
+      a.entries = a.list->firstArray(&size);
+      a.n = static_cast<std::uint32_t>(std::min<std::size_t>({size, count, std::size(a.ids)}));
+      for (std::uint32_t i = 0; i < a.n; i += 8) __builtin_prefetch(a.entries + i);
+      break;
+    }
+    case 4:
+      for (std::uint32_t i = 0; i < a.n; ++i) __builtin_prefetch(a.entries[i]);
+      break;
+    case 5:
+      for (std::uint32_t i = 0; i < a.n; ++i) {
+        a.ids[i] = a.entries[i]->id();
+        s.loadPrefetch(a.ids[i]);
+        s.loadPrefetchEnd(a.ids[i]);
+      }
+      break;
+    case 6:
+      for (std::uint32_t i = 0; i < a.n; ++i) {
+        a.above[i] = 0;
+        const Object* o = s.find(a.ids[i]);
+        if (!o) continue;
+        recordLines(o, recordFrom, recordTo);
+        if (up == TMS_LINK_KIND_NONE) continue;
+        if (const LinkNode* u = o->node(up); u && u->parent) s.loadPrefetch(a.above[i] = u->parent);
+      }
+      break;
+    case 7: {
+      std::uint64_t asked = 0;
+      for (std::uint32_t i = 0; i < a.n; ++i) {
+        const Object* u = a.above[i] ? s.find(a.above[i]) : nullptr;
+        if (!u) continue;
+        recordLines(u, upFrom, upTo);
+        if (const void* x = u->extraBlock()) __builtin_prefetch(x);
+        if (upAgain == TMS_LINK_KIND_NONE) continue;
+        if (const LinkNode* v = u->node(upAgain); v && v->parent && v->parent != asked)
+          s.loadPrefetch(asked = v->parent);
+      }
+      break;
+    }
+    default: return;
+  }
+  ++a.stage;
 }
 
 void tms_ObjectsWalkAhead(const uint64_t* ids, uint32_t count, uint32_t recordFrom, uint32_t recordTo, uint16_t up,

@@ -13,6 +13,7 @@
 #include <records/block_type.h>
 #include <records/para.h>
 #include <records/para_type.h>
+#include <records/y5_fb.h>
 
 #include "support/charts.h"
 #include "support/connections.h"
@@ -98,6 +99,51 @@ TEST_F(BlockCalls, ChartBlocksOfATaskInRunOrderThroughNestedGroups) {
   const tvtest::Word refused = read(gen_Y5JixBlocksCountV6_0(chartC, task, &count, 0xFFFF));
   EXPECT_EQ(refused.id, RES_INVALID_VALUE);
   EXPECT_EQ(refused.location, 8);
+}
+
+// The type's fields of each block come from its type's record and mapping as
+// they stand at that step: in the caller's transaction, a parameter value
+// written between two steps leaves them, the mapped FB's number and the
+// type's record written between steps show at the next one; the abort
+// brings back those of before.
+TEST_F(BlockCalls, ChartBlocksTakeTheirTypesFieldsAsTheyStandAtEachStep) {
+  const std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "E");
+  std::vector<std::uint64_t> blocks;
+  for (const char* name : {"E1", "E2", "E3"}) {
+    blocks.push_back(tvtest::makeBlock(chart, fbType, name, 0, static_cast<std::uint16_t>(1 + 8 * blocks.size()), 1));
+    tvtest::runIn(task, blocks.back());
+  }
+  struct Seen {
+    std::uint64_t block;
+    std::int32_t number;
+    std::int32_t kind442;
+    bool operator==(const Seen&) const = default;
+  };
+  auto step = [&](std::int32_t mode, TvTransaction t) {
+    OutY5JixBlock out{};
+    EXPECT_EQ(read(gen_Y5JixBlocksGetV6_0(mode, chart, task, &out, t)).id, RES_OK);
+    EXPECT_STREQ(out.typeName, "FBTYPE_WITH_LONG_NAME");
+    EXPECT_EQ(out.resourceKind, 1);
+    return Seen{out.blockId, out.resourceNumber, out.typeKind442};
+  };
+  auto write = [](TvTransaction t, std::uint64_t object, const std::function<void(void*)>& edit) {
+    void* w = nullptr;
+    ASSERT_EQ(read(tms_ObjectWrite(t, object, &w)).id, 0u);
+    edit(w);
+  };
+  tvtest::Tx tx;
+  const TvTransaction t = tx.h();
+  EXPECT_EQ(step(MODE_FIRST, t), (Seen{blocks[0], 20, 1}));
+  char value[] = "7";
+  ASSERT_EQ(read(gl_ParaValueSet2(tvtest::paraOf(blocks[0], "IN"), value, t)).id, RES_OK);
+  EXPECT_EQ(step(MODE_NEXT, t), (Seen{blocks[1], 20, 1}));
+  write(t, fbResource, [](void* r) { talvex::rec::y5_fb::number.set(r, 27); });
+  EXPECT_EQ(step(MODE_NEXT, t), (Seen{blocks[2], 27, 1})) << "the FB's number as written after the last step";
+  write(t, fbType, [](void* r) { talvex::rec::block_type::typeKind.set(r, 2); });
+  EXPECT_EQ(step(MODE_FIRST, t), (Seen{blocks[0], 27, 2})) << "the type's record as written";
+  tx.abort();
+  EXPECT_EQ(step(MODE_FIRST, 0xFFFF), (Seen{blocks[0], 20, 1})) << "after the abort";
+  EXPECT_EQ(step(MODE_NEXT, 0xFFFF), (Seen{blocks[1], 20, 1}));
 }
 
 TEST_F(BlockCalls, CountsBlocksOfAChartDirectlyAndInATask) {

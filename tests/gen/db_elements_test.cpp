@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <talvex/gen.h>
@@ -15,6 +16,7 @@
 #include <morrin/params/y5_para_element.h>
 #include <morrin/params/values.h>
 #include <morrin/sfc/sfc_logic.h>
+#include <quassel/child_links.h>
 #include <quassel/walk_ahead.h>
 
 #include <records/action.h>
@@ -398,6 +400,83 @@ TEST_F(DbElements, ParameterDbStepsSeeChangesMadeAfterTheLookAhead) {
     if (s.code == RES_LAST_ITEM) break;
   }
   EXPECT_EQ(got, elements);
+}
+
+// Element walks that follow the DBs in the order a DB walk of a large program
+// handed them over ask the store ahead for the next DB's elements while they
+// walk one DB's. In the caller's transaction, changes to the next DB's
+// elements made while its look-ahead is under way show in its walk; after the
+// abort, a walk finds them as they were; hints naming no list, none, or
+// record bytes past the records change nothing.
+std::vector<std::uint64_t> g_handedDbs;
+std::int32_t onHandedDb(std::uint16_t, const OutY5DbInfo* db) {
+  g_handedDbs.push_back(db->dbId);
+  return 0;
+}
+
+TEST_F(DbElements, WalksOfHandedDbsSeeTheNextDbAsItStands) {
+  std::uint64_t type = tvtest::makeBlockType(y5.plant.cpu, tvtest::uniqueName("T").c_str(),
+                                             {{"A", SRV_DT_INT}, {"B", SRV_DT_INT}, {"C", SRV_DT_INT}}, {{"OUT"}});
+  tvtest::mapBlockType(type, OK_Y5_FB, 20);
+  std::uint64_t chart = tvtest::makeChart(y5.plant.cpu, "body");
+  const std::uint64_t first = tvtest::makeBlock(chart, type, "first");
+  const std::uint64_t second = tvtest::makeBlock(chart, type, "second", 0, 40, 1);
+  // Walked first, so that the walk of db1 follows the order the DB walk handed over.
+  const std::uint64_t db0 = tvtest::makeY5Db(y5.program, 99, 0, first);
+  const std::uint64_t db1 = tvtest::makeY5Db(y5.program, 100, 0, first);
+  const std::uint64_t db2 = tvtest::makeY5Db(y5.program, 101, 0, second);
+  // DBs without an owner block, handed over after those three, make the
+  // program one whose walks ask ahead.
+  for (std::uint16_t number = 1000; number < 3100; ++number) tvtest::makeY5Db(y5.program, number, 9);
+  std::vector<std::uint64_t> firsts, seconds;
+  for (const char* name : {"A", "B", "C"}) {
+    const auto at = static_cast<std::uint16_t>(2 * firsts.size());
+    firsts.push_back(element(db1, tvtest::paraOf(first, name), at));
+    seconds.push_back(element(db2, tvtest::paraOf(second, name), at));
+  }
+  auto values = [&](std::uint64_t db, std::uint16_t t) {
+    std::vector<std::pair<std::uint64_t, std::string>> out;
+    for (const OutY5DbElem& e : walk(db, 0, t).elements) out.emplace_back(e.elementId, e.value);
+    return out;
+  };
+  using Values = std::vector<std::pair<std::uint64_t, std::string>>;
+  auto handOver = [&](std::uint16_t t) {
+    g_handedDbs.clear();
+    ASSERT_EQ(read(gen_Y5DbsTravers(y5.plant.cpu, 1, 1, onHandedDb, t)).id, RES_OK);
+    ASSERT_EQ(g_handedDbs.size(), 2103u);
+    ASSERT_EQ(std::vector<std::uint64_t>(g_handedDbs.begin(), g_handedDbs.begin() + 3),
+              (std::vector<std::uint64_t>{db0, db1, db2}));
+  };
+  tvtest::Tx tx;
+  const std::uint16_t t = tx.h();
+  handOver(t);
+  EXPECT_EQ(walk(db0, 0, t).elements.size(), 0u);
+  OutY5DbElem e;
+  ASSERT_EQ(read(gen_Y5DbElemsGet(MODE_FIRST, db1, &e, 0, t)).id, RES_OK);
+  ASSERT_EQ(read(gen_Y5DbElemsGet(MODE_NEXT, db1, &e, 0, t)).id, RES_OK);
+  // The next DB's list, entries and objects were asked for: its second
+  // element goes, its third parameter gets a value.
+  ASSERT_EQ(read(tms_ObjectDelete(t, seconds[1])).id, 0u);
+  ASSERT_EQ(read(srv_ParaValueSet(t, tvtest::paraOf(second, "C"), "12")).id, 0u);
+  ASSERT_EQ(read(gen_Y5DbElemsGet(MODE_NEXT, db1, &e, 0, t)).id, RES_LAST_ITEM);
+  EXPECT_EQ(values(db2, t), (Values{{seconds[0], "0"}, {seconds[2], "12"}}));
+  tx.abort();
+  handOver(0xFFFF);
+  for (std::uint64_t db : {db0, db1, db2}) {
+    std::vector<std::uint64_t> got;
+    for (std::int32_t mode = MODE_FIRST; got.size() < 10; mode = MODE_NEXT) {
+      const std::uint32_t code = read(gen_Y5DbElemsGet(mode, db, &e, 0, 0xFFFF)).id;
+      if (code != RES_OK && code != RES_LAST_ITEM) break;
+      got.push_back(e.elementId);
+      tms_KeyListAheadStaged(0, db2, KK_Y5_DB_ELEMENT, 0xFFFFFFFFu, 16, 0, 0xFFFFFFFFu, LK_CONTENT, 0, 0xFFFFFFFFu,
+                             LK_CONTENT);
+      tms_KeyListAheadStaged(seconds[0], 0, KK_Y5_DB_ELEMENT, 120, 0, 0, 64, TMS_LINK_KIND_NONE, 0, 0,
+                             TMS_LINK_KIND_NONE);
+      if (code == RES_LAST_ITEM) break;
+    }
+    EXPECT_EQ(got, db == db0 ? std::vector<std::uint64_t>{} : db == db1 ? firsts : seconds);
+  }
+  EXPECT_EQ(values(db2, 0xFFFF), (Values{{seconds[0], "0"}, {seconds[1], "0"}, {seconds[2], "0"}}));
 }
 
 // Time values stand in the record as written there, canonical or not: each is

@@ -12,6 +12,7 @@
 #include <records/block.h>
 #include <records/block_type.h>
 #include <records/y5_db.h>
+#include <records/y5_fb.h>
 #include <records/y5_fc.h>
 
 #include "support/fixture.h"
@@ -59,7 +60,7 @@ class DbWalks : public tvtest::Fixture {
     // DB 50 of an SFC chart, DB 7 of kind 9.
     type20 = tvtest::makeBlockType(y5.plant.cpu, tvtest::uniqueName("T").c_str(), {{"IN"}}, {{"OUT"}});
     type1 = tvtest::makeBlockType(y5.plant.cpu, tvtest::uniqueName("T").c_str(), {{"IN"}}, {{"OUT"}});
-    tvtest::mapBlockType(type20, OK_Y5_FB, 20);
+    fb20 = tvtest::mapBlockType(type20, OK_Y5_FB, 20);
     tvtest::mapBlockType(type1, OK_Y5_FB, 1);
     chart = tvtest::makeChart(y5.plant.cpu, "body");
     block = tvtest::makeBlock(chart, type20, "block");
@@ -92,7 +93,7 @@ class DbWalks : public tvtest::Fixture {
   }
 
   tvtest::Y5Plant y5;
-  std::uint64_t type20 = 0, type1 = 0, chart = 0, block = 0, other = 0;
+  std::uint64_t type20 = 0, fb20 = 0, type1 = 0, chart = 0, block = 0, other = 0;
   tvtest::SfcChart sfc;
   std::uint64_t db100 = 0, db3 = 0, db50 = 0, db7 = 0;
 };
@@ -163,6 +164,38 @@ TEST_F(DbWalks, StepsDescribeDbsAsTheyStandAfterTheLookAhead) {
   EXPECT_EQ(g_seen.dbs[3].dbKind, 10);
   EXPECT_EQ(g_seen.dbs[3].ownerNumber, 13);
   EXPECT_EQ(g_seen.dbs[3].ownerKind, 3);
+}
+
+// A DB's owner number is its block type's mapped FB number as it stands when
+// the DB is described: the callback of the first DB renumbers the FB of the
+// next DB's type in the walk's transaction; after the abort a walk finds the
+// number of before.
+std::uint64_t g_renumbered = 0;
+std::int32_t onDbRenumbering(std::uint16_t t, const OutY5DbInfo* db) {
+  g_seen.dbs.push_back(*db);
+  if (g_seen.dbs.size() == 1) {
+    void* w = nullptr;
+    EXPECT_EQ(read(tms_ObjectWrite(t, g_renumbered, &w)).id, 0u);
+    talvex::rec::y5_fb::number.set(w, 25);
+  }
+  return 0;
+}
+
+TEST_F(DbWalks, EachDbTakesItsTypesMappingAsItStandsWhenDescribed) {
+  g_renumbered = fb20;
+  auto ownerNumbers = [] {
+    std::vector<std::uint16_t> out;
+    for (const OutY5DbInfo& d : g_seen.dbs) out.push_back(d.ownerNumber);
+    return out;
+  };
+  tvtest::Tx tx;
+  ASSERT_EQ(read(gen_Y5DbsTravers(y5.plant.cpu, 1, 1, onDbRenumbering, tx.h())).id, RES_OK);
+  EXPECT_EQ(numbers(), (Numbers{3, 100, 50, 7})) << "sorted in by the numbers read while collecting";
+  EXPECT_EQ(ownerNumbers(), (Numbers{1, 25, 300, 12}));
+  tx.abort();
+  g_seen = Seen{};
+  ASSERT_EQ(read(gen_Y5DbsTravers(y5.plant.cpu, 1, 1, onDb, 0xFFFF)).id, RES_OK);
+  EXPECT_EQ(ownerNumbers(), (Numbers{1, 20, 300, 12}));
 }
 
 TEST_F(DbWalks, SelectorsTakeOrLeaveTheMarkedInstanceDbs) {

@@ -1436,9 +1436,9 @@ TEST_F(LazyNames, ABlockByItsNameBuildsNoPageOfItsChartsBlocks) {
 // Blocks renamed, moved, deleted and made since the image answer as the
 // store built whole answers, whether those changes lie in the log, in the
 // standing rewrites (each commit settled), or in the caller's open
-// transaction (and then after its abort); and so does a name index part
-// damaged since it was written, read from the tables. Each case on a copy of
-// the folder, each look-up a chart's first after the open.
+// transaction (and then after its abort, each chart asked first before the
+// changes or after them); and so does a name index part damaged since it
+// was written, read from the tables. Each case on a copy of the folder.
 TEST_F(LazyNames, LookUpsAfterChangesAnswerAsTheStoreBuiltWhole) {
   open();
   ASSERT_NO_FATAL_FAILURE(buildNamed());
@@ -1471,18 +1471,20 @@ TEST_F(LazyNames, LookUpsAfterChangesAnswerAsTheStoreBuiltWhole) {
     ASSERT_TRUE(done);
     writeFile(image(), b);
   };
+  enum Asked { kOpen, kInTransaction, kBeforeAndInTransaction };
   struct Case {
     const char* what;
     std::function<void()> before;  // the folder made so
-    bool inTransaction;            // the changes in the caller's open transaction
+    Asked asked;  // after the open; after changes in the caller's open transaction; also before them
   };
   const Case cases[] = {
-      {"right after the compaction", [] {}, false},
-      {"changes in the log", [&] { committed(false); }, false},
-      {"changes in standing rewrites", [&] { committed(true); }, false},
-      {"changes in the open transaction", [] {}, true},
-      {"a name index part damaged", damaged, false},
-      {"changes in the log and a damaged part", [&] { committed(false); damaged(); }, false},
+      {"right after the compaction", [] {}, kOpen},
+      {"changes in the log", [&] { committed(false); }, kOpen},
+      {"changes in standing rewrites", [&] { committed(true); }, kOpen},
+      {"changes in the open transaction", [] {}, kInTransaction},
+      {"asked before and after changes in the open transaction", [] {}, kBeforeAndInTransaction},
+      {"a name index part damaged", damaged, kOpen},
+      {"changes in the log and a damaged part", [&] { committed(false); damaged(); }, kOpen},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1494,7 +1496,7 @@ TEST_F(LazyNames, LookUpsAfterChangesAnswerAsTheStoreBuiltWhole) {
     quassel_ctl_Dump();
     ASSERT_EQ(quassel_ctl_Lazy(), 0);
     whole = lookOwn();
-    if (c.inTransaction) {
+    if (c.asked != kOpen) {
       tvtest::Tx tx;
       ASSERT_EQ(change(tx.h()), 0u);
       wholeInside = look(tx.h());
@@ -1505,8 +1507,9 @@ TEST_F(LazyNames, LookUpsAfterChangesAnswerAsTheStoreBuiltWhole) {
 
     open();
     ASSERT_NE(quassel_ctl_Lazy(), 0);
-    if (c.inTransaction) {
+    if (c.asked != kOpen) {
       tvtest::Tx tx;
+      if (c.asked == kBeforeAndInTransaction) EXPECT_EQ(look(tx.h()), whole) << "before the changes";
       ASSERT_EQ(change(tx.h()), 0u);
       EXPECT_EQ(look(tx.h()), wholeInside) << "inside the transaction";
       tx.abort();

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include <quassel/durable.h>
 #include <quassel/image_pages.h>
 #include <quassel/index.h>
 #include <quassel/load_objects.h>
@@ -1423,8 +1424,11 @@ TEST_F(LazyNames, ABlockByItsNameBuildsNoPageOfItsChartsBlocks) {
     tms_TransactionAbort(t);
     const std::uint64_t built = quassel_ctl_LazyPagesBuilt() - atOpen;
     // (The open may have built the first of them, which holds the chart.)
-    if (c.few) EXPECT_LE(built, 1u);
-    else EXPECT_GE(built + 1, blockPages.size()) << "without the index the chart's every block is read";
+    if (c.few) {
+      EXPECT_LE(built, 1u);
+    } else {
+      EXPECT_GE(built + 1, blockPages.size()) << "without the index the chart's every block is read";
+    }
     const std::string lazy = lookOwn();
     quassel_ctl_Dump();
     ASSERT_EQ(quassel_ctl_Lazy(), 0);
@@ -1509,7 +1513,9 @@ TEST_F(LazyNames, LookUpsAfterChangesAnswerAsTheStoreBuiltWhole) {
     ASSERT_NE(quassel_ctl_Lazy(), 0);
     if (c.asked != kOpen) {
       tvtest::Tx tx;
-      if (c.asked == kBeforeAndInTransaction) EXPECT_EQ(look(tx.h()), whole) << "before the changes";
+      if (c.asked == kBeforeAndInTransaction) {
+        EXPECT_EQ(look(tx.h()), whole) << "before the changes";
+      }
       ASSERT_EQ(change(tx.h()), 0u);
       EXPECT_EQ(look(tx.h()), wholeInside) << "inside the transaction";
       tx.abort();

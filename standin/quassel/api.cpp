@@ -1331,6 +1331,8 @@ std::uint32_t fieldDamage(std::uint64_t* first, std::size_t* count, std::uint8_t
 }
 }  // namespace
 
+bool quassel_idx_FieldIndexKeep(int index) { return talvex::quassel::Store::fieldIndexKeep(index); }
+
 std::uint32_t quassel_idx_FieldFind(std::uint16_t t, int index, std::uint64_t parent, const char* text,
                                     std::size_t length, std::uint64_t* first, std::size_t* count,
                                     std::uint8_t* flag) {

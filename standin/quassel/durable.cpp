@@ -1376,8 +1376,8 @@ struct NewImage {
   std::size_t bytes = 0;
 };
 // The image version compactions write: the pages and key lists of
-// image_pages.h; version 1 (the rows of each table, one checksum over all)
-// or 2 (key lists without blocks) only when a test asks for it
+// image_pages.h; version 1 (the rows of each table, one checksum over all),
+// 2 (key lists without blocks) or 3 (no name indexes) only when a test asks for it
 // (quassel_ctl_ImageVersionSet).
 std::uint32_t& writtenImageVersion() {
   static std::uint32_t version = image_pages::kVersion;
@@ -1547,7 +1547,8 @@ std::uint32_t openEitherImage(int folderFd, const char* name, const Stamp& stamp
       std::memcmp(head, kImageMagic, sizeof kImageMagic) == 0)
     std::memcpy(&version, head + 8, sizeof version);
   std::uint32_t refused = 0;
-  if (version == image_pages::kVersion || version == image_pages::kVersionWide) {
+  if (version == image_pages::kVersion || version == image_pages::kVersionBlocks ||
+      version == image_pages::kVersionWide) {
     *v2 = image_pages::Image::open(fd, stamp, imageSum, &refused);  // takes the descriptor
     return refused;
   }
@@ -2956,6 +2957,7 @@ void quassel_ctl_ImageVersionSet(int version) {
   namespace ip = talvex::quassel::image_pages;
   talvex::quassel::writtenImageVersion() = version == 1   ? talvex::quassel::kImageVersion
                                            : version == 2 ? ip::kVersionWide
+                                           : version == 3 ? ip::kVersionBlocks
                                                           : ip::kVersion;
 }
 void quassel_ctl_SettleBoundSet(std::uint64_t bytes, int entries) {

@@ -156,5 +156,6 @@ bool databaseFileName(std::string_view name);
 // Test control: the image version compactions write (1: the rows of each
 // table under one checksum, as earlier versions wrote it; 2: pages and key
 // lists as written before: parts of 1,024 ids each, key lists without
-// blocks; otherwise the current version, the default).
+// blocks; 3: pages, key lists and their blocks without name indexes;
+// otherwise the current version, the default).
 extern "C" void quassel_ctl_ImageVersionSet(int version);

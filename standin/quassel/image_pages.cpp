@@ -13,6 +13,7 @@
 #include <new>
 #include <set>
 #include <string_view>
+#include <unordered_set>
 
 #include <talvex/results.h>
 
@@ -137,7 +138,25 @@ std::uint64_t kindBytes(const Header& h) { return sizeof(KindEntry) + 8 * kindWo
 // The bytes an entry of each directory takes, and the directories' size.
 std::size_t dirBytes(const Header& h) {
   return h.pages * sizeof(PageEntry) + h.lists * sizeof(ListEntry) + h.owners * sizeof(std::uint64_t) +
-         h.kinds * kindBytes(h) + h.blocks * sizeof(BlockEntry) + h.blockTexts;
+         h.kinds * kindBytes(h) + h.blocks * sizeof(BlockEntry) + h.blockTexts + h.names * sizeof(NameDefEntry) +
+         h.nameLists * sizeof(NameListEntry);
+}
+
+// The header's size for an image of version v.
+std::uint32_t headerBytesOf(std::uint32_t v) {
+  return v == kVersionWide ? kWideHeaderBytes : v == kVersionBlocks ? kBlocksHeaderBytes : sizeof(Header);
+}
+
+NameDefEntry nameDefOf(const FieldIndexDef& def) {
+  NameDefEntry e{};
+  e.kind = def.kind;
+  e.link = def.link;
+  e.offset = def.offset;
+  e.width = def.width;
+  e.minSize = def.minSize;
+  e.flagOffset = def.flagOffset;
+  e.emptyToo = def.emptyToo ? 1 : 0;
+  return e;
 }
 
 std::uint32_t readAt(int fd, unsigned char* into, std::size_t n, std::uint64_t from) {
@@ -255,8 +274,8 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::
   const std::uint64_t partBits = wide ? kWidePageBits : kLazyPageBits;
   Header h{};
   std::memcpy(h.magic, kMagic, sizeof h.magic);
-  h.version = wide ? kVersionWide : kVersion;
-  h.headerBytes = wide ? kWideHeaderBytes : sizeof(Header);
+  h.version = wide ? kVersionWide : version == kVersionBlocks ? kVersionBlocks : kVersion;
+  h.headerBytes = headerBytesOf(h.version);
   h.stamp = stamp;
   h.nextId = store.nextId();
   std::vector<unsigned char> bytes;
@@ -404,12 +423,72 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::
   std::sort(owners.begin(), owners.end());
   owners.erase(std::unique(owners.begin(), owners.end()), owners.end());
 
+  // The name indexes the store keeps in images: per index, every child of
+  // its kind over its link, by parent, then text, then id.
+  std::vector<NameDefEntry> names;
+  std::vector<NameListEntry> nameLists;
+  if (h.version == kVersion) {
+    struct Row {
+      std::uint64_t parent, id;
+      std::string_view text;
+      std::uint8_t flag;
+      bool keyed;
+    };
+    std::vector<Row> rows;
+    const std::vector<FieldIndexDef>& defs = Store::keptFieldDefs();
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+      const FieldIndexDef& def = defs[i];
+      names.push_back(nameDefOf(def));
+      rows.clear();
+      store.forEachObject([&](const Object& o) {
+        if (o.kind != def.kind) return;
+        const LinkNode* n = store.node(def.link, o.id);
+        if (!n || !n->parent) return;
+        Row r{n->parent, o.id, {}, 0, false};
+        std::uint64_t parent = 0;
+        r.keyed = store.fieldText(def, o.id, &parent, &r.text, &r.flag);
+        if (!r.keyed) r.flag = 0;
+        rows.push_back(r);
+      });
+      std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.parent != b.parent) return a.parent < b.parent;
+        return entryLess(a.text, a.id, b.text, b.id);
+      });
+      for (std::size_t k = 0; k < rows.size();) {
+        NameListEntry e{};
+        e.index = static_cast<std::uint32_t>(i);
+        e.parent = rows[k].parent;
+        e.offset = bytes.size();
+        w.put(e.index);
+        w.put(e.parent);
+        w.put(std::uint32_t{0});
+        std::size_t end = k;
+        for (; end < rows.size() && rows[end].parent == e.parent; ++end) {
+          const Row& r = rows[end];
+          w.put(static_cast<std::uint8_t>(r.text.size()));
+          w.put(r.text.data(), r.text.size());
+          w.put(r.id);
+          w.put(r.flag);
+          w.put(static_cast<std::uint8_t>(r.keyed));
+        }
+        e.entries = static_cast<std::uint32_t>(end - k);
+        std::memcpy(bytes.data() + e.offset + 4 + 8, &e.entries, sizeof e.entries);
+        e.size = static_cast<std::uint32_t>(bytes.size() - e.offset);
+        e.sum = sumOf(bytes.data() + e.offset, e.size);
+        nameLists.push_back(e);
+        k = end;
+      }
+    }
+  }
+
   h.pages = pages.size();
   h.lists = lists.size();
   h.owners = owners.size();
   h.kinds = kindPages.size();
   h.blocks = blocks.size();
   h.blockTexts = blockTexts.size();
+  h.names = names.size();
+  h.nameLists = nameLists.size();
   h.dirAt = bytes.size();
   w.put(pages.data(), pages.size() * sizeof(PageEntry));
   w.put(lists.data(), lists.size() * sizeof(ListEntry));
@@ -423,6 +502,8 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::
   }
   w.put(blocks.data(), blocks.size() * sizeof(BlockEntry));
   w.put(blockTexts.data(), blockTexts.size());
+  w.put(names.data(), names.size() * sizeof(NameDefEntry));
+  w.put(nameLists.data(), nameLists.size() * sizeof(NameListEntry));
   std::memcpy(bytes.data(), &h, h.headerBytes);
   // The checksum of the header and the directories, taken as one run of bytes.
   std::vector<unsigned char> summed(bytes.data(), bytes.data() + h.headerBytes);
@@ -453,19 +534,21 @@ std::unique_ptr<Image> Image::open(int fd, const Stamp& stamp, std::uint64_t met
   Header& h = image->header_;
   if (size < kWideHeaderBytes + 8 || readAt(fd, reinterpret_cast<unsigned char*>(&h), kWideHeaderBytes, 0) != 0)
     return nullptr;
-  if (std::memcmp(h.magic, kMagic, sizeof h.magic) != 0 || (h.version != kVersion && h.version != kVersionWide) ||
-      h.headerBytes != (h.version == kVersion ? sizeof(Header) : kWideHeaderBytes) || h.stamp != stamp)
+  if (std::memcmp(h.magic, kMagic, sizeof h.magic) != 0 ||
+      (h.version != kVersion && h.version != kVersionBlocks && h.version != kVersionWide) ||
+      h.headerBytes != headerBytesOf(h.version) || h.stamp != stamp)
     return nullptr;
-  if (h.version == kVersion &&
-      (size < sizeof h + 8 ||
-       readAt(fd, reinterpret_cast<unsigned char*>(&h) + kWideHeaderBytes, sizeof h - kWideHeaderBytes,
+  if (h.version != kVersionWide &&
+      (size < h.headerBytes + 8 ||
+       readAt(fd, reinterpret_cast<unsigned char*>(&h) + kWideHeaderBytes, h.headerBytes - kWideHeaderBytes,
               kWideHeaderBytes) != 0))
     return nullptr;
   image->partShift_ = h.version == kVersionWide ? kWidePageBits - kLazyPageBits : 0;
   // The directories' size from the counts, none of them past the file.
   if (h.pages > size / sizeof(PageEntry) || h.lists > size / sizeof(ListEntry) ||
       h.owners > size / sizeof(std::uint64_t) || h.pageEnd > size * 8 || h.kinds > size / kindBytes(h) ||
-      h.blocks > size / sizeof(BlockEntry) || h.blockTexts > size || h.dirAt < h.headerBytes || h.dirAt > size ||
+      h.blocks > size / sizeof(BlockEntry) || h.blockTexts > size || h.names > size / sizeof(NameDefEntry) ||
+      h.nameLists > size / sizeof(NameListEntry) || h.dirAt < h.headerBytes || h.dirAt > size ||
       size - h.dirAt != dirBytes(h) + 8)
     return nullptr;
   // The directories and their checksum read straight into their room (not
@@ -557,7 +640,8 @@ std::unique_ptr<Image> Image::open(int fd, const Stamp& stamp, std::uint64_t met
     return nullptr;
   }
   image->blocksAt_ = image->kindsAt_ + h.kinds * kindBytes(h);
-  if (!image->blocksFit()) {
+  image->namesAt_ = image->blocksAt_ + h.blocks * sizeof(BlockEntry) + h.blockTexts;
+  if (!image->blocksFit() || !image->namesFit()) {
     *refused = TMS_DB_DAMAGED;
     return nullptr;
   }
@@ -605,6 +689,113 @@ bool Image::blocksFit() const {
     i = k;
   }
   return true;
+}
+
+NameDefEntry Image::nameDef(std::size_t i) const {
+  NameDefEntry e;
+  std::memcpy(&e, dir_.data() + namesAt_ + i * sizeof e, sizeof e);
+  return e;
+}
+
+NameListEntry Image::nameListEntry(std::size_t i) const {
+  NameListEntry e;
+  std::memcpy(&e, dir_.data() + namesAt_ + header_.names * sizeof(NameDefEntry) + i * sizeof e, sizeof e);
+  return e;
+}
+
+bool Image::namesFit() const {
+  for (std::size_t i = 0; i < header_.names; ++i) {
+    const NameDefEntry d = nameDef(i);
+    if (d.zero[0] || d.zero[1] || d.zero[2] || d.emptyToo > 1 || d.width > 255) return false;
+  }
+  for (std::size_t i = 0; i < header_.nameLists; ++i) {
+    const NameListEntry e = nameListEntry(i);
+    if (e.index >= header_.names || e.zero != 0 || e.parent == 0 || e.parent >= kIdLimit ||
+        e.offset < header_.headerBytes || e.offset > header_.dirAt || e.size > header_.dirAt - e.offset ||
+        e.size < 4 + 8 + 4 + 11 * std::uint64_t{e.entries} || e.entries == 0)
+      return false;
+    if (i) {
+      const NameListEntry a = nameListEntry(i - 1);
+      if (std::make_pair(a.index, a.parent) >= std::make_pair(e.index, e.parent)) return false;
+    }
+  }
+  return true;
+}
+
+std::ptrdiff_t Image::findNameIndex(const FieldIndexDef& def) const {
+  const NameDefEntry want = nameDefOf(def);
+  for (std::size_t i = 0; i < header_.names; ++i) {
+    const NameDefEntry d = nameDef(i);
+    if (std::memcmp(&d, &want, sizeof d) == 0) return static_cast<std::ptrdiff_t>(i);
+  }
+  return -1;
+}
+
+std::uint32_t Image::nameList(std::size_t index, std::uint64_t parent, NameRows* out, bool* sumFailed) {
+  out->rows.clear();
+  out->texts.clear();
+  *sumFailed = false;
+  std::size_t lo = 0, hi = header_.nameLists;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    const NameListEntry e = nameListEntry(mid);
+    if (std::make_pair(std::uint64_t{e.index}, e.parent) < std::make_pair(std::uint64_t{index}, parent)) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo == header_.nameLists) return 0;
+  const NameListEntry e = nameListEntry(lo);
+  if (e.index != index || e.parent != parent) return 0;
+  const NameDefEntry def = nameDef(index);
+  std::uint32_t err;
+  const unsigned char* p = part(e.offset, e.size, &err);
+  if (!p) return err;
+  if (sumOf(p, e.size) != e.sum) {
+    *sumFailed = true;
+    return TMS_DB_DAMAGED;
+  }
+  // Its entries: the head the directory's, each entry's text within the
+  // index's width, each after the one before.
+  Reader r{p, p + e.size};
+  const auto headIndex = r.get<std::uint32_t>();
+  const auto headParent = r.get<std::uint64_t>();
+  const auto count = r.get<std::uint32_t>();
+  if (headIndex != e.index || headParent != e.parent || count != e.entries) r.ok = false;
+  try {
+    for (std::uint32_t k = 0; r.ok && k < count; ++k) {
+      NameRow row;
+      row.textSize = r.get<std::uint8_t>();
+      const unsigned char* t = r.take(row.textSize);
+      row.id = r.id();
+      row.flag = r.get<std::uint8_t>();
+      const auto keyed = r.get<std::uint8_t>();
+      if (!r.ok || keyed > 1 || row.id == 0 || row.textSize > def.width || (!keyed && (row.textSize || row.flag))) {
+        r.ok = false;
+        break;
+      }
+      row.keyed = keyed != 0;
+      row.textAt = static_cast<std::uint32_t>(out->texts.size());
+      if (!out->rows.empty()) {
+        const NameRow& was = out->rows.back();
+        const std::string_view a(out->texts.data() + was.textAt, was.textSize);
+        if (!entryLess(a, was.id, std::string_view(reinterpret_cast<const char*>(t), row.textSize), row.id)) {
+          r.ok = false;
+          break;
+        }
+      }
+      out->texts.insert(out->texts.end(), t, t + row.textSize);
+      out->rows.push_back(row);
+    }
+  } catch (const std::bad_alloc&) {
+    out->rows.clear();
+    out->texts.clear();
+    return RES_NO_MEMORY;
+  }
+  if (!r.ok || r.at != r.end) {
+    out->rows.clear();
+    out->texts.clear();
+    return TMS_DB_DAMAGED;
+  }
+  return 0;
 }
 
 std::size_t Image::kindAt(std::uint16_t kind) const {
@@ -1266,6 +1457,53 @@ class ImageSource final : public LazySource {
     return 0;
   }
 
+  std::uint32_t nameRows(const FieldIndexDef& def, std::uint64_t parent,
+                         const std::function<bool(std::uint64_t page)>& built, NameRows* out, bool* held) override {
+    out->clear();
+    *held = false;
+    const std::ptrdiff_t index = image_->findNameIndex(def);
+    if (index < 0 || !parent) return 0;
+    *held = true;
+    if (!fromTables_) {
+      bool sumFailed = false;
+      const std::uint32_t e = image_->nameList(static_cast<std::size_t>(index), parent, out, &sumFailed);
+      if (!e) return coverOverNames(def, parent, built, out);
+      if (e != TMS_DB_DAMAGED || !sumFailed) return e;
+      if (std::uint32_t t = toTables()) return t;
+    }
+    // The tables hold every row with the log and the standing rewrites over
+    // them: nothing the store has not changed itself is to be judged again.
+    out->clear();
+    try {
+      const ListHead* h = fromTables_->head(def.link, parent);
+      for (std::uint64_t c = h ? h->first : 0; c;) {
+        const LinkNode* n = fromTables_->node(def.link, c);
+        if (!n) break;
+        const auto* o = fromTables_->find(c);
+        if (o && o->kind == def.kind) {
+          NameRow row;
+          row.id = c;
+          std::uint64_t p = 0;
+          std::string_view text;
+          row.keyed = fromTables_->fieldText(def, c, &p, &text, &row.flag);
+          if (row.keyed) {
+            row.textAt = static_cast<std::uint32_t>(out->texts.size());
+            row.textSize = static_cast<std::uint8_t>(text.size());
+            out->texts.insert(out->texts.end(), text.begin(), text.end());
+          } else {
+            row.flag = 0;
+          }
+          out->rows.push_back(row);
+        }
+        c = n->next;
+      }
+    } catch (const std::bad_alloc&) {
+      out->clear();
+      return RES_NO_MEMORY;
+    }
+    return 0;
+  }
+
   void forEachKeyList(const std::function<void(std::uint64_t owner, std::uint16_t kind)>& f) const override {
     auto c = cover_.keys.begin();
     for (std::size_t i = 0; i <= image_->listCount(); ++i) {
@@ -1320,6 +1558,55 @@ class ImageSource final : public LazySource {
       if (e == TMS_DB_DAMAGED) tablesError_ = e;
     }
     return e;
+  }
+
+  // What changed since the image under the rows of a name list (out): the
+  // rows of objects the cover made, rewrote, moved or deleted and those with
+  // a standing rewrite (read for the pages the store has not built), and
+  // the children the cover moved under parent, all to be judged again.
+  std::uint32_t coverOverNames(const FieldIndexDef& def, std::uint64_t parent,
+                               const std::function<bool(std::uint64_t page)>& built, NameRows* out) {
+    try {
+      if (!coverIndexed_) {
+        for (const auto& [id, r] : cover_.records) coverTouched_.insert(id);
+        for (std::uint64_t id : cover_.gone) coverTouched_.insert(id);
+        for (const auto& [row, to] : cover_.links) {
+          coverTouched_.insert(row.second);
+          if (to) coverJoined_[{row.first, to->parent}].push_back(row.second);
+        }
+        coverIndexed_ = true;
+      }
+      if (const auto j = coverJoined_.find({def.link, parent}); j != coverJoined_.end())
+        out->recheck.insert(out->recheck.end(), j->second.begin(), j->second.end());
+      // The rows of pages not built, by page (a row of a built page the store judges itself).
+      std::vector<std::pair<std::uint64_t, std::uint64_t>> byPage;
+      for (const NameRow& r : out->rows) {
+        if (coverTouched_.count(r.id)) out->recheck.push_back(r.id);
+        else if (!built(r.id >> kLazyPageBits)) byPage.emplace_back(r.id >> kLazyPageBits, r.id);
+      }
+      if (!standing_ || byPage.empty()) return 0;
+      std::sort(byPage.begin(), byPage.end());
+      for (std::size_t k = 0; k < byPage.size();) {
+        const std::uint64_t p = byPage[k].first;
+        std::size_t end = k;
+        while (end < byPage.size() && byPage[end].first == p) ++end;
+        StandingRecords& rows = standingRows_;
+        rows.clear();
+        if (std::uint32_t e = standing_(p, &rows)) {
+          out->clear();
+          return e;
+        }
+        for (const auto& [id, r] : rows)
+          if (std::binary_search(byPage.begin() + static_cast<std::ptrdiff_t>(k),
+                                 byPage.begin() + static_cast<std::ptrdiff_t>(end), std::make_pair(p, id)))
+            out->recheck.push_back(id);
+        k = end;
+      }
+    } catch (const std::bad_alloc&) {
+      out->clear();
+      return RES_NO_MEMORY;
+    }
+    return 0;
   }
 
   // Page p as the image and the cover give it.
@@ -1982,6 +2269,12 @@ class ImageSource final : public LazySource {
   // The standing rewrites of a page (none: no reader), read when the page is.
   StandingLoad standing_;
   StandingRecords standingRows_;
+  // The objects the cover changes (made, rewritten, moved, deleted), and the
+  // children it puts under each (link kind, parent): gathered at the first
+  // look-up by name.
+  bool coverIndexed_ = false;
+  std::unordered_set<std::uint64_t> coverTouched_;
+  std::map<std::pair<std::uint16_t, std::uint64_t>, std::vector<std::uint64_t>> coverJoined_;
 };
 
 }  // namespace

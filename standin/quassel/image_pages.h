@@ -34,6 +34,18 @@
 // checking one block, not the whole part (whose checksum stays for the
 // readers of the whole list). Version 2 (a header of 104 bytes, no blocks)
 // still opens; its lists are read whole.
+//
+// From version 4 on, the name indexes the store keeps in images
+// (Store::fieldIndexKeep) follow the key list parts: one part per index
+// and parent, holding every child of the index's kind over its link
+// (NameRow: text, id, flag byte, whether the index keys it), ordered by
+// text, then id; after the block texts come their directories:
+//   names    one NameDefEntry per index, in the order the store keeps them
+//   nameLists one NameListEntry per (index, parent), by (index, parent)
+// A name part: its index (4 bytes), parent (8), entry count (4), then per
+// entry its text's size (1 byte), the text, the id, the flag byte and 1
+// when the index keys it (else 0, and no text). A version-3 image (a header
+// of 120 bytes) holds none: its look-ups by name read the parent's list.
 #pragma once
 
 #include <array>
@@ -62,7 +74,8 @@ namespace talvex::quassel::image_pages {
 // (kVersionWide) holds those of 1 << kWidePageBits ids in each part (several
 // pages) and no blocks: it is read too, each page decoded out of its part,
 // each key list read whole.
-constexpr std::uint32_t kVersion = 3;
+constexpr std::uint32_t kVersion = 4;
+constexpr std::uint32_t kVersionBlocks = 3;  // without name indexes: read too
 constexpr std::uint32_t kVersionWide = 2;
 constexpr std::uint64_t kWidePageBits = 10;
 static_assert(kWidePageBits >= kLazyPageBits, "a part of the wide version holds whole pages");
@@ -84,9 +97,13 @@ struct Header {
   // From version 3 on (a header of version 2 ends before them: both 0).
   std::uint64_t blocks;      // entries of the block directory
   std::uint64_t blockTexts;  // the bytes of the first keys' texts after them
+  // From version 4 on (a header of version 3 ends before them: both 0).
+  std::uint64_t names;      // entries of the name index directory
+  std::uint64_t nameLists;  // entries of the name list directory
 };
-static_assert(sizeof(Header) == 120, "the header has no padding");
-constexpr std::uint32_t kWideHeaderBytes = 104;  // a header of version 2
+static_assert(sizeof(Header) == 136, "the header has no padding");
+constexpr std::uint32_t kWideHeaderBytes = 104;    // a header of version 2
+constexpr std::uint32_t kBlocksHeaderBytes = 120;  // a header of version 3
 
 struct PageEntry {
   std::uint64_t page, offset;
@@ -114,6 +131,21 @@ struct BlockEntry {
   std::uint64_t sum, firstId;
 };
 static_assert(sizeof(BlockEntry) == 48, "a block entry has no padding");
+// A name index an image keeps: the FieldIndexDef it was written for.
+struct NameDefEntry {
+  std::uint16_t kind, link;
+  std::uint32_t offset, width, minSize, flagOffset;
+  std::uint8_t emptyToo, zero[3];
+};
+static_assert(sizeof(NameDefEntry) == 24, "a name index entry has no padding");
+// The part of one parent's children in name index `index`.
+struct NameListEntry {
+  std::uint32_t index, entries;
+  std::uint64_t parent, offset;
+  std::uint32_t size, zero;
+  std::uint64_t sum;
+};
+static_assert(sizeof(NameListEntry) == 40, "a name list entry has no padding");
 // A kind's entry; its page bits follow it.
 struct KindEntry {
   std::uint16_t kind, zero;
@@ -130,7 +162,8 @@ std::uint64_t sumOf(const unsigned char* p, std::size_t n);
 
 // The image of the store's live objects and key lists under stamp; its
 // header's checksum (what meta names) in *sum. Of version kVersion, or
-// kVersionWide when asked (for the tests of folders written before).
+// kVersionBlocks or kVersionWide when asked (for the tests of folders
+// written before).
 std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::uint64_t* sum,
                                    std::uint32_t version = kVersion);
 
@@ -205,6 +238,14 @@ class Image {
   // Whether every part's checksum holds (parts read in file order, in large
   // reads): 0, TMS_DB_DAMAGED or a read's error id.
   std::uint32_t partsHold();
+  // The name index the image keeps for def: its number (-1: none, as in
+  // an image of an earlier version).
+  std::ptrdiff_t findNameIndex(const FieldIndexDef& def) const;
+  // The children of parent in name index `index` as the image holds them
+  // (none: out->rows empty), their part read and checked: 0, TMS_DB_DAMAGED
+  // (*sumFailed when the part's checksum failed: damaged since it was
+  // written), or a read's error id; out->rows empty after a failure.
+  std::uint32_t nameList(std::size_t index, std::uint64_t parent, NameRows* out, bool* sumFailed);
   // Whether the checksum of one part holds (page i of its directory, or key
   // list i with list): 0, TMS_DB_DAMAGED or a read's error id. A part that
   // checks but does not decode was written so, not damaged since.
@@ -248,6 +289,12 @@ class Image {
   std::size_t blocksAt_ = 0;        // where the block directory begins in it
   BlockEntry blockEntry(std::size_t i) const;
   std::string_view blockText(const BlockEntry& b) const;
+  // The name directories: where they begin in dir_, an entry of each, and
+  // whether they are in their order with each part within the parts.
+  std::size_t namesAt_ = 0;
+  NameDefEntry nameDef(std::size_t i) const;
+  NameListEntry nameListEntry(std::size_t i) const;
+  bool namesFit() const;
   // Whether the block directory is in its order, each block within its
   // list's part and of its text within the texts.
   bool blocksFit() const;

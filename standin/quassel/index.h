@@ -18,6 +18,12 @@ extern "C" {
 #define QUASSEL_IDX_NO_FLAG 0xFFFFFFFFu
 int quassel_idx_FieldIndex(std::uint16_t kind, std::uint16_t link, std::uint32_t offset, std::uint32_t width,
                            std::uint32_t minSize, bool emptyToo, std::uint32_t flagOffset = QUASSEL_IDX_NO_FLAG);
+// Asks that the images of project folders written from then on keep index
+// `index` by parent and text, so that a folder opened to be built on first
+// use answers a look-up of a parent's children by name from its image,
+// without building the pages of every child. False for an index not
+// registered or with a text wider than 255 bytes.
+bool quassel_idx_FieldIndexKeep(int index);
 // The objects of an index under parent whose text equals text[0..length):
 // their number in count and the first of them by id in first (0: none), and
 // where flag is given the flag byte the index keeps for first (0: none kept).

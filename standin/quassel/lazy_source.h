@@ -125,6 +125,48 @@ struct KeyPut {
   }
 };
 
+// A look-up of the children of one link kind by a text field of their record
+// (for example the blocks of a chart by name): objects of kind with a record
+// of at least minSize bytes, keyed by their parent over link and the text at
+// offset (up to its first NUL, at most width bytes).
+struct FieldIndexDef {
+  std::uint16_t kind;
+  std::uint16_t link;
+  std::uint32_t offset;
+  std::uint32_t width;
+  std::uint32_t minSize;
+  bool emptyToo;  // false: objects whose text is empty are left out (flag indexes)
+  // A record byte the index keeps beside each entry (kNoFlag: none), so that
+  // a look-up that needs it reads no record.
+  std::uint32_t flagOffset = kNoFlag;
+  static constexpr std::uint32_t kNoFlag = 0xFFFFFFFFu;
+};
+
+// The children of one parent over the link of a name index (FieldIndexDef)
+// as an image written it holds them: every child of the index's kind with
+// its text, flag byte and whether the index keys it at all (a record too
+// short, or an empty text the index leaves out, keys nothing), ordered by
+// text, then id.
+struct NameRow {
+  std::uint64_t id = 0;
+  std::uint32_t textAt = 0;  // in NameRows::texts
+  std::uint8_t textSize = 0, flag = 0;
+  bool keyed = false;
+};
+struct NameRows {
+  std::vector<NameRow> rows;
+  std::vector<char> texts;
+  // The ids whose rows may no longer be as the image holds them (the log or
+  // a standing rewrite changed the object, or the log moved it under the
+  // parent): to be judged from the object itself.
+  std::vector<std::uint64_t> recheck;
+  void clear() {
+    rows.clear();
+    texts.clear();
+    recheck.clear();
+  }
+};
+
 class LazySource {
  public:
   virtual ~LazySource() = default;
@@ -194,6 +236,23 @@ class LazySource {
     }
     if (e) *found = false;
     return e == kLazyReadAgain ? TMS_DB_DAMAGED : e;
+  }
+  // The children of parent over def's link as the source's name index for
+  // def holds them (out->rows), with the ids whose rows the log or the
+  // standing rewrites changed since, and those the log moved under parent
+  // (out->recheck); the objects of the pages the store has built (built(p))
+  // it judges itself, so their rows are not looked into here. *held false
+  // when the source keeps no index for def: the store then reads the
+  // parent's list. 0, or as keyList() (a damaged index part is answered from
+  // the tables, as a damaged list is).
+  virtual std::uint32_t nameRows(const FieldIndexDef& def, std::uint64_t parent,
+                                 const std::function<bool(std::uint64_t page)>& built, NameRows* out, bool* held) {
+    (void)def;
+    (void)parent;
+    (void)built;
+    out->clear();
+    *held = false;
+    return 0;
   }
   // Every key list the source holds, in the order an eager load adds them:
   // by kind, then owner.

@@ -928,6 +928,18 @@ int Store::fieldIndex(const FieldIndexDef& def) {
   return static_cast<int>(fieldDefs_.size() - 1);
 }
 
+bool Store::fieldIndexKeep(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= fieldDefs_.size()) return false;
+  const FieldIndexDef& def = fieldDefs_[static_cast<std::size_t>(index)];
+  if (def.width > 255) return false;
+  for (const FieldIndexDef& k : keptDefs_)
+    if (k.kind == def.kind && k.link == def.link && k.offset == def.offset && k.width == def.width &&
+        k.minSize == def.minSize && k.emptyToo == def.emptyToo && k.flagOffset == def.flagOffset)
+      return true;
+  keptDefs_.push_back(def);
+  return true;
+}
+
 bool Store::fieldText(const FieldIndexDef& def, std::uint64_t id, std::uint64_t* parent, std::string_view* text,
                       std::uint8_t* flag) const {
   const Object* o = find(id);
@@ -1039,6 +1051,56 @@ bool Store::fieldAddParent(const FieldIndexDef& def, FieldIndexData& d, std::uin
   return true;
 }
 
+int Store::fieldAddNamed(const FieldIndexDef& def, FieldIndexData& d, std::uint64_t parent) {
+  LazyState& z = *lazy_;
+  auto built = [&z](std::uint64_t p) { return p >= z.pages.size() || z.pages[p] != kUnbuilt; };
+  NameRows rows;
+  bool held = false;
+  if (std::uint32_t e = z.source->nameRows(def, parent, built, &rows, &held)) {
+    if (!lazyDamageMet) lazyDamageMet = e;
+    return -1;
+  }
+  if (!held) return 0;
+  // The objects judged from themselves: those the source names, those of
+  // built pages (a change builds what it touches first, so every object
+  // changed while lazy is among them or in lazyTouched_), those changed
+  // while lazy (the children moved under parent among them).
+  std::vector<std::uint64_t> judge = rows.recheck;
+  IdSet stale;
+  for (std::uint64_t id : rows.recheck) stale.insert(id);
+  struct Filed {
+    std::uint64_t id;
+    std::string text;
+    std::uint8_t flag;
+  };
+  std::vector<Filed> filed;
+  for (const NameRow& r : rows.rows) {
+    if (built(r.id >> kLazyPageBits)) judge.push_back(r.id);
+    else if (r.keyed && !stale.contains(r.id))
+      filed.push_back({r.id, std::string(rows.texts.data() + r.textAt, r.textSize), r.flag});
+  }
+  judge.insert(judge.end(), lazyTouchedOrder_.begin(), lazyTouchedOrder_.end());
+  std::sort(judge.begin(), judge.end());
+  judge.erase(std::unique(judge.begin(), judge.end()), judge.end());
+  const std::uint32_t met = lazyDamageMet;
+  lazyDamageMet = 0;
+  for (std::uint64_t id : judge) {
+    std::uint64_t p = 0;
+    std::string_view text;
+    std::uint8_t flag = 0;
+    if (fieldText(def, id, &p, &text, &flag) && p == parent) filed.push_back({id, std::string(text), flag});
+    if (lazyDamageMet) break;
+  }
+  const std::uint32_t e = lazyDamageMet;
+  lazyDamageMet = met ? met : e;
+  if (e) return -1;
+  // Filed in id order, as the whole build files them.
+  std::sort(filed.begin(), filed.end(), [](const Filed& a, const Filed& b) { return a.id < b.id; });
+  for (const Filed& f : filed) d.add(f.id, fieldHash(parent, f.text), parent, f.text, f.flag);
+  d.parents.insert(parent);
+  return 1;
+}
+
 Store::FieldIndexData* Store::fieldData(int index, std::uint64_t parent) {
   if (index < 0 || static_cast<std::size_t>(index) >= fieldDefs_.size()) return nullptr;
   if (fieldData_.size() < fieldDefs_.size()) fieldData_.resize(fieldDefs_.size());
@@ -1051,7 +1113,10 @@ Store::FieldIndexData* Store::fieldData(int index, std::uint64_t parent) {
     d.built = true;
     d.partial = true;
     tracking_ = true;
-    if (!d.parents.count(parent) && !fieldAddParent(def, d, parent)) return nullptr;
+    if (!d.parents.count(parent)) {
+      const int named = parent ? fieldAddNamed(def, d, parent) : 0;
+      if (named < 0 || (named == 0 && !fieldAddParent(def, d, parent))) return nullptr;
+    }
     return &d;
   }
   if (d.partial) d = FieldIndexData{};  // everything is built now: the index is built whole
@@ -1888,6 +1953,8 @@ std::uint32_t Store::loadAll() {
   }
   delete lazy_;
   lazy_ = nullptr;
+  lazyTouched_.clear();
+  std::vector<std::uint64_t>().swap(lazyTouchedOrder_);
   return 0;
 }
 

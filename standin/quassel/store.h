@@ -896,23 +896,6 @@ class CommitSink {
   virtual std::uint32_t write(const Store& store, const WriteSet& rows) = 0;
 };
 
-// A look-up of the children of one link kind by a text field of their record
-// (for example the blocks of a chart by name): objects of kind with a record
-// of at least minSize bytes, keyed by their parent over link and the text at
-// offset (up to its first NUL, at most width bytes).
-struct FieldIndexDef {
-  std::uint16_t kind;
-  std::uint16_t link;
-  std::uint32_t offset;
-  std::uint32_t width;
-  std::uint32_t minSize;
-  bool emptyToo;  // false: objects whose text is empty are left out (flag indexes)
-  // A record byte the index keeps beside each entry (kNoFlag: none), so that
-  // a look-up that needs it reads no record.
-  std::uint32_t flagOffset = kNoFlag;
-  static constexpr std::uint32_t kNoFlag = 0xFFFFFFFFu;
-};
-
 class Store {
  public:
   static constexpr int kMaxHandles = 70;  // handles 1..69
@@ -1024,6 +1007,19 @@ class Store {
   // answers nothing, with lazyDamageMet holding why.
   // fieldIndex registers an index once per process and answers its number.
   static int fieldIndex(const FieldIndexDef& def);
+  // Asks that the images written from then on keep index `index` (an image
+  // keeps its children by parent and text), so that a store built on first
+  // use from such an image files a parent's children from it, not from the
+  // pages they lie on. False for an index that is not registered or whose
+  // text is wider than an image keeps (255 bytes).
+  static bool fieldIndexKeep(int index);
+  // The indexes images keep, in the order they were asked for.
+  static const std::vector<FieldIndexDef>& keptFieldDefs() { return keptDefs_; }
+  // The parent and the text that index def files an object under; false
+  // when the index does not hold it.
+  // flag: the index's flag byte of the record (0 when it keeps none).
+  bool fieldText(const FieldIndexDef& def, std::uint64_t id, std::uint64_t* parent, std::string_view* text,
+                 std::uint8_t* flag) const;
   // The objects keyed (parent, text): their number, and the first of them by
   // id (with its flag byte where flag is given).
   std::size_t fieldFind(int index, std::uint64_t parent, const char* text, std::size_t length,
@@ -1427,14 +1423,10 @@ class Store {
   void markBytes(std::uint64_t id) {
     ++generation_;
     if (tracking_ && marked_.insert(id)) markedOrder_.push_back(id);
+    if (lazy_ && lazyTouched_.insert(id)) lazyTouchedOrder_.push_back(id);
   }
 
   void refreshIndexes();
-  // The parent and the text that index def files an object under; false
-  // when the index does not hold it.
-  // flag: the index's flag byte of the record (0 when it keeps none).
-  bool fieldText(const FieldIndexDef& def, std::uint64_t id, std::uint64_t* parent, std::string_view* text,
-                 std::uint8_t* flag) const;
   static std::uint32_t fieldHash(std::uint64_t parent, std::string_view text);
 
   // One index: its entries in two flat tables, so that an indexed object
@@ -1513,7 +1505,20 @@ class Store {
   // Files parent's children in the partial index d; false when a part they
   // lie in could not be built (d then unchanged).
   bool fieldAddParent(const FieldIndexDef& def, FieldIndexData& d, std::uint64_t parent);
+  // The same from the source's name index for def, each child judged from
+  // its object where the source's rows may not tell it as it is now (the log,
+  // a standing rewrite or a change while lazy touched it, or its page is
+  // built): 1 filed, 0 the source keeps no such index (d unchanged), -1 a
+  // part it needs could not be read or built (d unchanged, lazyDamageMet
+  // holding why).
+  int fieldAddNamed(const FieldIndexDef& def, FieldIndexData& d, std::uint64_t parent);
   inline static std::vector<FieldIndexDef> fieldDefs_;
+  inline static std::vector<FieldIndexDef> keptDefs_;
+  // While lazy: every object changed since the store began to build on
+  // first use (record, link, made, deleted, and what undo or abort put
+  // back), which the source's name indexes do not know of.
+  IdSet lazyTouched_;
+  std::vector<std::uint64_t> lazyTouchedOrder_;
   std::vector<FieldIndexData> fieldData_;
   bool tracking_ = false;  // some field index is built: changes are marked
   IdSet marked_;

@@ -18,9 +18,13 @@
 #include <string_view>
 #include <vector>
 
+#include <quassel/durable.h>
 #include <quassel/image_pages.h>
+#include <quassel/index.h>
 #include <quassel/load_objects.h>
 #include <quassel/lazy_source.h>
+#include <morrin/blocks/blocks.h>
+#include <records/block.h>
 
 #include <talvex/jix_editing.h>
 
@@ -64,6 +68,11 @@ struct Parsed {
   std::vector<ip::ListEntry> lists;
   std::vector<ip::KindEntry> kinds;
   std::vector<ip::BlockEntry> blocks;
+  std::vector<ip::NameListEntry> nameLists;
+  std::size_t nameListAt(std::size_t i) const {
+    return blockEntryAt(blocks.size()) + header.blockTexts + header.names * sizeof(ip::NameDefEntry) +
+           i * sizeof(ip::NameListEntry);
+  }
   std::size_t pageEntryAt(std::size_t i) const { return header.dirAt + i * sizeof(ip::PageEntry); }
   std::size_t listEntryAt(std::size_t i) const {
     return header.dirAt + pages.size() * sizeof(ip::PageEntry) + i * sizeof(ip::ListEntry);
@@ -93,6 +102,8 @@ Parsed parse(const std::string& b) {
   for (std::size_t i = 0; i < p.kinds.size(); ++i) p.kinds[i] = getAt<ip::KindEntry>(b, p.kindEntryAt(i));
   p.blocks.resize(p.header.blocks);
   for (std::size_t i = 0; i < p.blocks.size(); ++i) p.blocks[i] = getAt<ip::BlockEntry>(b, p.blockEntryAt(i));
+  p.nameLists.resize(p.header.nameLists);
+  for (std::size_t i = 0; i < p.nameLists.size(); ++i) p.nameLists[i] = getAt<ip::NameListEntry>(b, p.nameListAt(i));
   return p;
 }
 
@@ -1247,6 +1258,273 @@ TEST_F(LazyOpen, APartThatBreaksTheModelIsRefusedAtItsFirstRead) {
     }
     close();
     EXPECT_EQ(files(), kept);
+  }
+}
+
+
+// ---- blocks by their names, from the image's name index ----
+
+// A number the folder's file answers to sql (-1: none).
+long long numberIn(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  long long n = -1;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, "talvex-unix") == SQLITE_OK)
+    sqlite3_exec(db, sql.c_str(), [](void* out, int, char** v, char**) {
+      *static_cast<long long*>(out) = v[0] ? std::atoll(v[0]) : -1;
+      return 0;
+    }, &n, nullptr);
+  sqlite3_close(db);
+  return n;
+}
+
+// The server's index of blocks by name in their chart body (the same
+// definition answers the same number).
+int blockNames() {
+  namespace b = talvex::rec::block;
+  return quassel_idx_FieldIndex(OK_BLOCK, LK_CONTENT, static_cast<std::uint32_t>(b::name.off),
+                                static_cast<std::uint32_t>(b::name.width), static_cast<std::uint32_t>(b::kSize), true,
+                                static_cast<std::uint32_t>(b::marker.off));
+}
+
+class LazyNames : public LazyOpen {
+ protected:
+  static constexpr int kBlocks = 80;
+  static constexpr const char* kLong = "LONG_NAME_007";  // longer than a slot confirms alone
+
+  // Two charts of kBlocks blocks each (A0.., C0..; each block with its
+  // parameters, the chart's blocks over several pages), one block of a long
+  // name in the first, then items filling pages after them.
+  void buildNamed() {
+    project_ = tvtest::makeProject("PLANT");
+    cpu_ = tvtest::makeCpu(project_, "AS_1", CF_Y5);
+    type_ = tvtest::makeBlockType(cpu_, "PUMP", {{"IN1"}, {"IN2"}}, {{"OUT"}});
+    for (int k = 0; k < 2; ++k) {
+      charts_[k] = tvtest::makeChart(cpu_, k ? "SECOND" : "FIRST");
+      for (int i = 0; i < kBlocks; ++i) {
+        const std::string name = (k ? "C" : "A") + std::to_string(i);
+        blocks_[k].push_back(tvtest::makeBlock(charts_[k], type_, i == 7 && !k ? kLong : name.c_str(), 0, 1 + i, 1));
+      }
+      tvtest::Tx tx;
+      ASSERT_EQ(id(tms_PcLinkParentGet(tx.h(), LK_CONTENT, blocks_[k][0], &bodies_[k])), 0u);
+      tx.commit();
+    }
+    counter_ = tvproject::makeCounter();
+    TvTransaction t = 0;
+    ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+    for (std::uint32_t n = 1; n <= kItems; ++n) ASSERT_EQ(id(tvproject::addItem(counter_, n, t)), 0u);
+    ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+  }
+
+  // Renames (a long name among them), a move to the other chart, a block
+  // made and, in commits of their own, a deletion: each in its own commit
+  // (t TV_OWN_TRANSACTION) or all in t.
+  std::uint32_t change(TvTransaction t) {
+    const JixPosition at{40, 8, 0};
+    if (std::uint32_t e = id(jix_BlockRename(blocks_[0][5], "R5", t))) return e;
+    if (std::uint32_t e = id(jix_BlockRename(blocks_[0][7], "LONG_NAME_00X", t))) return e;
+    if (std::uint32_t e = id(jix_BlockRename(blocks_[1][3], "A3", t))) return e;  // a name the other chart has
+    const std::uint32_t moved = id(jix_BlockMoveAndPosSet(blocks_[0][11], charts_[1], &at, t));
+    if (moved != 0 && moved != 140) return moved;
+    // A deletion and a block made, in a transaction of their own or in t.
+    std::uint16_t own = 0;
+    if (t == TV_OWN_TRANSACTION)
+      if (std::uint32_t e = id(tms_TransactionBegin(TV_OWN_TRANSACTION, TM_WRITE, &own))) return e;
+    const std::uint16_t in = own ? own : t;
+    // (A deletion builds every part first: in the caller's transaction,
+    // which the look-ups follow while lazy, none is made.)
+    std::uint64_t made = 0;
+    std::uint32_t e = own ? id(srv_BlockDelete(in, blocks_[0][9])) : 0;
+    if (!e) e = id(srv_BlockCreate(in, charts_[0], type_, "N1", 0, 60, 1, &made, 0));
+    if (own) e = e ? (tms_TransactionAbort(own), e) : id(tms_TransactionCommit(own));
+    return e;
+  }
+
+  // Each name asked in each body through the index in t: "count/first/flag"
+  // and the ids of every block of the name, the ids as names (a block made
+  // takes another id in each process); the error id where one is answered.
+  std::string look(std::uint16_t t) {
+    const int index = blockNames();
+    std::string out;
+    for (int k = 0; k < 2; ++k)
+      for (const char* name : {"A1", "A3", "R5", "A5", "A7", kLong, "LONG_NAME_00X", "A9", "A11", "N1", "C3", "C39",
+                               "NONE", ""}) {
+        std::uint64_t first = 0;
+        std::size_t count = 0;
+        std::uint8_t flag = 0;
+        std::vector<std::uint64_t> ids;
+        const std::uint32_t e = quassel_idx_FieldFind(t, index, bodies_[k], name, std::strlen(name), &first, &count, &flag);
+        const std::uint32_t f = quassel_idx_FieldList(t, index, bodies_[k], name, std::strlen(name), &ids);
+        out += std::to_string(k) + ":" + name + " " + std::to_string(e) + "/" + std::to_string(count) + "/" +
+               nameOf(first) + "/" + std::to_string(flag) + " " + std::to_string(f) + ":";
+        for (std::uint64_t x : ids) out += nameOf(x) + ",";
+        out += "\n";
+      }
+    return out;
+  }
+  // A block as the same text in every process (one made: its name).
+  std::string nameOf(std::uint64_t x) const {
+    if (x == 0) return "0";
+    for (int k = 0; k < 2; ++k)
+      for (std::size_t i = 0; i < blocks_[k].size(); ++i)
+        if (blocks_[k][i] == x) return std::to_string(k) + "." + std::to_string(i);
+    return "made";
+  }
+  std::string lookOwn() {
+    TvTransaction t = 0;
+    EXPECT_EQ(id(tms_TransactionBegin(TV_OWN_TRANSACTION, TM_READ, &t)), 0u);
+    const std::string out = look(t);
+    tms_TransactionAbort(t);
+    return out;
+  }
+
+  std::uint64_t type_ = 0, charts_[2] = {0, 0}, bodies_[2] = {0, 0};
+  std::vector<std::uint64_t> blocks_[2];
+};
+
+// A block by its name after a lazy open reads its chart's part of the
+// image's name index: no page of the chart's blocks is built (a name of up
+// to eleven bytes is confirmed by the index alone), while an image without
+// the index (as folders written before hold it) builds every page of them;
+// both answer as the store built whole.
+TEST_F(LazyNames, ABlockByItsNameBuildsNoPageOfItsChartsBlocks) {
+  struct Case {
+    int version;  // the image written (0: the current one)
+    bool few;     // whether the look-ups build no more than a page
+  };
+  for (const Case c : {Case{0, true}, Case{3, false}}) {
+    SCOPED_TRACE(c.version);
+    restore({});
+    blocks_[0].clear();
+    blocks_[1].clear();
+    quassel_ctl_ImageVersionSet(c.version);
+    open();
+    ASSERT_NO_FATAL_FAILURE(buildNamed());
+    close();
+    quassel_ctl_ImageVersionSet(0);
+    std::set<std::uint64_t> blockPages;
+    for (std::uint64_t b : blocks_[0]) blockPages.insert(b >> q::kLazyPageBits);
+    ASSERT_GE(blockPages.size(), 4u) << "the chart's blocks span several pages";
+    const Parsed p = parse(bytesOf(image()));
+    if (!c.version) {
+      EXPECT_EQ(p.header.names, 1u) << "the image keeps the server's index of block names";
+      EXPECT_GE(p.nameLists.size(), 2u) << "a part per chart body";
+    }
+    open();
+    ASSERT_NE(quassel_ctl_Lazy(), 0);
+    const std::uint64_t atOpen = quassel_ctl_LazyPagesBuilt();
+    TvTransaction t = 0;
+    ASSERT_EQ(id(tms_TransactionBegin(TV_OWN_TRANSACTION, TM_READ, &t)), 0u);
+    std::uint64_t first = 0;
+    std::size_t count = 0;
+    ASSERT_EQ(quassel_idx_FieldFind(t, blockNames(), bodies_[0], "A23", 3, &first, &count), 0u);
+    EXPECT_EQ(first, blocks_[0][23]);
+    EXPECT_EQ(count, 1u);
+    ASSERT_EQ(quassel_idx_FieldFind(t, blockNames(), bodies_[0], "A99", 3, &first, &count), 0u);
+    EXPECT_EQ(count, 0u);
+    tms_TransactionAbort(t);
+    const std::uint64_t built = quassel_ctl_LazyPagesBuilt() - atOpen;
+    // (The open may have built the first of them, which holds the chart.)
+    if (c.few) {
+      EXPECT_LE(built, 1u);
+    } else {
+      EXPECT_GE(built + 1, blockPages.size()) << "without the index the chart's every block is read";
+    }
+    const std::string lazy = lookOwn();
+    quassel_ctl_Dump();
+    ASSERT_EQ(quassel_ctl_Lazy(), 0);
+    EXPECT_EQ(lookOwn(), lazy);
+    close();
+  }
+}
+
+// Blocks renamed, moved, deleted and made since the image answer as the
+// store built whole answers, whether those changes lie in the log, in the
+// standing rewrites (each commit settled), or in the caller's open
+// transaction (and then after its abort, each chart asked first before the
+// changes or after them); and so does a name index part damaged since it
+// was written, read from the tables. Each case on a copy of the folder.
+TEST_F(LazyNames, LookUpsAfterChangesAnswerAsTheStoreBuiltWhole) {
+  open();
+  ASSERT_NO_FATAL_FAILURE(buildNamed());
+  close();
+  const auto base = files();
+  const std::string db = file_;
+
+  // The changes committed in a session over the image (settled or not).
+  auto committed = [&](bool settled) {
+    if (settled) quassel_ctl_SettleBoundSet(0, 1);
+    open();
+    ASSERT_EQ(change(TV_OWN_TRANSACTION), 0u);
+    close();
+    quassel_ctl_SettleBoundSet(0, 0);
+    EXPECT_GT(numberIn(db, "SELECT count(*) FROM log"), 0);
+    EXPECT_EQ(numberIn(db, "SELECT count(*) FROM rewrites") > 0, settled);
+  };
+  // The part of the first chart's body damaged in a text: a byte of "A1".
+  auto damaged = [&] {
+    std::string b = bytesOf(image());
+    const Parsed p = parse(b);
+    bool done = false;
+    for (const ip::NameListEntry& e : p.nameLists) {
+      if (e.parent != bodies_[0]) continue;
+      const std::size_t at = b.find("A1", e.offset);
+      ASSERT_LT(at, e.offset + e.size);
+      b[at + 1] = '8';
+      done = true;
+    }
+    ASSERT_TRUE(done);
+    writeFile(image(), b);
+  };
+  enum Asked { kOpen, kInTransaction, kBeforeAndInTransaction };
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // the folder made so
+    Asked asked;  // after the open; after changes in the caller's open transaction; also before them
+  };
+  const Case cases[] = {
+      {"right after the compaction", [] {}, kOpen},
+      {"changes in the log", [&] { committed(false); }, kOpen},
+      {"changes in standing rewrites", [&] { committed(true); }, kOpen},
+      {"changes in the open transaction", [] {}, kInTransaction},
+      {"asked before and after changes in the open transaction", [] {}, kBeforeAndInTransaction},
+      {"a name index part damaged", damaged, kOpen},
+      {"changes in the log and a damaged part", [&] { committed(false); damaged(); }, kOpen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restore(base);
+    ASSERT_NO_FATAL_FAILURE(c.before());
+    // The answers over the store built whole, then lazily.
+    std::string whole, wholeInside;
+    open();
+    quassel_ctl_Dump();
+    ASSERT_EQ(quassel_ctl_Lazy(), 0);
+    whole = lookOwn();
+    if (c.asked != kOpen) {
+      tvtest::Tx tx;
+      ASSERT_EQ(change(tx.h()), 0u);
+      wholeInside = look(tx.h());
+      tx.abort();
+      EXPECT_EQ(lookOwn(), whole);
+    }
+    close();
+
+    open();
+    ASSERT_NE(quassel_ctl_Lazy(), 0);
+    if (c.asked != kOpen) {
+      tvtest::Tx tx;
+      if (c.asked == kBeforeAndInTransaction) {
+        EXPECT_EQ(look(tx.h()), whole) << "before the changes";
+      }
+      ASSERT_EQ(change(tx.h()), 0u);
+      EXPECT_EQ(look(tx.h()), wholeInside) << "inside the transaction";
+      tx.abort();
+      EXPECT_EQ(lookOwn(), whole) << "after the abort";
+    } else {
+      EXPECT_EQ(lookOwn(), whole);
+    }
+    EXPECT_NE(quassel_ctl_Lazy(), 0) << "the look-ups built parts, not the store";
+    close();
   }
 }
 

@@ -214,15 +214,29 @@ std::uint64_t blockNamedByWalk(std::uint16_t t, std::uint64_t body, const std::s
   }
   return 0;
 }
+
+// The index of blocks by their names in their chart body. It keeps each
+// block's virtual mark beside its name, so that a look-up that filters
+// virtual blocks reads no record. Registered when the library loads, and
+// kept in every image a project folder gets from then on, so that a folder
+// opened to be built on first use finds a block by its name from the image
+// without building the pages of the chart's every block.
+int blockNameIndex() {
+  static const int index = [] {
+    const int i = quassel_idx_FieldIndex(OK_BLOCK, LK_CONTENT, static_cast<std::uint32_t>(rec::block::name.off),
+                                         static_cast<std::uint32_t>(rec::block::name.width),
+                                         static_cast<std::uint32_t>(rec::block::kSize), true,
+                                         static_cast<std::uint32_t>(rec::block::marker.off));
+    quassel_idx_FieldIndexKeep(i);
+    return i;
+  }();
+  return index;
+}
+[[maybe_unused]] const int kBlockNameIndexAtLoad = blockNameIndex();
 }  // namespace
 
 std::uint64_t blockNamed(std::uint16_t t, std::uint64_t body, const std::string& name, int* marker) {
-  // The index keeps each block's virtual mark beside its name, so that a
-  // look-up that filters virtual blocks reads no record.
-  static const int index = quassel_idx_FieldIndex(OK_BLOCK, LK_CONTENT, static_cast<std::uint32_t>(rec::block::name.off),
-                                                  static_cast<std::uint32_t>(rec::block::name.width),
-                                                  static_cast<std::uint32_t>(rec::block::kSize), true,
-                                                  static_cast<std::uint32_t>(rec::block::marker.off));
+  const int index = blockNameIndex();
   if (marker) *marker = -1;
   std::uint64_t first = 0;
   std::size_t count = 0;

@@ -905,9 +905,10 @@ TEST_F(Store, StepsReusedAfterUndoAndANewCommitUndoAndRedoTheNewestExactly) {
     return s;
   };
   bool keysIn = false;
-  // Step i: a record written (its flag 24 set when clear), an object made,
-  // linked and keyed, a flag cleared and the newest object deleted, or kKeys
-  // keys added or taken away at once.
+  // Step i: a record written (the store sets its flag 24 when clear), an
+  // object made, linked and keyed (its flags and its parent's set), the
+  // newest object deleted (its flags dropped with it; a record written while
+  // only three live), or kKeys keys added or taken away at once.
   auto change = [&](int i) {
     Tx tx;
     const std::uint64_t x = alive[static_cast<std::size_t>(i) % alive.size()];
@@ -928,10 +929,13 @@ TEST_F(Store, StepsReusedAfterUndoAndANewCommitUndoAndRedoTheNewestExactly) {
         break;
       }
       case 2:
-        ASSERT_EQ(id(tms_AlterationFlagSet(tx.h(), x, 24, 0)), 0u);
         if (alive.size() > 3) {
           ASSERT_EQ(id(tms_ObjectDelete(tx.h(), alive.back())), 0u);
           alive.pop_back();
+        } else {  // every step changes something, so that each is one of the history's
+          void* rec = nullptr;
+          ASSERT_EQ(id(tms_ObjectWrite(tx.h(), x, &rec)), 0u);
+          static_cast<std::uint8_t*>(rec)[40] ^= 1;
         }
         break;
       default:

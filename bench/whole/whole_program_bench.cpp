@@ -2224,6 +2224,92 @@ void oursCommits(std::size_t charts, std::size_t count, Each each) {
   }
 }
 
+// Session r of the structural rounds, on our side or SQLite's, the same rows
+// changed: it makes `blocks` blocks in the first chart (named S<blocks*r+k>,
+// after the chart's own), and from the second round on deletes the first of
+// those the round before made and moves its second to the middle chart
+// (which no look-up reads), in one transaction and a move after it; then the
+// close. So each round adds to the rows made, moved and deleted since the
+// image, never to the records written anew.
+void sessionRound(bool ours, const std::string& folder, const std::string& lite, std::size_t charts, std::size_t r,
+                  std::size_t blocks) {
+  const std::size_t before = r > 0 ? blocks * (r - 1) : 0;  // the round before's first block
+  const std::string gone = numbered("S", before), moved = numbered("S", before + 1);
+  if (ours) {
+    check(gl_TaskConnect(folder.c_str()), "gl_TaskConnect");
+    TvObjectId project = 0, cpu = 0, to = 0, aside = 0, type = 0;
+    check(gl_ProjectIdGet(kFolderProject, project, TV_OWN_TRANSACTION), "gl_ProjectIdGet");
+    check(gl_CpuIdGet(project, kFolderCpu, cpu, TV_OWN_TRANSACTION), "gl_CpuIdGet");
+    check(gl_ChartIdGet(project, chartPathOf(0).c_str(), &to, TV_OWN_TRANSACTION), "gl_ChartIdGet");
+    check(gl_ChartIdGet(project, chartPathOf(charts / 2).c_str(), &aside, TV_OWN_TRANSACTION), "gl_ChartIdGet");
+    check(gl_BlockTypeIdGet(cpu, kTypeNames[0], &type, TV_OWN_TRANSACTION), "gl_BlockTypeIdGet");
+    auto blockOf = [&](const std::string& name) {
+      BlockIdNameRecord rec;
+      std::memset(&rec, 0, sizeof rec);
+      std::snprintf(rec.name, sizeof rec.name, "%s", name.c_str());
+      TvObjectId block = 0;
+      check(gl_BlockIdGet(to, &rec, &block, TV_OWN_TRANSACTION), "gl_BlockIdGet");
+      return block;
+    };
+    TvTransaction t = 0;
+    check(gl_TransactionBegin(&t, TV_OWN_TRANSACTION), "gl_TransactionBegin");
+    for (std::size_t k = 0; k < blocks; ++k)
+      makeBlock(to, type, numbered("S", blocks * r + k), kBlocksPerChart + blocks * r + k, t);
+    if (r > 0) check(srv_BlockDelete(t, blockOf(gone)), "srv_BlockDelete");
+    check(gl_TransactionCommit(t), "gl_TransactionCommit");
+    if (r > 0) {
+      check(gl_ObjectSelect(1, blockOf(moved), TV_OWN_TRANSACTION), "gl_ObjectSelect");
+      intptr_t messages = 0;
+      const TvResult m = gl_BlocksMoveV7_1(to, aside, &messages, TV_OWN_TRANSACTION);
+      if (gl_ErrorIdGet(m) != RES_DONE_WITH_NOTICE) check(m, "gl_BlocksMoveV7_1");
+      if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+    }
+    check(gl_TaskDisconnect(), "gl_TaskDisconnect");
+    return;
+  }
+  Lite l;
+  l.open(lite.c_str());
+  l.exec("PRAGMA synchronous=FULL");
+  sqlite3_stmt* byName = l.prepare("SELECT id FROM obj WHERE parent = ? AND name = ?");
+  sqlite3_stmt* bodyOf = l.prepare("SELECT id FROM obj WHERE parent = ? ORDER BY pos LIMIT 1");
+  sqlite3_stmt* copyRow = l.prepare("INSERT INTO obj(kind, parent, pos, name, rec) SELECT kind, ?, ?, ?, rec FROM obj WHERE id = ?");
+  sqlite3_stmt* copyChildren = l.prepare("INSERT INTO obj(kind, parent, pos, name, rec) SELECT kind, ?, pos, name, rec FROM obj WHERE parent = ?");
+  sqlite3_stmt* dropChildren = l.prepare("DELETE FROM obj WHERE parent = ?");
+  sqlite3_stmt* drop = l.prepare("DELETE FROM obj WHERE id = ?");
+  sqlite3_stmt* move = l.prepare("UPDATE obj SET parent = ?, pos = ? WHERE id = ?");
+  auto named = [&](std::uint64_t parent, const std::string& name) {
+    Lite::bind(byName, 1, parent);
+    Lite::bind(byName, 2, name);
+    const std::uint64_t id = Lite::firstId(byName);
+    require(id != 0, "SQLite finds a row of the session");
+    return id;
+  };
+  auto body = [&](std::uint64_t chart) {
+    Lite::bind(bodyOf, 1, chart);
+    return Lite::firstId(bodyOf);
+  };
+  const std::uint64_t cpu = named(named(0, kFolderProject), kFolderCpu);
+  const std::uint64_t to = body(named(cpu, "CH0")), aside = body(named(cpu, numbered("CH", charts / 2)));
+  l.exec("BEGIN");
+  for (std::size_t k = 0; k < blocks; ++k) {
+    const std::uint64_t model = named(to, numbered("B", k % kBlocksPerChart));
+    Lite::put(copyRow, to, std::uint64_t{kBlocksPerChart + blocks * r + k}, numbered("S", blocks * r + k), model);
+    Lite::put(copyChildren, static_cast<std::uint64_t>(sqlite3_last_insert_rowid(l.db)), model);
+  }
+  if (r > 0) {
+    const std::uint64_t g = named(to, gone);
+    Lite::put(dropChildren, g);
+    Lite::put(drop, g);
+  }
+  l.exec("COMMIT");
+  if (r > 0) {
+    l.exec("BEGIN");
+    Lite::put(move, aside, std::uint64_t{kBlocksPerChart + r}, named(to, moved));
+    l.exec("COMMIT");
+  }
+  l.close();
+}
+
 // One figure set in this process (the child), printed as "result" and the
 // figures.
 //   measure-ours, measure-sqlite: open + the first look-up, open + all the
@@ -2330,6 +2416,13 @@ int child(const std::string& mode, const std::string& folder, const std::string&
       change(p);
       told(done);
     }
+  } else if (mode.rfind("sessions-ours-", 0) == 0 || mode.rfind("sessions-sqlite-", 0) == 0) {
+    // Sessions first to last - 1 of the structural rounds (sessionRound),
+    // each a connect (SQLite: open), one transaction and a close.
+    std::size_t first = 0, last = 0, blocks = 0;
+    require(std::sscanf(side.c_str(), ours ? "ours-%zu-%zu-%zu" : "sqlite-%zu-%zu-%zu", &first, &last, &blocks) == 3,
+            "the sessions' rounds");
+    for (std::size_t r = first; r < last; ++r) sessionRound(ours, folder, lite, charts, r, blocks);
   } else if (mode == "session-ours") {
     // A session that makes three blocks in one chart, deletes a block of
     // another and moves one more of it to the first.
@@ -2602,7 +2695,7 @@ Pending pendingOf(const std::string& dir, const std::string& scratch) {
 
 // The states a folder is left in, each made from the compacted folder by
 // untimed sessions on both sides, in the same order.
-enum class Made { compacted, commits, foldPending, killed, session };
+enum class Made { compacted, commits, rewrote, foldPending, killed, session };
 struct FolderState {
   const char* name;
   Made made;
@@ -2624,6 +2717,7 @@ void projectFolder(const char* self, bool quick, std::vector<std::size_t> sizes)
       {"after 1 small commit", Made::commits, 1},
       {"after 1,000 small commits", Made::commits, 1000},
       {"after 5,000 small commits", Made::commits, 5000},
+      {"after small commits that rewrote half the records", Made::rewrote},
       {"with a fold pending", Made::foldPending},
       {"after a killed writer", Made::killed, 1000},
       {"after blocks made, deleted, moved", Made::session},
@@ -2688,50 +2782,78 @@ void projectFolder(const char* self, bool quick, std::vector<std::size_t> sizes)
             for (int i = 0; i < 3; ++i) made[ours ? 0 : 1][i].push_back(f[i]);
           }
         }
-      } else if (s.made == Made::foldPending) {
-        // Sessions of small commits until one more commit would take what a
-        // store weighs against the image past its bound: the settled log
-        // entry's bytes past a quarter of the image, or the standing
-        // rewrites' past half of it. Past either, the settle compacts (folds
-        // the log and the rewrites into the tables under a new image). The
-        // measured commit then comes as near to it as one commit can.
+      } else if (s.made == Made::rewrote) {
+        // Sessions of small commits, each round doubling the commits, until
+        // the standing rewrites (the records written anew over the image's,
+        // which a commit's settle takes out of the log) hold half the
+        // image's bytes. A round after which they hold fewer was folded by a
+        // compaction: it is undone (our side's files as before it) and the
+        // state is the one before it.
         const double image = static_cast<double>(std::filesystem::file_size(dir + "/plant/charts.db.image"));
-        const double logBound = image / 4, rewriteBound = image / 2;
-        std::size_t total = 0;
-        Pending p;
-        double share = 0, perCommit = 0;  // of the nearer bound
-        // A commit's settle moves the records of the commits since the last
-        // one from the log into the rewrites at once, so the share can jump:
-        // a round that compacted is undone (our side's files as before it)
-        // and tried again with fewer commits.
         const std::string before = root + "/pending";
-        for (int round = 0; round < 40; ++round) {
-          // Half the room left each time (so that a round seldom passes the
-          // bound), until one commit's share no longer fits.
-          const double room = 1 - share;
-          if (perCommit != 0 && room < perCommit) break;
-          const std::size_t k = perCommit == 0 ? 8 : std::max<std::size_t>(1, static_cast<std::size_t>(room / perCommit / 2));
+        std::size_t total = 0, k = 1024;
+        Pending p;
+        while (p.rewriteBytes * 2 < image) {
           copySide(dir, before, true);
           inChild(self, "commits-ours-" + std::to_string(k), dir + "/plant", dir + "/direct.db", charts);
           const Pending after = pendingOf(dir, scratch);
-          const double now = std::max(after.settledBytes / logBound, after.rewriteBytes / rewriteBound);
-          if (now < share) {
+          if (after.rewriteBytes < p.rewriteBytes) {
             copySide(before, dir, true);
-            if (k == 1) break;  // one more commit compacts: the state is as near as it gets
-            perCommit = std::max(perCommit * 2, room / static_cast<double>(k));
-            continue;
+            break;
           }
           total += k;
           p = after;
-          if (now > share) perCommit = std::max(perCommit == 0 ? 0.0 : perCommit * 0.5, (now - share) / static_cast<double>(k));
-          share = now;
+          k = std::min<std::size_t>(k * 2, 65536);
         }
         inChild(self, "commits-sqlite-" + std::to_string(total), dir + "/plant", dir + "/direct.db", charts);
         char text[240];
         std::snprintf(text, sizeof text,
-                      "%zu small commits in all; log %zu entries, %.0f bytes, settled %.0f (bound %.0f); standing "
-                      "rewrites %.0f bytes (bound %.0f): %.0f%% of the nearer bound",
-                      total, p.entries, p.logBytes, p.settledBytes, logBound, p.rewriteBytes, rewriteBound, 100 * share);
+                      "%zu small commits in all; standing rewrites %.0f bytes (%.0f%% of the image's %.0f); log %zu "
+                      "entries, %.0f bytes, settled %.0f",
+                      total, p.rewriteBytes, 100 * p.rewriteBytes / image, image, p.entries, p.logBytes, p.settledBytes);
+        note = text;
+      } else if (s.made == Made::foldPending) {
+        // Sessions that make blocks, delete and move some (sessionRound; a
+        // round each, its blocks growing with the folder) until one more
+        // session would take the log's settled entry (the rows made, moved
+        // and deleted since the image, which a settle leaves in the log and
+        // every open reads) past a quarter of the image: past it the close
+        // compacts. A round of sessions whose last close compacted (the
+        // share then drops) is undone and tried again with fewer.
+        const double image = static_cast<double>(std::filesystem::file_size(dir + "/plant/charts.db.image"));
+        const double logBound = image / 4;
+        const std::size_t blocks = std::max<std::size_t>(3, 3 * objects / 10000);
+        std::size_t total = 0;
+        Pending p;
+        double share = 0, perSession = 0;
+        const std::string before = root + "/pending";
+        for (int round = 0; round < 60; ++round) {
+          const double room = 1 - share;
+          if (perSession != 0 && room < perSession) break;
+          const std::size_t k = perSession == 0 ? 4 : std::max<std::size_t>(1, static_cast<std::size_t>(room / perSession / 2));
+          copySide(dir, before, true);
+          inChild(self, "sessions-ours-" + std::to_string(total) + "-" + std::to_string(total + k) + "-" + std::to_string(blocks),
+                  dir + "/plant", dir + "/direct.db", charts);
+          const Pending after = pendingOf(dir, scratch);
+          const double now = after.settledBytes / logBound;
+          if (now < share) {
+            copySide(before, dir, true);
+            if (k == 1) break;  // one more session compacts: the state is as near as it gets
+            perSession = std::max(perSession * 2, room / static_cast<double>(k));
+            continue;
+          }
+          total += k;
+          p = after;
+          if (now > share) perSession = std::max(perSession == 0 ? 0.0 : perSession * 0.5, (now - share) / static_cast<double>(k));
+          share = now;
+        }
+        inChild(self, "sessions-sqlite-0-" + std::to_string(total) + "-" + std::to_string(blocks), dir + "/plant",
+                dir + "/direct.db", charts);
+        char text[240];
+        std::snprintf(text, sizeof text,
+                      "%zu sessions of %zu blocks made, 1 deleted, 1 moved; log %zu entries, %.0f bytes, settled %.0f "
+                      "(bound %.0f: %.0f%%); standing rewrites %.0f bytes",
+                      total, blocks, p.entries, p.logBytes, p.settledBytes, logBound, 100 * share, p.rewriteBytes);
         note = text;
       } else if (s.made == Made::killed) {
         killedWriter(self, "killed-ours", dir + "/plant", dir + "/direct.db", charts, s.commits);

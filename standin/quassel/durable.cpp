@@ -2278,23 +2278,22 @@ std::uint32_t ProjectFile::write(const Store& store, const WriteSet& rows) {
     // The commits since the last settle passed their bound: settled now, so
     // that no close (and no open after a writer that died) has more to
     // settle or read. One that fails leaves the log as it is, to be
-    // settled by a later commit or the close. A settle that takes the
-    // standing rewrites past half the image (commits that rewrote about every
-    // record) compacts here, not at the close, as SQLite's checkpoint comes
-    // after a commit. The settled entry, which grows with the objects made,
-    // moved and deleted, is weighed by the close (pastShare), so that a
-    // session that made many leaves its log folded, not for every open to read.
-    if (settle(store, false) == 0 && standingBytes_ * 2 > imageBytes_) compact(store);
+    // settled by a later commit or the close. The standing rewrites it
+    // writes stand (at most one per object, read a page at a time): they
+    // call for no compaction. The settled entry, which grows with the
+    // objects made, moved and deleted, is weighed by the close (pastShare),
+    // so that a session that made many leaves its log folded, not for every
+    // open to read.
+    settle(store, false);
   }
   return 0;
 }
 
 bool ProjectFile::pastShare() const {
-  // The settled layers, which every open reads (the log's settled entry) or
-  // which about every record written anew fills (the standing rewrites);
-  // the entries since the last settle are bounded apart (settleBound).
-  return (logBytes_ - std::min(unsettledBytes_, logBytes_)) * kCloseShare > imageBytes_ ||
-         standingBytes_ * 2 > imageBytes_;
+  // The log's settled entry, which every open reads whole; the entries since
+  // the last settle are bounded apart (settleBound), and the standing
+  // rewrites, which an open reads a page at a time, stand whatever their size.
+  return (logBytes_ - std::min(unsettledBytes_, logBytes_)) * kCloseShare > imageBytes_;
 }
 
 std::size_t ProjectFile::settleBound() const {
@@ -2341,8 +2340,9 @@ std::uint32_t ProjectFile::appendEntry(const Store& store, const WriteSet& rows,
 }
 
 std::uint32_t ProjectFile::compact(const Store& store, bool closing) {
-  // The image of the store (which the tables equal once the log is folded)
-  // under a new stamp, written and synced under its temporary name; then the
+  // The image of the store (what the tables and the standing rewrites over
+  // them hold once the log is folded) under a new stamp, written and synced
+  // under its temporary name; then the
   // log folded with that stamp and the image's checksum put into meta; then
   // the image renamed into place. A failure before the fold's commit leaves
   // the image there was standing with the log; a crash after it leaves the
@@ -2391,12 +2391,49 @@ std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std:
     exec(db_, "ROLLBACK");
     return TMS_DB_WRITE_FAILED;
   }
-  // The standing rewrites (newer than the tables' rows, older than every
-  // entry of the log), then the entries the tables do not hold yet.
-  bool ok = format_ < 4 || exec(db_, "INSERT OR REPLACE INTO objects SELECT id, kind, owner, record FROM rewrites");
+  // The entries the tables do not hold yet go under the standing rewrites,
+  // which stay (newer than the tables' rows, older than every entry of the
+  // log): folding them would write the tables' page of every record written
+  // anew since the image, about every page. So each record of the log
+  // replaces the standing rewrite of its object where there is one, and goes
+  // into the tables where there is none; a deleted object's goes from both.
+  // Tables, rewrites and log hold every row before and after.
+  bool ok = true;
   LogRows log;
-  ok = ok && readLog(db_, log, foldedSeq_) == 0;
+  ok = readLog(db_, log, foldedSeq_) == 0;
+  sqlite3_stmt* size = nullptr;
+  sqlite3_stmt* replace = nullptr;
+  sqlite3_stmt* drop = nullptr;
+  std::int64_t standingBytes = static_cast<std::int64_t>(standingBytes_);
+  if (ok && format_ >= 4)
+    ok = sqlite3_prepare_v2(db_, "SELECT length(record) + 24 FROM rewrites WHERE id = ?1", -1, &size, nullptr) ==
+             SQLITE_OK &&
+         sqlite3_prepare_v2(db_, "UPDATE rewrites SET kind = ?2, owner = ?3, record = ?4 WHERE id = ?1", -1, &replace,
+                            nullptr) == SQLITE_OK &&
+         sqlite3_prepare_v2(db_, "DELETE FROM rewrites WHERE id = ?1", -1, &drop, nullptr) == SQLITE_OK;
   for (const auto& [id, o] : log.objects) {
+    if (!ok) break;
+    // The bytes of the object's standing rewrite (0: none).
+    std::int64_t standing = 0;
+    if (size) {
+      bindId(size, 1, id);
+      const int rc = sqlite3_step(size);
+      if (rc == SQLITE_ROW) standing = sqlite3_column_int64(size, 0);
+      ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+      sqlite3_reset(size);
+    }
+    if (ok && standing != 0) {
+      sqlite3_stmt* r = o ? replace : drop;
+      bindId(r, 1, id);
+      if (o) {
+        sqlite3_bind_int(r, 2, o->kind);
+        bindId(r, 3, o->owner);
+        sqlite3_bind_blob(r, 4, o->record.data(), static_cast<int>(o->record.size()), SQLITE_STATIC);
+      }
+      ok = run(r);
+      standingBytes += (o ? static_cast<std::int64_t>(o->record.size()) + 24 : 0) - standing;
+      if (o) continue;  // the tables' row stays under the rewrite
+    }
     if (!ok) break;
     sqlite3_stmt* s = st_[o ? kObjectSet : kObjectDelete];
     bindId(s, 1, id);
@@ -2406,6 +2443,15 @@ std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std:
       sqlite3_bind_blob(s, 4, o->record.data(), static_cast<int>(o->record.size()), SQLITE_STATIC);
     }
     ok = run(s);
+  }
+  sqlite3_finalize(size);
+  sqlite3_finalize(replace);
+  sqlite3_finalize(drop);
+  standingBytes = std::max<std::int64_t>(standingBytes, 0);
+  if (ok && format_ >= 4 && standingBytes != static_cast<std::int64_t>(standingBytes_)) {
+    sqlite3_bind_text(st_[kMetaSet], 1, "rewrites_bytes", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(st_[kMetaSet], 2, standingBytes);
+    ok = run(st_[kMetaSet]);
   }
   for (const auto& [key, to] : log.links) {
     if (!ok) break;
@@ -2468,13 +2514,12 @@ std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std:
     }
   }
   ok = ok && run(st_[kLogEmpty]) && exec(db_, "DELETE FROM meta WHERE name = 'folded'");
-  ok = ok && (format_ < 4 || exec(db_, "DELETE FROM rewrites; DELETE FROM meta WHERE name = 'rewrites_bytes'"));
   if (ok && run(st_[kCommit])) {
     writtenNextId_ = std::max(writtenNextId_, log.nextId);
     unfoldedBytes_ = 0;
     logBytes_ = 0;
     unsettledBytes_ = unsettledEntries_ = 0;
-    standingBytes_ = 0;
+    standingBytes_ = static_cast<std::size_t>(standingBytes);
     logEnd_ = 0;
     logEntries_ = 0;
     foldedSeq_ = 0;
@@ -2619,9 +2664,10 @@ void ProjectFile::close() {
   // settles what the commits left past the bound (a few large ones, or
   // commits that could not settle), else it writes nothing but SQLite's
   // checkpoint of the WAL, whatever the number of commits. The tables take
-  // both layers in at the compaction, with the image it writes: when the
-  // log is a sizeable share of the image (what every open reads), or the
-  // standing rewrites half of it (then about every record was written anew).
+  // the log in at the compaction, with the image it writes, when the log's
+  // settled entry is a sizeable share of the image (what every open reads
+  // whole); the standing rewrites stand through it (at most one per object,
+  // read a page at a time), whatever their share.
   // Without an image the tables are the base the log goes over: what the log
   // holds goes into them. A page found damaged on the way, while the store
   // holds every row, has the file made anew from the store.

@@ -310,6 +310,19 @@ class ImagePages : public tvtest::ProjectFilesFixture {
   // The folder's files, kept and put back.
   std::map<std::string, std::string> files() const { return tvproject::folderFiles(file_); }
   void restore(const std::map<std::string, std::string>& kept) { tvproject::folderFilesRestore(file_, kept); }
+  // The first column of the first row a query of the folder's file answers
+  // ("": none, or the file could not be read), read only.
+  std::string textOf(const std::string& sql) const {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, "talvex-unix") == SQLITE_OK)
+      sqlite3_exec(db, sql.c_str(), [](void* o, int, char** v, char**) {
+        if (v[0]) *static_cast<std::string*>(o) = v[0];
+        return 1;  // the first row alone
+      }, &out, nullptr);
+    sqlite3_close(db);
+    return out;
+  }
 
   // The folder opened outside the client, lazily when it can be: the error
   // id; the source (null: the rows were loaded into store_) in source_. The
@@ -559,15 +572,16 @@ TEST_F(ImagePages, DamageIsFoundInThePartItLiesInOrAtOpen) {
   close();
   const std::string older = bytesOf(image());
   // A second image of the same folder: a byte of the counter's record
-  // changed (its page part keeps its size), and a large record that has the
-  // close compact.
+  // changed (its page part keeps its size), and a record so large that its
+  // commit compacts (the log past its bound), folding the counter's record
+  // into the tables: no rewrite stands, and the source reads the image alone.
   open();
   ASSERT_EQ(id(commitRecord(counter_, 0x77, 8)), 0u);
   {
     TvTransaction t = 0;
     ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
     std::uint64_t large = 0;
-    const auto size = static_cast<std::uint32_t>(older.size());
+    const auto size = static_cast<std::uint32_t>(std::max<std::size_t>(older.size(), 5u << 20));
     ASSERT_EQ(id(tms_ObjectCreate(t, kItemKind, size, 0, &large)), 0u);
     void* record = nullptr;
     ASSERT_EQ(id(tms_ObjectWrite(t, large, &record)), 0u);
@@ -576,6 +590,7 @@ TEST_F(ImagePages, DamageIsFoundInThePartItLiesInOrAtOpen) {
   }
   const std::string dump = quassel_ctl_Dump();
   close();
+  ASSERT_EQ(textOf("SELECT count(*) FROM rewrites"), "0");
   const auto base = files();
   const std::string good = base.at(".image");
   ASSERT_NE(good.substr(16, 16), older.substr(16, 16)) << "a new image under a new stamp";
@@ -1095,6 +1110,172 @@ TEST_F(ImagePages, APageTheLogChangesIsCheckedWhenReadAndHandedOutAlikeEachTime)
   restore(base);
   open();
   EXPECT_EQ(items(counter_).size(), kItems);
+}
+
+// The rewrites of records of objects the image holds stand, whatever their
+// share of the image: a large object's record written anew in each of three
+// sessions (each close settles it out of the log: its entry passes the
+// bound), with items' records beside it, takes them past half the image's
+// bytes, and no commit or close compacts (the image and the tables' row of
+// the large object stay as the first close wrote them). Every open answers
+// as the last writer did: lazily over the parts, loading every row, and from
+// the tables alone.
+TEST_F(ImagePages, RewritesPastHalfTheImageStandThroughCommitsAndCloses) {
+  open();
+  ASSERT_NO_FATAL_FAILURE(build());
+  const std::uint64_t first = counter_ + 1;
+  constexpr std::uint32_t kLarge = 512 * 1024;
+  std::uint64_t large = 0;
+  // The large record written with bytes drawn from seed.
+  auto writeLarge = [&](std::uint8_t seed) {
+    TvTransaction t = 0;
+    std::uint64_t r = gl_TransactionBegin(&t, TV_OWN_TRANSACTION);
+    if (id(r)) return r;
+    if (!large) r = tms_ObjectCreate(t, kItemKind, kLarge, 0, &large);
+    void* record = nullptr;
+    if (!id(r)) r = tms_ObjectWrite(t, large, &record);
+    if (id(r)) {
+      gl_TransactionAbort(t);
+      return r;
+    }
+    for (std::uint32_t i = 8; i < kLarge; ++i)
+      static_cast<unsigned char*>(record)[i] = static_cast<unsigned char>((i * 37 + seed * 11 + (i >> 8)) % 251 + 1);
+    return gl_TransactionCommit(t);
+  };
+  ASSERT_EQ(id(writeLarge(0)), 0u);
+  close();
+  const auto base = files();
+  const std::string inTables = "SELECT hex(substr(record, 1000, 32)) FROM objects WHERE id = " + std::to_string(large);
+  const std::string tablesBefore = textOf(inTables);
+  ASSERT_FALSE(tablesBefore.empty());
+
+  Snapshot last;
+  std::string dump;
+  for (std::uint8_t session = 1; session <= 3; ++session) {
+    SCOPED_TRACE(static_cast<int>(session));
+    open();
+    ASSERT_EQ(id(commitRecord(first + 1500, session)), 0u);
+    ASSERT_EQ(id(writeLarge(session)), 0u);
+    ASSERT_EQ(id(commitRecord(counter_, session)), 0u);
+    ASSERT_EQ(id(commitItem(counter_, kItems + session)), 0u);
+    last = snapshotOf(*q::currentStore, false);
+    dump = quassel_ctl_Dump();
+    close();
+    EXPECT_EQ(bytesOf(image()), base.at(".image")) << "no compaction";
+    EXPECT_EQ(textOf(inTables), tablesBefore) << "the tables keep the large object's first record";
+    EXPECT_GT(std::stoll(textOf("SELECT value FROM meta WHERE name = 'rewrites_bytes'")) * 2,
+              static_cast<long long>(base.at(".image").size()))
+        << "the standing rewrites hold more than half the image's bytes";
+    EXPECT_EQ(textOf("SELECT count(*) FROM rewrites WHERE id IN (" + std::to_string(large) + ", " +
+                     std::to_string(first + 1500) + ", " + std::to_string(counter_) + ")"),
+              "3");
+  }
+  const auto written = files();
+
+  open();
+  EXPECT_NE(quassel_ctl_Lazy(), 0) << "over the parts";
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
+  close();
+  store_ = std::make_unique<q::Store>();
+  ASSERT_EQ(q::ProjectFile::open(folder_, *store_, &file_open_), 0u);
+  expectSame(snapshotOf(*store_, false), last);
+  dropSource();
+  store_.reset();
+  auto tables = written;
+  tables.erase(".image");
+  restore(tables);
+  open();
+  EXPECT_EQ(quassel_ctl_Lazy(), 0) << "from the tables";
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
+  close();
+}
+
+// A compaction leaves the standing rewrites standing: the records of its log
+// replace the rewrites of their objects (a deleted object's goes), and the
+// rest stand under the new image. A page part of it damaged since is read
+// from the tables with the rewrites and the log over them: every open,
+// lazily or loading every row, answers as the writer did.
+TEST_F(ImagePages, RewritesStandingPastACompactionGoOverAPartReadFromTheTables) {
+  open();
+  ASSERT_NO_FATAL_FAILURE(build());
+  const std::uint64_t first = counter_ + 1;
+  std::uint64_t loose = 0;  // an object deleted once its rewrite stands
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(id(tms_ObjectCreate(tx.h(), kItemKind, 16, 0, &loose)), 0u);
+    tx.commit();
+  }
+  close();
+  const std::string older = bytesOf(image());
+
+  // Each commit settles: the records stand as rewrites of the image's objects.
+  open();
+  quassel_ctl_SettleBoundSet(0, 1);
+  for (const auto& [object, value] : std::vector<std::pair<std::uint64_t, std::uint8_t>>{
+           {counter_, 0x41}, {first + 1500, 0x42}, {first + 10, 0x43}, {loose, 0x44}})
+    ASSERT_EQ(id(commitRecord(object, value)), 0u);
+  quassel_ctl_SettleBoundSet(0, 0);
+  close();
+  const std::string among = "SELECT count(*) FROM rewrites WHERE id IN (" + std::to_string(counter_) + ", " +
+                            std::to_string(first + 1500) + ", " + std::to_string(first + 10) + ", " +
+                            std::to_string(loose) + ")";
+  ASSERT_EQ(textOf(among), "4");
+
+  // Records in the log over two of them (one deleted), then a record so large
+  // that its commit compacts (the log past its bound).
+  open();
+  ASSERT_EQ(id(commitRecord(first + 1500, 0x52)), 0u);
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(id(tms_ObjectDelete(tx.h(), loose)), 0u);
+    tx.commit();
+  }
+  {
+    constexpr std::uint32_t kHuge = 5 << 20;
+    tvtest::Tx tx;
+    std::uint64_t huge = 0;
+    void* record = nullptr;
+    ASSERT_EQ(id(tms_ObjectCreate(tx.h(), kItemKind, kHuge, 0, &huge)), 0u);
+    ASSERT_EQ(id(tms_ObjectWrite(tx.h(), huge, &record)), 0u);
+    for (std::uint32_t i = 8; i < kHuge; ++i) static_cast<unsigned char*>(record)[i] = static_cast<unsigned char>(i % 249 + 1);
+    tx.commit();
+  }
+  ASSERT_NE(bytesOf(image()), older) << "the commit compacted";
+  EXPECT_EQ(textOf("SELECT count(*) FROM log"), "0");
+  EXPECT_EQ(textOf(among), "3") << "the rewrites stand; the deleted object's went";
+  EXPECT_EQ(textOf("SELECT hex(substr(record, 13, 1)) FROM rewrites WHERE id = " + std::to_string(first + 1500)), "52")
+      << "replaced by the log's record";
+  ASSERT_EQ(id(commitRecord(first + 10, 0x63)), 0u);
+  const Snapshot want = snapshotOf(*q::currentStore, false);
+  const std::string dump = quassel_ctl_Dump();
+  close();
+  const auto base = files();
+
+  // The part of the page that holds item 1500 (a standing rewrite, and its
+  // row of the tables older than it), damaged.
+  const Parsed p = parse(base.at(".image"));
+  std::size_t at = 0;
+  while (at < p.pages.size() && p.pages[at].page != (first + 1500) >> q::kLazyPageBits) ++at;
+  ASSERT_LT(at, p.pages.size());
+  const std::string damaged = flipped(base.at(".image"), p.pages[at].offset + p.pages[at].size / 2);
+  for (const bool lazy : {true, false}) {
+    SCOPED_TRACE(lazy ? "lazy" : "every row loaded");
+    restore(base);
+    writeFile(image(), damaged);
+    store_ = std::make_unique<q::Store>();
+    ASSERT_EQ(q::ProjectFile::open(folder_, *store_, &file_open_, lazy ? &source_ : nullptr), 0u);
+    if (lazy) {
+      ASSERT_NE(source_, nullptr);
+      expectSame(snapshotOf(*source_, false), want);
+    } else {
+      expectSame(snapshotOf(*store_, false), want);
+    }
+    dropSource();
+    store_.reset();
+  }
+  restore(base);
+  writeFile(image(), damaged);
+  expectTheTablesAnswerTheClient(dump);
 }
 
 }  // namespace

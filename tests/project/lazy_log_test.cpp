@@ -591,12 +591,15 @@ TEST_F(LazyLog, RecordsSettledOutOfTheLogStandUnderTheLogOfLaterSessions) {
   // A commit that compacts (its large record makes the log pass its bound),
   // then a record written anew: with no undo able to reach past that image
   // once the session ends, its close marks the image as a close's and the
-  // record stands as a rewrite of it.
+  // record stands as a rewrite of it, beside those that stood before (the
+  // compaction folds the log alone into the tables).
   tvproject::folderFilesRestore(file_, settled);
+  const long long standingBefore = number("SELECT count(*) FROM rewrites");
+  ASSERT_GE(standingBefore, 5);
   open();
   ASSERT_EQ(makeLargeRecord(), 0u);
   ASSERT_NE(tvproject::folderFiles(file_).at(".image"), settled.at(".image")) << "the commit compacted";
-  EXPECT_EQ(number("SELECT count(*) FROM rewrites"), 0) << "folded by the compaction";
+  EXPECT_EQ(number("SELECT count(*) FROM rewrites"), standingBefore) << "the rewrites stand under the new image";
   ASSERT_EQ(renumber(2500, 52500), 0u);
   const std::string dump = quassel_ctl_Dump();
   close();

@@ -1,6 +1,7 @@
 // Closing a project folder: the commits stay in the log over the image, the
 // tables and the image untouched, until a close (or a commit) compacts; the
-// compaction folds every one of them into the tables under a new image, and a
+// compaction folds the log into the tables under a new image (the standing
+// rewrites stand over them), and a
 // writer killed at any write of either close leaves every commit. A damaged
 // page of the tables that no fold touches, behind the image, never locks the
 // folder out, whoever is killed on the way.
@@ -61,6 +62,21 @@ bool writeBulk(std::uint64_t bulk, std::uint8_t seed, std::uint32_t size = kBulk
   return id(gl_TransactionCommit(t)) == 0;
 }
 
+// Makes an object of size varied bytes drawn from seed, in one transaction:
+// rows made, which a settle leaves in the log's settled entry.
+bool makeLarge(std::uint32_t size, std::uint8_t seed) {
+  TvTransaction t = 0;
+  std::uint64_t o = 0;
+  void* record = nullptr;
+  if (id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION))) return false;
+  if (id(tms_ObjectCreate(t, kItemKind, size, 0, &o)) || id(tms_ObjectWrite(t, o, &record))) {
+    gl_TransactionAbort(t);
+    return false;
+  }
+  for (std::uint32_t i = 8; i < size; ++i)
+    static_cast<unsigned char*>(record)[i] = static_cast<unsigned char>((i * 53 + seed * 29 + (i >> 10)) % 251 + 1);
+  return id(gl_TransactionCommit(t)) == 0;
+}
 
 class FolderClose : public tvtest::ProjectFilesFixture {
  protected:
@@ -132,9 +148,10 @@ class FolderClose : public tvtest::ProjectFilesFixture {
 // log then holds one entry (the items made) and the few commits after it,
 // and the counter's record, written by every commit, stands once as a
 // rewrite of an object the image holds. The next open puts both over the
-// image. Once they are a sizeable share of the image (the bulk record
-// written anew), the close compacts: a new image, every commit folded into
-// the tables, the log and the rewrites empty.
+// image. The bulk record written anew (its rewrite more than half the image)
+// compacts nothing; once the log's settled entry is a sizeable share of the
+// image (a large object made), the close compacts: a new image, the log
+// folded into the tables and emptied, the rewrites standing over them.
 TEST_F(FolderClose, CommitsStayInTheLogOverTheImageUntilACompactionFoldsThemAll) {
   ASSERT_NO_FATAL_FAILURE(build(false));
   const long long objects = tableObjects();
@@ -168,12 +185,20 @@ TEST_F(FolderClose, CommitsStayInTheLogOverTheImageUntilACompactionFoldsThemAll)
 
   open();
   ASSERT_TRUE(writeBulk(bulk_, 3));
-  const std::string dump = quassel_ctl_Dump();
+  std::string dump = quassel_ctl_Dump();
+  close();
+  EXPECT_EQ(bytesOf(image()), img) << "the rewrites stand: no compaction";
+  EXPECT_EQ(tableObjects(), objects);
+  EXPECT_EQ(standing(), 2) << "the counter's record and the bulk record";
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
+  ASSERT_TRUE(makeLarge(kBulk, 5));
+  dump = quassel_ctl_Dump();
   close();
   EXPECT_NE(bytesOf(image()), img) << "a new image";
-  EXPECT_EQ(tableObjects(), objects + n) << "the compaction folds every commit into the tables";
+  EXPECT_EQ(tableObjects(), objects + n + 1) << "the compaction folds the log into the tables";
   EXPECT_EQ(logEntries(), 0);
-  EXPECT_EQ(standing(), 0);
+  EXPECT_EQ(standing(), 2) << "the rewrites stand";
   open();
   EXPECT_EQ(quassel_ctl_Dump(), dump);
   close();
@@ -200,13 +225,16 @@ TEST_F(FolderClose, AWriterKilledWhileItClosesLeavesEveryCommitWhetherTheCloseCo
     const char* what;
     std::uint32_t commits;  // made in the session before its close
     std::uint32_t made;     // then an object of this many varied bytes (0: none)
-    bool bulk;              // and the bulk record written anew: the close compacts
+    bool bulk;              // and the bulk record written anew (a rewrite past half the image)
     bool settles;           // the close settles (the commits were few, their entries large)
+    bool compacts;          // the close compacts (the settled entry past its share of the image)
   };
-  const Case cases[] = {{"one commit, left in the log", 1, 0, false, false},
-                        {"many commits, left in the log", 48, 0, false, false},
-                        {"few commits of many bytes, settled by the close", 8, 48 * 1024, false, true},
-                        {"few commits and a large change, settled and compacted", 8, 0, true, false}};
+  const Case cases[] = {{"one commit, left in the log", 1, 0, false, false, false},
+                        {"many commits, left in the log", 48, 0, false, false, false},
+                        {"few commits of many bytes, settled by the close", 8, 48 * 1024, false, true, false},
+                        {"few commits and a large record written anew, settled", 8, 0, true, true, false},
+                        {"few commits and a large object made, settled and compacted", 8, 160 * 1024, false, true,
+                         true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto session = [&] {
@@ -224,12 +252,10 @@ TEST_F(FolderClose, AWriterKilledWhileItClosesLeavesEveryCommitWhetherTheCloseCo
     open();
     ASSERT_TRUE(session());
     close();
-    EXPECT_EQ(tableObjects(), objects + (c.bulk ? c.commits : 0));
-    EXPECT_EQ(bytesOf(image()) != img, c.bulk) << "a compaction exactly when the log is large";
-    if (!c.bulk) {
-      EXPECT_EQ(logEntries(), c.settles ? 1 : c.commits + (c.made ? 2 : 0));
-      EXPECT_EQ(standing(), c.settles ? 1 : 0) << "the counter's record, once settled";
-    }
+    EXPECT_EQ(tableObjects(), objects + (c.compacts ? c.commits + 1 : 0));
+    EXPECT_EQ(bytesOf(image()) != img, c.compacts) << "a compaction exactly when the settled log is large";
+    EXPECT_EQ(logEntries(), c.compacts ? 0 : c.settles ? 1 : c.commits + (c.made ? 2 : 0));
+    EXPECT_EQ(standing(), c.settles ? (c.bulk ? 2 : 1) : 0) << "the counter's record (and the bulk's), once settled";
     restore();
   }
 }
@@ -259,9 +285,10 @@ TEST_F(FolderClose, AWriterWhoDiesAfterAKilledCloseLocksNobodyOut) {
     }
     return id(gl_TransactionCommit(t)) == 0;
   };
-  // A session's commits: items 1 to n, then fillers or the bulk record anew.
+  // A session's commits: items 1 to n, then fillers or an object as large as
+  // the bulk record made.
   auto commits = [&](std::uint32_t n, bool filled, std::uint32_t bulkSize) {
-    return commitItems(counter_, 1, n) && (filled ? fillers(4, 1) : writeBulk(bulk_, 3, bulkSize));
+    return commitItems(counter_, 1, n) && (filled ? fillers(4, 1) : makeLarge(bulkSize, 3));
   };
   // A writer that commits item n and dies without closing.
   auto dies = [&](std::uint32_t n) {
@@ -279,12 +306,15 @@ TEST_F(FolderClose, AWriterWhoDiesAfterAKilledCloseLocksNobodyOut) {
     bool deadWriter;         // a writer that made the commits died before the session
     bool compacts;           // unkilled, the close writes a new image (else it leaves the log)
     bool fillerAfter = false;  // the session over the dead writer's log makes a filler
+    bool standingBefore = false;  // a session before it left the bulk record standing as a rewrite
   };
   // A large image: the fillers are a small share of it, and their close
   // compacts nothing.
   const Case cases[] = {
       {"a close that leaves its commits in the log", 128 * 1024, 0, false, false},
-      {"a close that compacts after a large record", 16 * 1024, 0, false, true},
+      {"a close that compacts after a large object made", 16 * 1024, 0, false, true},
+      // The compaction folds the log under the rewrites, which stand.
+      {"a close that compacts with rewrites standing", 16 * 1024, 0, false, true, false, true},
       // An image of the first version is loaded whole: the open loads the
       // dead writer's commits, and its close leaves them in the log.
       {"an open over a dead writer's log, then its close", 128 * 1024, 1, true, false},
@@ -315,6 +345,12 @@ TEST_F(FolderClose, AWriterWhoDiesAfterAKilledCloseLocksNobodyOut) {
       ASSERT_EQ(::waitpid(child, &status, 0), child);
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
+    if (c.standingBefore) {
+      open();
+      ASSERT_TRUE(writeBulk(bulk_, 9, c.bulkSize));
+      close();
+      ASSERT_EQ(standing(), 1) << "the bulk record settled by the close";
+    }
     const std::map<std::string, std::string> start = folderFiles(file_);
     const long long objects = tableObjects();
     // (The filler's commit settles: the bound set for it alone.)
@@ -332,10 +368,14 @@ TEST_F(FolderClose, AWriterWhoDiesAfterAKilledCloseLocksNobodyOut) {
     // Unkilled, the close does what the case says.
     ASSERT_TRUE(before() && work());
     EXPECT_EQ(bytesOf(image()) != start.at(".image"), c.compacts);
-    if (c.compacts)
+    if (c.compacts) {
       EXPECT_GE(tableObjects(), objects + kItems) << "the compaction took the commits into the tables";
-    else
+    } else {
       EXPECT_EQ(tableObjects(), objects) << "the close left the commits in the log";
+    }
+    if (c.standingBefore) {
+      EXPECT_EQ(standing(), 2) << "the bulk's and the counter's records stand over the new image";
+    }
     if (c.fillerAfter) {
       EXPECT_EQ(logEntries(), 1) << "the dead writer's entries and the session's settled into one by the commit";
       EXPECT_EQ(standing(), 1) << "the counter's record";
@@ -399,10 +439,10 @@ TEST_F(FolderClose, ATablePageDamagedBehindTheImageNeverLocksTheFolderOut) {
   EXPECT_EQ(bytesOf(image()), img);
   keep();
 
-  // Killed: the commits up to 64, the bulk record written anew, the close.
+  // Killed: the commits up to 64, a large object made, the close.
   std::uint32_t lowest = 64;
   killAtEveryWrite({[&] { return id(gl_TaskConnect(folder_.c_str())) == 0; },
-                [&] { return commitItems(counter_, 49, 64) && writeBulk(bulk_, 7) && id(gl_TaskDisconnect()) == 0; },
+                [&] { return commitItems(counter_, 49, 64) && makeLarge(kBulk, 7) && id(gl_TaskDisconnect()) == 0; },
                 [&] {
                   ASSERT_NO_FATAL_FAILURE(open());
                   const std::vector<std::uint32_t> found = items(counter_);
@@ -422,7 +462,7 @@ TEST_F(FolderClose, ATablePageDamagedBehindTheImageNeverLocksTheFolderOut) {
   // Unkilled: the close compacts past the damage.
   open();
   ASSERT_TRUE(commitItems(counter_, 49, 64));
-  ASSERT_TRUE(writeBulk(bulk_, 7));
+  ASSERT_TRUE(makeLarge(kBulk, 7));
   const std::string dump = quassel_ctl_Dump();
   close();
   EXPECT_NE(bytesOf(image()), img) << "a new image";

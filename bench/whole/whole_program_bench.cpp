@@ -55,10 +55,12 @@
 // (parent, pos)). The folder is built through the exports and closed (a
 // compaction); each state is made from it by untimed sessions, the same on
 // both sides: right after the compaction; after 1, 1,000 and 5,000 small
-// commits (a parameter value each, in a session that then closes); with a
-// fold pending (sessions of small commits up to where one more commit takes
-// the log past a quarter of the image, or the records they rewrote past half
-// of it: the bounds past which the close after it compacts);
+// commits (a parameter value each, in a session that then closes); after
+// small commits that rewrote half the records (sessions of them until the
+// standing rewrites hold half the image's bytes); with a fold pending
+// (sessions that make blocks, delete one and move one, up to where one more
+// session takes the log's settled entry past a quarter of the image: the
+// bound past which the close compacts);
 // after a killed writer (a process killed with SIGKILL while making its next
 // small commit after 1,000); after a session that made three blocks in a
 // chart, deleted a block of another and moved one more of it to the first.
@@ -2786,23 +2788,25 @@ void projectFolder(const char* self, bool quick, std::vector<std::size_t> sizes)
         // Sessions of small commits, each round doubling the commits, until
         // the standing rewrites (the records written anew over the image's,
         // which a commit's settle takes out of the log) hold half the
-        // image's bytes. A round after which they hold fewer was folded by a
-        // compaction: it is undone (our side's files as before it) and the
-        // state is the one before it.
+        // image's bytes. A round that compacted (a new image written) is
+        // undone (our side's files as before it) and tried again with fewer
+        // commits, down to 64.
         const double image = static_cast<double>(std::filesystem::file_size(dir + "/plant/charts.db.image"));
         const std::string before = root + "/pending";
         std::size_t total = 0, k = 1024;
         Pending p;
-        while (p.rewriteBytes * 2 < image) {
+        for (int round = 0; round < 60 && p.rewriteBytes * 2 < image; ++round) {
           copySide(dir, before, true);
+          const std::int64_t written = imageTime(dir);
           inChild(self, "commits-ours-" + std::to_string(k), dir + "/plant", dir + "/direct.db", charts);
-          const Pending after = pendingOf(dir, scratch);
-          if (after.rewriteBytes < p.rewriteBytes) {
+          if (imageTime(dir) != written) {
             copySide(before, dir, true);
-            break;
+            if (k <= 64) break;
+            k /= 4;
+            continue;
           }
           total += k;
-          p = after;
+          p = pendingOf(dir, scratch);
           k = std::min<std::size_t>(k * 2, 65536);
         }
         inChild(self, "commits-sqlite-" + std::to_string(total), dir + "/plant", dir + "/direct.db", charts);
@@ -2815,45 +2819,40 @@ void projectFolder(const char* self, bool quick, std::vector<std::size_t> sizes)
       } else if (s.made == Made::foldPending) {
         // Sessions that make blocks, delete and move some (sessionRound; a
         // round each, its blocks growing with the folder) until one more
-        // session would take the log's settled entry (the rows made, moved
+        // session compacts: the log's settled entry (the rows made, moved
         // and deleted since the image, which a settle leaves in the log and
-        // every open reads) past a quarter of the image: past it the close
-        // compacts. A round of sessions whose last close compacted (the
-        // share then drops) is undone and tried again with fewer.
+        // every open reads) passes a quarter of the image at the settle of
+        // that session's commit or close. A round of sessions that compacted
+        // (a new image written) is undone (our side's files as before it)
+        // and tried again with fewer, down to one.
         const double image = static_cast<double>(std::filesystem::file_size(dir + "/plant/charts.db.image"));
         const double logBound = image / 4;
         const std::size_t blocks = std::max<std::size_t>(3, 3 * objects / 10000);
-        std::size_t total = 0;
+        std::size_t total = 0, k = 8;
         Pending p;
-        double share = 0, perSession = 0;
         const std::string before = root + "/pending";
         for (int round = 0; round < 60; ++round) {
-          const double room = 1 - share;
-          if (perSession != 0 && room < perSession) break;
-          const std::size_t k = perSession == 0 ? 4 : std::max<std::size_t>(1, static_cast<std::size_t>(room / perSession / 2));
           copySide(dir, before, true);
+          const std::int64_t written = imageTime(dir);
           inChild(self, "sessions-ours-" + std::to_string(total) + "-" + std::to_string(total + k) + "-" + std::to_string(blocks),
                   dir + "/plant", dir + "/direct.db", charts);
-          const Pending after = pendingOf(dir, scratch);
-          const double now = after.settledBytes / logBound;
-          if (now < share) {
+          if (imageTime(dir) != written) {
             copySide(before, dir, true);
             if (k == 1) break;  // one more session compacts: the state is as near as it gets
-            perSession = std::max(perSession * 2, room / static_cast<double>(k));
+            k = std::max<std::size_t>(1, k / 4);
             continue;
           }
           total += k;
-          p = after;
-          if (now > share) perSession = std::max(perSession == 0 ? 0.0 : perSession * 0.5, (now - share) / static_cast<double>(k));
-          share = now;
+          p = pendingOf(dir, scratch);
+          if (p.settledBytes < logBound / 2) k *= 2;
         }
         inChild(self, "sessions-sqlite-0-" + std::to_string(total) + "-" + std::to_string(blocks), dir + "/plant",
                 dir + "/direct.db", charts);
         char text[240];
         std::snprintf(text, sizeof text,
                       "%zu sessions of %zu blocks made, 1 deleted, 1 moved; log %zu entries, %.0f bytes, settled %.0f "
-                      "(bound %.0f: %.0f%%); standing rewrites %.0f bytes",
-                      total, blocks, p.entries, p.logBytes, p.settledBytes, logBound, 100 * share, p.rewriteBytes);
+                      "(%.0f%% of a quarter of the image); standing rewrites %.0f bytes",
+                      total, blocks, p.entries, p.logBytes, p.settledBytes, 100 * p.settledBytes / logBound, p.rewriteBytes);
         note = text;
       } else if (s.made == Made::killed) {
         killedWriter(self, "killed-ours", dir + "/plant", dir + "/direct.db", charts, s.commits);

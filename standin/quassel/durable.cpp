@@ -161,9 +161,13 @@ constexpr std::int64_t kSettledSeq = 1;
 // once the entries since the last settle hold more than a bound: 128 KB, or
 // as many bytes as the standing rewrites take when that is more (a settle
 // writes the pages of the rewrites its records fall on, so that those
-// writes are paid for by as many bytes of commits), but at most 4 MB and an
+// writes are paid for by as many bytes of commits), but at most 1 MB and an
 // eighth of the image (so that what an open reads of the log beside the
-// settled entry stays a small share of what it reads of the image); and no
+// settled entry stays small, and a small share of what it reads of the
+// image: the rewrites, which stand whatever their size, may come to every
+// record the image holds; past 1 MB of them a settle finds fewer records on
+// each page it writes, as SQLite's checkpoint after commits spread over its
+// table does); and no
 // less than the settled entry itself (up to 4 MB), which a settle writes
 // anew, and which every open reads anyway. Below it a close
 // leaves the commits in the log as they are: the next open reads them (no
@@ -177,6 +181,7 @@ constexpr std::int64_t kSettledSeq = 1;
 // writes what the session changed, or folded by a compaction at a commit.
 constexpr std::size_t kSettleBytes = 128 * 1024;
 constexpr std::size_t kSettleShare = 8;
+constexpr std::size_t kSettleMost = 1 << 20;
 constexpr std::size_t kSettleEntries = 32;
 // The bound in force: those above, or what a test set (quassel_ctl_SettleBoundSet).
 struct SettleBound {
@@ -2303,7 +2308,7 @@ std::size_t ProjectFile::settleBound() const {
   // bytes of commits (up to kFoldBytes), so that an entry that grew with
   // objects made costs a share of the commits, as the rewrites do.
   const std::size_t settled = logBytes_ - std::min(unsettledBytes_, logBytes_);
-  return std::max(std::min({kFoldBytes, imageBytes_ / kSettleShare, std::max(b.bytes, standingBytes_)}),
+  return std::max(std::min({kSettleMost, imageBytes_ / kSettleShare, std::max(b.bytes, standingBytes_)}),
                   std::min(kFoldBytes, settled));
 }
 

@@ -11,11 +11,13 @@
 #include <morrin/client/selection.h>
 #include <quassel.h>
 #include <records/block_type.h>
+#include <records/para_type.h>
 #include <talvex/talvex.h>
 
 #include "quassel/control.h"
 #include "support/charts.h"
 #include "support/fixture.h"
+#include "support/items.h"
 #include "support/lst.h"
 #include "support/tasks.h"
 #include "support/y5.h"
@@ -360,6 +362,72 @@ TEST_F(ResourceWalk, BlockKindIsReadAfterTheBlockRecordWasDelivered) {
     g_records.clear();
     EXPECT_EQ(read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, kOwn)).id, RES_OK);
     EXPECT_EQ(recordedParasOfK(), c.after);
+  }
+}
+
+// Which parameters of a function block count is told from their parameter
+// types, which the blocks of one type share: a type's name changed by the
+// callback at the first parameter record of K, in the caller's transaction,
+// decides for K's parameters after it and for those of L, a block of the same
+// type, though a walk just before told them from the type as it was; the
+// walks after the abort see the name as it was.
+TEST_F(ResourceWalk, ParameterTypeChangedDuringTheWalkDecidesForTheParametersAfter) {
+  tvtest::ResourceProgram p = tvtest::makeResourceProgram();
+  const MixedBlock m = makeMixedBlock(p);
+  setTypeKind(m.type, 1);
+  const std::uint64_t second = tvtest::makeBlock(p.c1, m.type, "L");
+  tvtest::makeY5Db(p.y5.program, 69, 0, second);
+  std::uint16_t number = 70;
+  for (const char* name : {"A", "EN", "IN", "X", "ENO", "OUT"})
+    tvtest::makeDbElement(tvtest::makeY5Db(p.y5.program, number++), tvtest::paraOf(second, name), 2);
+  // The count of parameter records of K and of L, in walk order.
+  auto counts = [] {
+    std::string out;
+    for (const char* owner : {"K", "L"}) {
+      int n = 0;
+      for (const OutResource& r : g_records)
+        n += r.recordKind == RRK_PARA && std::strcmp(r.body.para.ownerName, owner) == 0;
+      out += std::string(owner) + "=" + std::to_string(n) + " ";
+    }
+    return out;
+  };
+  static TvTransaction s_t = 0;
+  static std::uint64_t s_paraType = 0;
+  static const char* s_name = nullptr;
+  static bool s_renamed = false;
+  const struct {
+    const char* type;  // the parameter type renamed
+    const char* to;
+    const char* during;
+  } cases[] = {{"IN", "EN", "K=3 L=3 "}, {"ENO", "OUT", "K=1 L=1 "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    s_paraType = tvtest::paraTypeOf(m.type, c.type);
+    s_name = c.to;
+    s_renamed = false;
+    g_records.clear();
+    ASSERT_EQ(read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, kOwn)).id, RES_OK);
+    ASSERT_EQ(counts(), "K=2 L=2 ");
+    ASSERT_EQ(read(gl_TransactionBegin(&s_t, kOwn)).id, RES_OK);
+    g_records.clear();
+    auto renameAtK = [](OutResource* r) {
+      g_records.push_back(*r);
+      if (r->recordKind == RRK_PARA && std::strcmp(r->body.para.ownerName, "K") == 0 && !s_renamed) {
+        s_renamed = true;
+        void* w = nullptr;
+        EXPECT_EQ(tvtest::idOf(tms_ObjectWrite(s_t, s_paraType, &w)), 0u);
+        if (w) talvex::rec::para_type::name.set(w, s_name);
+      }
+      return 0;
+    };
+    EXPECT_EQ(read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, renameAtK, s_t)).id, RES_OK);
+    EXPECT_EQ(counts(), c.during);
+    EXPECT_EQ(read(gl_TransactionAbort(s_t)).id, RES_OK);
+    for (int walk = 0; walk < 2; ++walk) {
+      g_records.clear();
+      ASSERT_EQ(read(lst_ObjectsWithY5ResourcesTravers(p.y5.plant.cpu, collect, kOwn)).id, RES_OK);
+      EXPECT_EQ(counts(), "K=2 L=2 ") << walk;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include "morrin/core/stamps.h"
 #include "morrin/core/projects.h"
 #include "quassel/deleted.h"
+#include "quassel/index.h"
 
 #include <cstring>
 #include <string>

@@ -32,6 +32,7 @@
 #include "morrin/runtime/comm_config.h"
 
 #include "quassel.h"
+#include "talvex/platform/server.h"
 #include "morrin/core/value_types.h"
 #include "morrin/declarations/declarations.h"
 #include "morrin/runtime/ik_comm.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "morrin/core/conn_types.h"
 #include "morrin/core/inject.h"
 #include "morrin/core/model.h"
 #include "morrin/core/name_index.h"

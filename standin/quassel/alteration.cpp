@@ -71,14 +71,16 @@ OwnerMemo ownerMemo;
   }
   return id;  // owned by nothing
 }
-// The same, answered inline from the kept walk when the object hangs under
-// the owner last walked from and the shape has not changed since (the common
-// case: a change writes one object of a program after another).
+// Whether the kept walk answers for an object: it hangs under the owner last
+// walked from and the shape has not changed since (the common case: a change
+// writes one object of a program after another).
+inline bool ownerKept(const talvex::quassel::Store& s, const talvex::quassel::Object* object) {
+  return object->owner && ownerMemo.from == object->owner && object->kind != OK_PROGRAM && object->kind != OK_CPU &&
+         ownerMemo.shape == s.shapeGeneration();
+}
+// The owner, answered inline from the kept walk when it answers.
 inline std::uint64_t ownerOf(const talvex::quassel::Object* object) {
-  if (object->owner && ownerMemo.from == object->owner && object->kind != OK_PROGRAM && object->kind != OK_CPU &&
-      ownerMemo.shape == store().shapeGeneration())
-    return ownerMemo.program;
-  return ownerWalked(object);
+  return ownerKept(store(), object) ? ownerMemo.program : ownerWalked(object);
 }
 std::uint64_t ownerOf(std::uint64_t id) {
   const auto* o = store().find(id);
@@ -166,8 +168,7 @@ bool isLogic(std::uint16_t kind) {
 bool marking = true;  // quassel_ctl_AlterationMarking
 
 // ORs flags into an object's flags (nothing when they are all set already).
-std::uint32_t mark(std::uint16_t t, const talvex::quassel::Object* o, std::uint64_t flags) {
-  if (!flags || !marking) return 0;
+[[gnu::noinline]] std::uint32_t markWalked(std::uint16_t t, const talvex::quassel::Object* o, std::uint64_t flags) {
   if (talvex::quassel::injectionOn)
     if (std::uint32_t e = talvex::quassel::injector().hit("quassel_AlterationMark")) return e;
   auto& s = store();
@@ -175,6 +176,18 @@ std::uint32_t mark(std::uint16_t t, const talvex::quassel::Object* o, std::uint6
   if (std::uint32_t e = s.flagNeed(owner, o->id)) return e;
   s.flagsOr(t, owner, o->id, flags);
   return 0;
+}
+// The same, made inline when the kept walk answers the owner and the store
+// can make the change inline (the common case: a change writes one object of
+// a program after another, each changed before), so that a record's write
+// costs little more with its flags than without them.
+[[gnu::always_inline]] inline std::uint32_t mark(std::uint16_t t, const talvex::quassel::Object* o,
+                                                 std::uint64_t flags) {
+  if (!flags || !marking) return 0;
+  auto& s = store();
+  if (!talvex::quassel::injectionOn && ownerKept(s, o) && s.flagsOrKept(t, ownerMemo.program, o->id, flags))
+    return 0;
+  return markWalked(t, o, flags);
 }
 std::uint32_t mark(std::uint16_t t, std::uint64_t id, std::uint64_t flags) {
   if (!flags || !id || !marking) return 0;

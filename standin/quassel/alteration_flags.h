@@ -44,6 +44,7 @@ class AlterationFlags {
     const std::uint64_t p = id >> kPageBits;
     return p < pages_.size() && pages_[p] ? &pages_[p][id & (kSlots - 1)] : nullptr;
   }
+  Slot* find(std::uint64_t id) { return const_cast<Slot*>(static_cast<const AlterationFlags*>(this)->find(id)); }
   // Sets the flags of id under owner (the slot's former owner is replaced),
   // and lists the id under owner when they are set and owner is not id.
   void put(std::uint64_t owner, std::uint64_t id, std::uint64_t flags) {

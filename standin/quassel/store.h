@@ -1143,6 +1143,25 @@ class Store {
   // ORs bits into id's flags under owner (nothing when they are all set
   // there already): flagsPut of flagsOf | bits with one look-up of the slot.
   void flagsOr(std::uint16_t t, std::uint64_t owner, std::uint64_t id, std::uint64_t bits);
+  // The same made inline for the common change: every flag in the table (no
+  // source to read a row from), a slot for id that holds no flags under
+  // another owner, and room in the flag journal. false: not so, and nothing
+  // done (flagsOr does it).
+  bool flagsOrKept(std::uint16_t t, std::uint64_t owner, std::uint64_t id, std::uint64_t bits) {
+    if (lazy_) return false;
+    AlterationFlags::Slot* s = flags_.find(id);
+    if (!s) return false;
+    const std::uint64_t have = s->flags;
+    if (have && (s->owner & ~AlterationFlags::kListed) != owner) return false;
+    if ((have | bits) == have) return true;  // set already: no change, no journal entry
+    Transaction& top = tx_[root(t)];
+    if (top.flags.size() == top.flags.capacity()) return false;
+    ++generation_;
+    ++flagWrites_;
+    top.flags.push_back(FlagUndo{id, owner, have, top.journal.size()});
+    flags_.put(*s, owner, id, have | bits);
+    return true;
+  }
   // Clears the flags of every object whose flags owner keeps.
   void flagsResetAll(std::uint16_t t, std::uint64_t owner);
   // The objects whose flags owner keeps, ascending.

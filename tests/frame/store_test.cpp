@@ -1460,5 +1460,82 @@ TEST_F(Store, FlagChangesAreUndoneAndListedInTheirPlaceAmongTheOtherChanges) {
   }
 }
 
+// Records of one program's objects written one after another (the owner
+// found once for them all): each write sets its object's flag in the
+// caller's transaction and journals it as the first write does, with the
+// objects still listed under the program since their flags were cleared, and
+// let go of by a walk over the program since: a nested abort undoes only its
+// own, an abort all, an undo and a redo bring back the state before and
+// after, and the program's walk delivers exactly the objects with flags.
+TEST_F(Store, FlagsOfOneProgramsObjectsWrittenOneAfterAnotherAreJournaledLikeTheFirst) {
+  const std::uint64_t program = object(OK_PROGRAM, 64);
+  std::vector<std::uint64_t> blocks(3);
+  {
+    Tx tx;
+    for (std::uint64_t& o : blocks) ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_BLOCK, 480, program, &o)), 0u);
+    tx.commit();
+  }
+  auto flagsIn = [&](std::uint16_t t) {
+    std::vector<std::uint64_t> v;
+    for (std::uint64_t o : blocks) {
+      std::uint64_t f = 0;
+      EXPECT_EQ(id(tms_AlterationFlagsGet(t, o, &f)), 0u);
+      v.push_back(f);
+    }
+    return v;
+  };
+  auto walked = [&](std::uint16_t t) {
+    std::vector<std::uint64_t> ids;
+    EXPECT_EQ(quassel_idx_AlteredObjects(t, program, &ids), 0u);
+    return ids;
+  };
+  auto write = [](std::uint16_t t, std::uint64_t object) {
+    void* rec = nullptr;
+    ASSERT_EQ(id(tms_ObjectWrite(t, object, &rec)), 0u);
+    static_cast<std::uint8_t*>(rec)[8] ^= 1;
+  };
+  const std::uint64_t w = std::uint64_t{1} << 24;  // a block's record written
+  const std::vector<std::uint64_t> none(3, 0), written(3, w);
+  for (int clears : {1, 2}) {
+    SCOPED_TRACE(clears == 1 ? "cleared once: listed still" : "cleared twice: let go of by the walk");
+    for (int i = 0; i < clears; ++i) {
+      Tx tx;
+      ASSERT_EQ(id(tms_AlterationFlagsResetAll(tx.h(), program)), 0u);
+      tx.commit();
+    }
+    const std::string before = quassel_ctl_Dump();
+    {
+      Tx tx;
+      write(tx.h(), blocks[0]);
+      std::uint16_t nested = 0;
+      ASSERT_EQ(id(tms_TransactionBegin(tx.h(), TM_WRITE, &nested)), 0u);
+      write(nested, blocks[1]);
+      write(nested, blocks[2]);
+      EXPECT_EQ(flagsIn(nested), written);
+      EXPECT_EQ(walked(nested), blocks);
+      ASSERT_EQ(id(tms_TransactionAbort(nested)), 0u);
+      EXPECT_EQ(flagsIn(tx.h()), (std::vector<std::uint64_t>{w, 0, 0})) << "after the nested abort";
+      EXPECT_EQ(walked(tx.h()), std::vector<std::uint64_t>{blocks[0]});
+      tx.abort();
+    }
+    EXPECT_EQ(quassel_ctl_Dump(), before) << "after the abort";
+    {
+      Tx tx;
+      for (std::uint64_t o : blocks) write(tx.h(), o);
+      tx.commit();
+    }
+    const std::string after = quassel_ctl_Dump();
+    std::uint32_t done = 0;
+    for (const auto& [operation, expected] : {std::pair{TMS_UNDO, &before}, {TMS_REDO, &after}}) {
+      ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, operation, 1, &done)), 0u);
+      ASSERT_EQ(done, 1u);
+      EXPECT_EQ(quassel_ctl_Dump(), *expected) << (operation == TMS_UNDO ? "undo" : "redo");
+      Tx tx(TM_READ);
+      EXPECT_EQ(flagsIn(tx.h()), operation == TMS_UNDO ? none : written);
+      EXPECT_EQ(walked(tx.h()), operation == TMS_UNDO ? std::vector<std::uint64_t>{} : blocks);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace store_test

@@ -109,6 +109,16 @@ TEST_F(AlterationFlags, EveryChangeFinishedEveryWayLeavesExactlyItsFlagsAndTheRe
          void* record = nullptr;
          ASSERT_EQ(id(tms_ObjectWrite(t, f.chart_, &record)), 0u);
        }},
+      {"three parameters of one block written one after another (the owner found once)",
+       [](std::uint16_t t, AlterationFlags& f) {
+         std::vector<std::uint64_t> paras;
+         for (const char* name : {"IN1", "IN2", "OUT"}) paras.push_back(tvtest::paraOf(f.a_, name));
+         for (std::uint64_t para : paras) {
+           ASSERT_NE(para, 0u);
+           void* record = nullptr;
+           ASSERT_EQ(id(tms_ObjectWrite(t, para, &record)), 0u);
+         }
+       }},
       {"a parameter made under a block and put in its content",
        [](std::uint16_t t, AlterationFlags& f) {
          std::uint64_t made = 0;

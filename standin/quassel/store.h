@@ -1154,11 +1154,9 @@ class Store {
     const std::uint64_t have = s->flags;
     if (have && (s->owner & ~AlterationFlags::kListed) != owner) return false;
     if ((have | bits) == have) return true;  // set already: no change, no journal entry
-    Transaction& top = tx_[root(t)];
+    const Transaction& top = tx_[root(t)];
     if (top.flags.size() == top.flags.capacity()) return false;
-    ++generation_;
-    ++flagWrites_;
-    top.flags.push_back(FlagUndo{id, owner, have, top.journal.size()});
+    recordFlags(t, id, owner, have);
     flags_.put(*s, owner, id, have | bits);
     return true;
   }

@@ -217,11 +217,11 @@ std::uint64_t instanceGroup(Call& c, std::uint64_t db, const DbWalkLocs& at, std
       const void* b = nullptr;
       if (std::uint64_t r = recordRead(c.t(), config, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
         return c.callee(r, at.block);
-      SrvMappingResults m{};
+      const SrvMappingResults* m = nullptr;
       if (std::uint64_t r = gen::typeMappingGet(c.t(), rec::block::blockTypeId.get(b), &m); failed(r))
         return c.callee(r, at.typeMapping);
-      *group = m.part.blockType.resourceNumber;
-      marked = m.part.blockType.objectId64 != 0;
+      *group = m->part.blockType.resourceNumber;
+      marked = m->part.blockType.objectId64 != 0;
       break;
     }
     case OK_SFC_BODY: *group = kSfcChartGroup; break;
@@ -334,11 +334,11 @@ std::uint64_t describeDb(Call& c, std::uint64_t db, const DbWalkLocs& at, OutY5D
           const void* b = nullptr;
           if (std::uint64_t r = recordRead(c.t(), config, OK_BLOCK, rec::block::blockTypeId.end(), &b); failed(r))
             return c.callee(r, at.reportBlock);
-          SrvMappingResults m{};
+          const SrvMappingResults* m = nullptr;
           if (std::uint64_t r = gen::typeMappingGet(c.t(), rec::block::blockTypeId.get(b), &m); failed(r))
             return c.callee(r, at.reportMapping);
-          out->ownerNumber = m.part.blockType.resourceNumber;
-          std::uint16_t resourceKind = kindOf(m.mappedObjectId);
+          out->ownerNumber = m->part.blockType.resourceNumber;
+          std::uint16_t resourceKind = kindOf(m->mappedObjectId);
           if (resourceKind == OK_Y5_FB) out->ownerKind = 1;
           else if (resourceKind == OK_Y5_SFB) out->ownerKind = 3;
           else return c.fail(RES_INVALID_VALUE, at.reportOwner);

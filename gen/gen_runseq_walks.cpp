@@ -306,18 +306,19 @@ std::uint64_t gen_RunSeqElementRecordGet(std::uint16_t t, std::uint64_t configOb
           return res.callee(r, 115);
         gen::fieldCopy(rec::block_type::name, tr, out->part.sfcInstance.typeName,
                        sizeof out->part.sfcInstance.typeName);
+        const SrvMappingResults* typeMapping = nullptr;
+        if (std::uint64_t r = gen::typeMappingGet(t, type, &typeMapping); failed(r)) return res.callee(r, 125);
+        out->part.sfcInstance.typeMapped = typeMapping->mappedObjectId;
         SrvMappingResults m{};
-        if (std::uint64_t r = gen::typeMappingGet(t, type, &m); failed(r)) return res.callee(r, 125);
-        out->part.sfcInstance.typeMapped = m.mappedObjectId;
         if (std::uint64_t r = srv_MappingResultsGet(t, id, &m, 0); failed(r)) return res.callee(r, 130);
         out->part.sfcInstance.blockMapped = m.mappedObjectId;
       } else {
         out->objectClass = GEN_RUNSEQ_BLOCK;
         out->part.block.typeFlag = rec::block_type::operatorFlag.get(tr);
         gen::fieldCopy(rec::block_type::name, tr, out->part.block.typeName, sizeof out->part.block.typeName);
-        SrvMappingResults m{};
+        const SrvMappingResults* m = nullptr;
         if (std::uint64_t r = gen::typeMappingGet(t, type, &m); failed(r)) return res.callee(r, 140);
-        out->part.block.typeMapped = m.mapped == 1 && out->part.block.typeFlag == 0 ? m.mappedObjectId : 0;
+        out->part.block.typeMapped = m->mapped == 1 && out->part.block.typeFlag == 0 ? m->mappedObjectId : 0;
       }
       break;
     }

@@ -41,8 +41,9 @@ class StampMemo {
     auto at = byId_.find(id);
     return at == byId_.end() ? nullptr : &at->second;
   }
-  // Keeps facts for id under the stamp the last find was given.
-  void keep(std::uint64_t id, const Facts& facts) { byId_[id] = facts; }
+  // Keeps facts for id under the stamp the last find was given; where they
+  // are kept, until the stamp moves.
+  const Facts* keep(std::uint64_t id, const Facts& facts) { return &(byId_[id] = facts); }
 
  private:
   std::uint64_t stamp_ = 0;
@@ -64,18 +65,25 @@ inline constexpr std::uint32_t kBlockTypeMappingKindCount =
 // and DBs of a program share a few types. Only a block type's mapping is
 // kept (an object's kind stands with the store's shape); a failed read is
 // answered as it came and not kept; when the stamp cannot be read, the
-// mapping is read for this call alone.
-inline std::uint64_t typeMappingGet(std::uint16_t t, std::uint64_t type, SrvMappingResults* m) {
+// mapping is read for this call alone. *m names the results where they are
+// kept (a few hundred bytes, read for a field or two: not copied), valid
+// until the thread's next call.
+inline std::uint64_t typeMappingGet(std::uint16_t t, std::uint64_t type, const SrvMappingResults** m) {
   thread_local StampMemo<SrvMappingResults> memo;
+  thread_local SrvMappingResults alone;
+  *m = &alone;
   std::uint64_t stamp = 0;
-  if (failed(tms_RecordsStampGet(t, kBlockTypeMappingKinds, kBlockTypeMappingKindCount, &stamp)))
-    return srv_MappingResultsGet(t, type, m, 0);
+  if (failed(tms_RecordsStampGet(t, kBlockTypeMappingKinds, kBlockTypeMappingKindCount, &stamp))) {
+    alone = SrvMappingResults{};
+    return srv_MappingResultsGet(t, type, &alone, 0);
+  }
   if (const SrvMappingResults* known = memo.find(stamp, type)) {
-    *m = *known;
+    *m = known;
     return 0;
   }
-  if (std::uint64_t r = srv_MappingResultsGet(t, type, m, 0); failed(r)) return r;
-  if (kindOf(type) == OK_BLOCK_TYPE) memo.keep(type, *m);
+  alone = SrvMappingResults{};
+  if (std::uint64_t r = srv_MappingResultsGet(t, type, &alone, 0); failed(r)) return r;
+  if (kindOf(type) == OK_BLOCK_TYPE) *m = memo.keep(type, alone);
   return 0;
 }
 

@@ -104,6 +104,12 @@ uint64_t tms_PcLinkCount(uint16_t t, uint16_t link, uint64_t parent, uint32_t* c
 // Inverse links: one-to-one, symmetric, per inverse link kind.
 uint64_t tms_InverseLinkSet(uint16_t t, uint16_t kind, uint64_t a, uint64_t b);
 uint64_t tms_InverseLinkGet(uint16_t t, uint16_t kind, uint64_t id, uint64_t* other);
+// As tms_InverseLinkGet (and failed as it by a test's injection), for a
+// caller that has just read the object: the object tells first whether it
+// has a link of the kind, and the table of links is asked only then. An
+// object without links answers without a look-up in the table; one with
+// links costs a look at the object more.
+uint64_t tms_InverseLinkOfReadGet(uint16_t t, uint16_t kind, uint64_t id, uint64_t* other);
 uint64_t tms_InverseLinkDelete(uint16_t t, uint16_t kind, uint64_t id);
 
 // Keys: texts (at most TMS_KEY_MAX bytes) per owner and key kind, ordered by

@@ -1121,21 +1121,33 @@ uint64_t tms_InverseLinkSet(uint16_t t, uint16_t kind, uint64_t a, uint64_t b) {
   if (e) s.rollbackTo(t, at);
   return answer(e, F_INV_SET);
 }
-uint64_t tms_InverseLinkGet(uint16_t t, uint16_t kind, uint64_t id, uint64_t* other) {
-  QUASSEL_INJECT("tms_InverseLinkGet", F_INV_GET);
-  if (std::uint32_t e = store().checkRead(t)) return answer(e, F_INV_GET);
+// The other end of an inverse link of id. objectFirst: the object is looked
+// at before the table of links, which is asked only when the object names
+// a link of the kind.
+static uint64_t inverseLinkGet(uint16_t t, uint16_t kind, uint64_t id, uint64_t* other, bool objectFirst) {
+  auto& s = store();
+  if (std::uint32_t e = s.checkRead(t)) return answer(e, F_INV_GET);
   if (!other) return answer(TMS_BAD_ARGUMENT, F_INV_GET);
-  *other = store().inverse(kind, id);
+  const Object* o = objectFirst && id ? s.find(id) : nullptr;
+  *other = !o || s.mayHoldInverse(*o, kind) ? s.inverse(kind, id) : 0;
   if (*other) return 0;
   // An object that is not there (deleted, or an id never made) has no links:
   // what it was linked to is unknown, not "none".
   if (!id) return answer(TMS_INVERSE_NONE, F_INV_GET);
-  const Object* o = store().find(id);
+  if (!o) o = s.find(id);
   if (!o) return answer(missing(id), F_INV_GET);
   if (kind != ILK_IK_PARTNER || !ikPartnerKind(o->kind)) return answer(TMS_INVERSE_NONE, F_INV_GET);
   // An end whose partner end went still names it.
   if ((*other = ikPartnerGone(id))) return 0;
   return answer(TMS_INVERSE_NO_PARTNER, F_INV_GET);
+}
+uint64_t tms_InverseLinkGet(uint16_t t, uint16_t kind, uint64_t id, uint64_t* other) {
+  QUASSEL_INJECT("tms_InverseLinkGet", F_INV_GET);
+  return inverseLinkGet(t, kind, id, other, false);
+}
+uint64_t tms_InverseLinkOfReadGet(uint16_t t, uint16_t kind, uint64_t id, uint64_t* other) {
+  QUASSEL_INJECT("tms_InverseLinkGet", F_INV_GET);
+  return inverseLinkGet(t, kind, id, other, true);
 }
 uint64_t tms_InverseLinkDelete(uint16_t t, uint16_t kind, uint64_t id) {
   QUASSEL_INJECT("tms_InverseLinkDelete", F_INV_DELETE);

@@ -981,6 +981,15 @@ class Store {
   std::uint32_t inverseSet(std::uint16_t t, std::uint16_t kind, std::uint64_t a, std::uint64_t b);
   std::uint32_t inverseRemove(std::uint16_t t, std::uint16_t kind, std::uint64_t id);
   std::uint64_t inverse(std::uint16_t kind, std::uint64_t id) const;
+  // Whether the live object o may have an inverse link of kind: every kind
+  // it has one of is named in its extras, so an object without that name
+  // has none and the table of links need not be asked. A lazily opened
+  // store files an object's links as it builds parts: there it may.
+  bool mayHoldInverse(const Object& o, std::uint16_t kind) const {
+    if (lazy_) return true;
+    const ObjectExtra* x = o.extra();
+    return x && std::find(x->inverseKinds.begin(), x->inverseKinds.end(), kind) != x->inverseKinds.end();
+  }
 
   // Keys.
   std::uint32_t keyAdd(std::uint16_t t, std::uint64_t owner, std::uint16_t kind, const std::string& key,

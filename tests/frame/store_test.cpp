@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace store_test {
@@ -1373,6 +1374,83 @@ TEST_F(Store, ManyInverseLinksComeBackWholeAfterAbortAndUndo) {
   EXPECT_EQ(quassel_ctl_Dump(), before);
   Tx tx;
   EXPECT_EQ(linksAnswer(tx.h(), pairs), 0u);
+}
+
+// An object's inverse links of each kind answer from both ends through every
+// change that makes, removes or brings them back: a link set, removed, its
+// end deleted, each in the caller's transaction and after an abort, a
+// committed removal undone and redone, and a second kind beside the first.
+// Only the kind asked for answers; the other answers "none". The look-up
+// that asks the object first answers as the table's, at every step.
+TEST_F(Store, InverseLinksAnswerThroughEveryChangeOfTheirEnds) {
+  const std::uint64_t x = object(OK_PARA, 64, parent);
+  const std::uint64_t y = object(OK_PARA, 64, parent);
+  const std::uint64_t z = object(OK_PARA, 64, parent);
+  // What x answers for the connection and the property kind (0: none), and
+  // y and z back.
+  auto answers = [&](std::uint16_t t, std::uint64_t sink, std::uint64_t property) {
+    for (const auto& [kind, want, back] :
+         {std::tuple{ILK_CONNECTION_SINK, sink, y}, std::tuple{ILK_PROPERTY, property, z}}) {
+      for (auto get : {tms_InverseLinkGet, tms_InverseLinkOfReadGet}) {
+        SCOPED_TRACE(testing::Message() << kind << (get == tms_InverseLinkGet ? " table" : " object first"));
+        std::uint64_t other = 7;
+        EXPECT_EQ(id(get(t, kind, x, &other)), want ? 0u : TMS_INVERSE_NONE);
+        EXPECT_EQ(other, want);
+        other = 7;
+        EXPECT_EQ(id(get(t, kind, back, &other)), want ? 0u : TMS_INVERSE_NONE);
+        EXPECT_EQ(other, want ? x : 0u);
+      }
+    }
+  };
+  auto undo = [](std::int32_t operation) {
+    std::uint32_t done = 0;
+    ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, operation, 1, &done)), 0u);
+    ASSERT_EQ(done, 1u);
+  };
+  {
+    Tx tx;
+    answers(tx.h(), 0, 0);
+    ASSERT_EQ(id(tms_InverseLinkSet(tx.h(), ILK_CONNECTION_SINK, x, y)), 0u);
+    answers(tx.h(), y, 0);
+    tx.abort();
+  }
+  {
+    Tx tx;
+    answers(tx.h(), 0, 0);
+    ASSERT_EQ(id(tms_InverseLinkSet(tx.h(), ILK_CONNECTION_SINK, y, x)), 0u);
+    tx.commit();
+  }
+  // A removal and a deletion of one end, each aborted: the link is back.
+  for (bool deleteEnd : {false, true}) {
+    SCOPED_TRACE(deleteEnd);
+    Tx tx;
+    answers(tx.h(), y, 0);
+    if (deleteEnd) ASSERT_EQ(id(tms_ObjectDelete(tx.h(), y)), 0u);
+    else ASSERT_EQ(id(tms_InverseLinkDelete(tx.h(), ILK_CONNECTION_SINK, x)), 0u);
+    for (auto get : {tms_InverseLinkGet, tms_InverseLinkOfReadGet}) {
+      std::uint64_t other = 7;
+      EXPECT_EQ(id(get(tx.h(), ILK_CONNECTION_SINK, x, &other)), TMS_INVERSE_NONE);
+      EXPECT_EQ(other, 0u);
+    }
+    tx.abort();
+  }
+  {
+    Tx tx;
+    answers(tx.h(), y, 0);
+    ASSERT_EQ(id(tms_InverseLinkSet(tx.h(), ILK_PROPERTY, x, z)), 0u);
+    answers(tx.h(), y, z);
+    ASSERT_EQ(id(tms_InverseLinkDelete(tx.h(), ILK_CONNECTION_SINK, y)), 0u);
+    answers(tx.h(), 0, z);
+    tx.commit();
+  }
+  undo(TMS_UNDO);
+  {
+    Tx tx;
+    answers(tx.h(), y, 0);
+  }
+  undo(TMS_REDO);
+  Tx tx;
+  answers(tx.h(), 0, z);
 }
 
 // Flag changes are journaled apart from the other changes, each in its place

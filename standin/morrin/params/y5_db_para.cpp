@@ -29,7 +29,9 @@ enum : std::int32_t { F_Y5_DB_PARA = 0xE7A60 };
 // a failed look-up fails the read.
 std::uint64_t dbParaPassedOnEnd(std::uint16_t t, std::uint64_t root, std::uint64_t* end) {
   std::uint64_t feeding = 0;
-  const std::uint32_t fed = eid(tms_InverseLinkGet(t, ILK_CONNECTION_SINK, root, &feeding));
+  // The root was just read: most parameters have no connection, which the
+  // parameter itself tells.
+  const std::uint32_t fed = eid(tms_InverseLinkOfReadGet(t, ILK_CONNECTION_SINK, root, &feeding));
   if (fed == TMS_INVERSE_NONE) {
     const std::uint32_t feeds = eid(tms_PcLinkChildCheck(t, LK_CONNECTION, root));
     if (feeds == TMS_LINK_NONE) {

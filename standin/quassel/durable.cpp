@@ -1062,15 +1062,44 @@ struct CoverLog {
   std::size_t entries = 0;  // read
   image_pages::Cover& cover;
   struct Slot {
+    std::uint64_t id = 0;
     image_pages::PackedRecord record;
     std::size_t room = 0;  // the bytes its slot in cover.packed holds
     bool alive = false;
   };
-  std::unordered_map<std::uint64_t, Slot> objects;
+  // The objects the log names, in the order it first names them, and where
+  // each lies among them by id: open addressing in a power of two entries
+  // (its index + 1; 0: none), at most half of them used. No allocation per
+  // object.
+  std::vector<Slot> objects;
+  std::vector<std::uint32_t> byId = std::vector<std::uint32_t>(1024);
 
   explicit CoverLog(image_pages::Cover& c) : cover(c) {}
+  static std::size_t hashOf(std::uint64_t id) {
+    id *= 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(id ^ (id >> 32));
+  }
+  std::size_t findAt(std::uint64_t id) const {
+    const std::size_t mask = byId.size() - 1;
+    std::size_t at = hashOf(id) & mask;
+    while (byId[at] && objects[byId[at] - 1].id != id) at = (at + 1) & mask;
+    return at;
+  }
+  Slot& slotOf(std::uint64_t id) {
+    std::size_t at = findAt(id);
+    if (byId[at]) return objects[byId[at] - 1];
+    if (2 * (objects.size() + 1) > byId.size()) {
+      std::vector<std::uint32_t>(2 * byId.size()).swap(byId);
+      for (std::size_t i = 0; i < objects.size(); ++i) byId[findAt(objects[i].id)] = static_cast<std::uint32_t>(i + 1);
+      at = findAt(id);
+    }
+    objects.push_back(Slot{});
+    objects.back().id = id;
+    byId[at] = static_cast<std::uint32_t>(objects.size());
+    return objects.back();
+  }
   void object(std::uint64_t id, std::uint16_t kind, std::uint64_t owner, EntryReader& r);
-  void objectGone(std::uint64_t id) { objects[id].alive = false; }
+  void objectGone(std::uint64_t id) { slotOf(id).alive = false; }
   void link(const RowKey& row, std::optional<std::pair<std::uint64_t, std::uint64_t>> to) {
     cover.links[row] = to ? std::optional<image_pages::CoverPlace>({to->first, to->second}) : std::nullopt;
   }
@@ -1081,17 +1110,14 @@ struct CoverLog {
   }
   // The objects into the cover, by id: those made or rewritten, those gone.
   void finish() {
-    std::vector<std::uint64_t> ids;
-    ids.reserve(objects.size());
-    for (const auto& [id, slot] : objects) ids.push_back(id);
-    std::sort(ids.begin(), ids.end());
-    cover.records.reserve(ids.size());
-    for (std::uint64_t id : ids) {
-      const Slot& slot = objects.find(id)->second;
-      if (slot.alive) cover.records.append(id, slot.record);
-      else cover.gone.insert(cover.gone.end(), id);
+    std::sort(objects.begin(), objects.end(), [](const Slot& x, const Slot& y) { return x.id < y.id; });
+    cover.records.reserve(objects.size());
+    for (const Slot& slot : objects) {
+      if (slot.alive) cover.records.append(slot.id, slot.record);
+      else cover.gone.insert(cover.gone.end(), slot.id);
     }
-    std::unordered_map<std::uint64_t, Slot>().swap(objects);
+    std::vector<Slot>().swap(objects);
+    std::vector<std::uint32_t>().swap(byId);
   }
 };
 
@@ -1104,7 +1130,7 @@ void CoverLog::object(std::uint64_t id, std::uint16_t kind, std::uint64_t owner,
     r.ok = false;
     return;
   }
-  Slot& slot = objects[id];
+  Slot& slot = slotOf(id);
   if (n > slot.room) {
     slot.record.packedAt = cover.packed.size();
     cover.packed.resize(cover.packed.size() + n);
@@ -1183,17 +1209,6 @@ std::uint32_t readEntry(const unsigned char* bytes, std::size_t size, Rows& rows
   ++rows.entries;
   return r.ok ? 0 : TMS_DB_DAMAGED;
 }
-
-// The main file read in large chunks while one lives (kAheadBytes): for a
-// scan of a whole table.
-struct AheadWhileLoading {
-  sqlite3* db;
-  explicit AheadWhileLoading(sqlite3* d) : db(d) { set(1); }
-  ~AheadWhileLoading() { set(0); }
-  AheadWhileLoading(const AheadWhileLoading&) = delete;
-  AheadWhileLoading& operator=(const AheadWhileLoading&) = delete;
-  void set(int on) const { sqlite3_file_control(db, "main", kReadAheadControl, &on); }
-};
 
 // SQLite's page cache held to a few pages while one lives: a scan that reads
 // each page of a table once (the log) gains nothing from the pages it would
@@ -2074,7 +2089,12 @@ std::uint32_t loadRows(Rows& rows, const LogRows& log, std::uint64_t nextId, Sto
 // The rows of the tables with the log's rows over them, loaded into store
 // as loadRows does; the main file is read in large chunks meanwhile.
 std::uint32_t loadTables(sqlite3* db, const LogRows& log, std::uint64_t nextId, Store& store) {
-  const AheadWhileLoading ahead(db);
+  struct AheadWhileLoading {
+    sqlite3* db;
+    explicit AheadWhileLoading(sqlite3* d) : db(d) { set(1); }
+    ~AheadWhileLoading() { set(0); }
+    void set(int on) const { sqlite3_file_control(db, "main", kReadAheadControl, &on); }
+  } ahead(db);
   sqlite3_int64 pages = 0, pageSize = 0;
   eachRow(db, "PRAGMA page_count", [&](sqlite3_stmt* s) -> std::uint32_t {
     pages = sqlite3_column_int64(s, 0);
@@ -2195,9 +2215,7 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
   std::size_t settledBytes = 0, readBytes = 0, readEntries = 0;
   std::uint64_t readNext = 0;
   auto readInto = [&](auto& rows) -> std::uint32_t {
-    // The whole log is read, its pages mostly in order, each once.
-    const AheadWhileLoading ahead(db_);
-    const FewPagesWhileScanning few(db_);
+    const FewPagesWhileScanning few(db_);  // the whole log is read, each page once
     if (format >= 3)
       if (std::uint32_t fault = readLog(db_, rows, 0, &logEnd_, foldedSeq_, &unfoldedBytes_,
                                         std::numeric_limits<std::int64_t>::max(), &settledBytes))

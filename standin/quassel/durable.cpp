@@ -1069,9 +1069,10 @@ struct CoverLog {
   };
   // The objects the log names, in the order it first names them, and where
   // each lies among them by id: open addressing in a power of two entries
-  // (its index + 1; 0: none), at most half of them used. No allocation per
-  // object.
-  std::vector<Slot> objects;
+  // (its index + 1; 0: none), at most half of them used. In blocks that
+  // stay where they are as more are added (no copy of those before), and
+  // no allocation per object.
+  std::deque<Slot> objects;
   std::vector<std::uint32_t> byId = std::vector<std::uint32_t>(1024);
 
   explicit CoverLog(image_pages::Cover& c) : cover(c) {}
@@ -1116,7 +1117,7 @@ struct CoverLog {
       if (slot.alive) cover.records.append(slot.id, slot.record);
       else cover.gone.insert(cover.gone.end(), slot.id);
     }
-    std::vector<Slot>().swap(objects);
+    std::deque<Slot>().swap(objects);
     std::vector<std::uint32_t>().swap(byId);
   }
 };

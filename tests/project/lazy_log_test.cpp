@@ -932,16 +932,18 @@ TEST_F(LazyLog, LaterEntriesOfAnObjectGoOverItsEarlierOnes) {
   EXPECT_EQ(quassel_ctl_Dump(), dump);
   close();
 
-  // The record of item 5 packed wrongly in the first entry, sound in the last.
+  // The record of item 5 packed wrongly in the first entry, sound in the
+  // last: each row but the last ends where a reader that took its runs as
+  // they are would go on from.
   struct Bad {
     const char* what;
     std::string packed;  // its size, then its runs
   };
-  const std::string six16 = recordOf(kItemKind, 1, 16);
+  const std::string five16 = recordOf(kItemKind, 1, 16), five20 = recordOf(kItemKind, 1, 20);
   const Bad bads[] = {
-      {"a run of no bytes", std::string("\x10\x00\x00\x00\x10", 5) + six16},
-      {"runs past the record's end", std::string("\x10\x04\x10", 3) + six16},
-      {"a run cut off by the entry's end", std::string("\x10\x00\x7F", 3) + six16},
+      {"a run of no bytes", std::string("\x10\x00\x00\x00\x10", 5) + five16},
+      {"a run past the record's end", std::string("\x10\x00\x14", 3) + five20},
+      {"a run cut off by the entry's end", std::string("\x10\x00\x7F", 3) + five16},
   };
   for (const Bad& b : bads) {
     SCOPED_TRACE(b.what);

@@ -950,6 +950,7 @@ struct ObjectRow {
 };
 using RowKey = std::pair<std::uint16_t, std::uint64_t>;  // (kind, id)
 using KeyName = std::tuple<std::uint64_t, std::uint16_t, std::string, std::uint64_t>;  // owner, kind, key, id
+struct EntryReader;
 struct LogRows {
   std::uint64_t nextId = 0;
   std::size_t bytes = 0;    // of the entries read
@@ -960,6 +961,12 @@ struct LogRows {
   std::map<RowKey, std::optional<std::uint64_t>> inverses;
   std::map<KeyName, std::optional<KeyData>> keys;
   bool empty() const { return objects.empty() && links.empty() && inverses.empty() && keys.empty(); }
+  // What readEntry puts over the rows, row by row (declared after EntryReader).
+  void object(std::uint64_t id, std::uint16_t kind, std::uint64_t owner, EntryReader& r);
+  void objectGone(std::uint64_t id) { objects[id] = std::nullopt; }
+  void link(const RowKey& row, std::optional<std::pair<std::uint64_t, std::uint64_t>> to) { links[row] = to; }
+  void inverse(const RowKey& row, std::optional<std::uint64_t> other) { inverses[row] = other; }
+  void key(KeyName&& name, const std::optional<KeyData>& data) { keys[std::move(name)] = data; }
 };
 
 struct EntryReader {
@@ -1036,8 +1043,117 @@ struct EntryReader {
   }
 };
 
-// Puts one entry's rows over rows; TMS_DB_DAMAGED when it does not check.
-std::uint32_t readEntry(const unsigned char* bytes, std::size_t size, LogRows& rows) {
+// Written over the row's slot: a record an earlier entry gave the object
+// keeps its room (a commit writes the same few objects again and again: a
+// program's, a chart's), so no fresh memory per row.
+void LogRows::object(std::uint64_t id, std::uint16_t kind, std::uint64_t owner, EntryReader& r) {
+  std::optional<ObjectRow>& o = objects[id];
+  if (!o) o.emplace();
+  o->kind = kind;
+  o->owner = owner;
+  r.record(o->record);
+}
+
+// The log's rows as a cover the image's parts take as they are read (the
+// source of a lazy open): each row in its state after the last entry that
+// touched it. Records stay packed as the log wrote them (checked as they
+// are read), each object's in one slot of the cover's buffer that a later
+// record of the object overwrites when it fits: an open that reads
+// thousands of commits of the same few objects unpacks none of them, and
+// allocates nothing per row.
+struct CoverLog {
+  std::uint64_t nextId = 0;
+  std::size_t bytes = 0;    // of the entries read
+  std::size_t entries = 0;  // read
+  image_pages::Cover& cover;
+  struct Slot {
+    std::uint64_t id = 0;
+    image_pages::PackedRecord record;
+    std::size_t room = 0;  // the bytes its slot in cover.packed holds
+    bool alive = false;
+  };
+  // The objects the log names, in the order it first names them, and where
+  // each lies among them by id: open addressing in a power of two entries
+  // (its index + 1; 0: none), at most half of them used. In blocks that
+  // stay where they are as more are added (no copy of those before), and
+  // no allocation per object.
+  std::deque<Slot> objects;
+  std::vector<std::uint32_t> byId = std::vector<std::uint32_t>(1024);
+
+  explicit CoverLog(image_pages::Cover& c) : cover(c) {}
+  static std::size_t hashOf(std::uint64_t id) {
+    id *= 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(id ^ (id >> 32));
+  }
+  std::size_t findAt(std::uint64_t id) const {
+    const std::size_t mask = byId.size() - 1;
+    std::size_t at = hashOf(id) & mask;
+    while (byId[at] && objects[byId[at] - 1].id != id) at = (at + 1) & mask;
+    return at;
+  }
+  Slot& slotOf(std::uint64_t id) {
+    std::size_t at = findAt(id);
+    if (byId[at]) return objects[byId[at] - 1];
+    if (2 * (objects.size() + 1) > byId.size()) {
+      std::vector<std::uint32_t>(2 * byId.size()).swap(byId);
+      for (std::size_t i = 0; i < objects.size(); ++i) byId[findAt(objects[i].id)] = static_cast<std::uint32_t>(i + 1);
+      at = findAt(id);
+    }
+    objects.push_back(Slot{});
+    objects.back().id = id;
+    byId[at] = static_cast<std::uint32_t>(objects.size());
+    return objects.back();
+  }
+  void object(std::uint64_t id, std::uint16_t kind, std::uint64_t owner, EntryReader& r);
+  void objectGone(std::uint64_t id) { slotOf(id).alive = false; }
+  void link(const RowKey& row, std::optional<std::pair<std::uint64_t, std::uint64_t>> to) {
+    cover.links[row] = to ? std::optional<image_pages::CoverPlace>({to->first, to->second}) : std::nullopt;
+  }
+  void inverse(const RowKey& row, std::optional<std::uint64_t> other) { cover.inverses[row] = other; }
+  void key(KeyName&& name, const std::optional<KeyData>& data) {
+    auto& [owner, kind, text, id] = name;
+    cover.keys[{kind, owner}][image_pages::CoverKey{std::move(text), id}] = data;
+  }
+  // The objects into the cover, by id: those made or rewritten, those gone.
+  void finish() {
+    std::sort(objects.begin(), objects.end(), [](const Slot& x, const Slot& y) { return x.id < y.id; });
+    cover.records.reserve(objects.size());
+    for (const Slot& slot : objects) {
+      if (slot.alive) cover.records.append(slot.id, slot.record);
+      else cover.gone.insert(cover.gone.end(), slot.id);
+    }
+    std::deque<Slot>().swap(objects);
+    std::vector<std::uint32_t>().swap(byId);
+  }
+};
+
+void CoverLog::object(std::uint64_t id, std::uint16_t kind, std::uint64_t owner, EntryReader& r) {
+  const std::size_t size = r.recordSize();
+  if (!r.ok) return;
+  image_pages::PackedRecord record{kind, owner, static_cast<std::uint32_t>(size), {0, 0}, 0, 0};
+  const std::size_t n = image_pages::packedBytes(r.at, r.end, size, record.head);
+  if (n == image_pages::kNotPacked) {
+    r.ok = false;
+    return;
+  }
+  Slot& slot = slotOf(id);
+  if (n > slot.room) {
+    slot.record.packedAt = cover.packed.size();
+    cover.packed.resize(cover.packed.size() + n);
+    slot.room = n;
+  }
+  record.packedAt = slot.record.packedAt;
+  record.packedBytes = n;
+  if (n) std::memcpy(cover.packed.data() + record.packedAt, r.at, n);
+  r.at += n;
+  slot.record = record;
+  slot.alive = true;
+}
+
+// Puts one entry's rows over rows (LogRows or CoverLog); TMS_DB_DAMAGED
+// when it does not check.
+template <typename Rows>
+std::uint32_t readEntry(const unsigned char* bytes, std::size_t size, Rows& rows) {
   if (size < 16) return TMS_DB_DAMAGED;
   std::uint64_t stored;
   std::memcpy(&stored, bytes + size - 8, 8);
@@ -1047,51 +1163,49 @@ std::uint32_t readEntry(const unsigned char* bytes, std::size_t size, LogRows& r
   while (r.ok && r.at < r.end) {
     switch (r.get<std::uint8_t>()) {
       case kObjectRow: {
-        // Written over the row's slot: a record an earlier entry gave the
-        // object keeps its room (a commit writes the same few objects again
-        // and again: a program's, a chart's), so no fresh memory per row.
-        std::optional<ObjectRow>& o = rows.objects[r.id()];
-        if (!o) o.emplace();
-        o->kind = r.get<std::uint16_t>();
-        o->owner = r.id();
-        r.record(o->record);
+        const auto id = r.id();
+        const auto kind = r.get<std::uint16_t>();
+        const auto owner = r.id();
+        if (r.ok) rows.object(id, kind, owner, r);
         break;
       }
-      case kObjectGone:
-        rows.objects[r.id()] = std::nullopt;
+      case kObjectGone: {
+        const auto id = r.id();
+        if (r.ok) rows.objectGone(id);
         break;
+      }
       case kLinkRow: {
         const auto kind = r.get<std::uint16_t>();
         const auto child = r.id();
         const auto parent = r.id();
-        rows.links[{kind, child}] = std::make_pair(parent, r.id());
+        rows.link({kind, child}, std::make_pair(parent, r.id()));
         break;
       }
       case kLinkGone: {
         const auto kind = r.get<std::uint16_t>();
-        rows.links[{kind, r.id()}] = std::nullopt;
+        rows.link({kind, r.id()}, std::nullopt);
         break;
       }
       case kInverseRow: {
         const auto kind = r.get<std::uint16_t>();
         const auto id = r.id();
-        rows.inverses[{kind, id}] = r.id();
+        rows.inverse({kind, id}, r.id());
         break;
       }
       case kInverseGone: {
         const auto kind = r.get<std::uint16_t>();
-        rows.inverses[{kind, r.id()}] = std::nullopt;
+        rows.inverse({kind, r.id()}, std::nullopt);
         break;
       }
       case kKeyRow: {
         KeyName key = r.key();
         KeyData data{};
         if (const unsigned char* p = r.take(data.size())) std::memcpy(data.data(), p, data.size());
-        rows.keys[std::move(key)] = data;
+        rows.key(std::move(key), data);
         break;
       }
       case kKeyGone:
-        rows.keys[r.key()] = std::nullopt;
+        rows.key(r.key(), std::nullopt);
         break;
       default:
         return TMS_DB_DAMAGED;
@@ -1102,11 +1216,38 @@ std::uint32_t readEntry(const unsigned char* bytes, std::size_t size, LogRows& r
   return r.ok ? 0 : TMS_DB_DAMAGED;
 }
 
+// SQLite's page cache held to a few pages while one lives: a scan that reads
+// each page of a table once (the log) gains nothing from the pages it would
+// leave in the cache, and each of those costs memory the process has not
+// touched before (the cache holds about 2 MB by default).
+struct FewPagesWhileScanning {
+  sqlite3* db;
+  sqlite3_int64 was = 0;
+  bool held = false;
+  explicit FewPagesWhileScanning(sqlite3* d) : db(d) {
+    eachRow(db, "PRAGMA cache_size", [&](sqlite3_stmt* s) -> std::uint32_t {
+      was = sqlite3_column_int64(s, 0);
+      held = true;
+      return 0;
+    });
+    if (held) held = exec(db, "PRAGMA cache_size=32");
+  }
+  ~FewPagesWhileScanning() {
+    if (!held) return;
+    char sql[64];
+    std::snprintf(sql, sizeof sql, "PRAGMA cache_size=%lld", static_cast<long long>(was));
+    exec(db, sql);
+  }
+  FewPagesWhileScanning(const FewPagesWhileScanning&) = delete;
+  FewPagesWhileScanning& operator=(const FewPagesWhileScanning&) = delete;
+};
+
 // Reads the entries of the log after seq after (up to seq upTo), oldest
 // first; *last gets the seq of the newest, *bytesAfter the size of those
 // after seq folded, *settled the size of the entry a settle left (seq
 // kSettledSeq).
-std::uint32_t readLog(sqlite3* db, LogRows& rows, std::int64_t after = 0, std::int64_t* last = nullptr,
+template <typename Rows>
+std::uint32_t readLog(sqlite3* db, Rows& rows, std::int64_t after = 0, std::int64_t* last = nullptr,
                       std::int64_t folded = 0, std::size_t* bytesAfter = nullptr,
                       std::int64_t upTo = std::numeric_limits<std::int64_t>::max(), std::size_t* settled = nullptr) {
   char sql[128];
@@ -1822,33 +1963,6 @@ class PageRows {
   std::vector<Inverse> inverses_;
 };
 
-// The log's rows as a cover the image's parts can take as they are read:
-// objects made, rewritten or deleted, places, inverse directions and key
-// rows, each in its state after the last entry. The source derives the pages
-// they change at open, or tells that the open must load every row. The rows
-// are moved out of the log (its records and key texts, not copied): the log
-// is left empty.
-void coverOf(LogRows& log, image_pages::Cover* cover) {
-  while (!log.objects.empty()) {
-    auto row = log.objects.extract(log.objects.begin());
-    if (std::optional<ObjectRow>& o = row.mapped())
-      cover->records.emplace_hint(cover->records.end(), row.key(),
-                                  image_pages::CoverRecord{o->kind, o->owner, std::move(o->record)});
-    else
-      cover->gone.insert(cover->gone.end(), row.key());
-  }
-  for (const auto& [row, to] : log.links)
-    cover->links.emplace_hint(cover->links.end(), row,
-                              to ? std::optional<image_pages::CoverPlace>({to->first, to->second}) : std::nullopt);
-  for (const auto& [row, other] : log.inverses) cover->inverses.emplace_hint(cover->inverses.end(), row, other);
-  while (!log.keys.empty()) {
-    auto row = log.keys.extract(log.keys.begin());
-    auto& [owner, kind, text, id] = row.key();
-    cover->keys[{kind, owner}].emplace(image_pages::CoverKey{std::move(text), id}, row.mapped());
-  }
-  log = LogRows();
-}
-
 // Loads the rows of the tables (or of their image), with the log's rows put
 // over them, into the empty store, checking every row on the way, whichever
 // the source: each object against what every object is, each parent's list
@@ -2101,16 +2215,38 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
   foldedSeq_ = marked && stamped && foldedStamp == stamp && foldedSeq > 0 ? foldedSeq : 0;
   const bool lazyTried = lazy && pages && stored == current;
   if (format >= 4 && !lazyTried && (e = readStanding(db_, log))) return e;
-  std::size_t settledBytes = 0;
-  if (format >= 3 &&
-      (e = readLog(db_, log, 0, &logEnd_, foldedSeq_, &unfoldedBytes_, std::numeric_limits<std::int64_t>::max(),
-                   &settledBytes)))
+  // The source of a lazy open takes the log's rows as a cover, its records
+  // left packed; an eager load takes them as rows.
+  image_pages::Cover cover;
+  std::size_t settledBytes = 0, readBytes = 0, readEntries = 0;
+  std::uint64_t readNext = 0;
+  auto readInto = [&](auto& rows) -> std::uint32_t {
+    const FewPagesWhileScanning few(db_);  // the whole log is read, each page once
+    if (format >= 3)
+      if (std::uint32_t fault = readLog(db_, rows, 0, &logEnd_, foldedSeq_, &unfoldedBytes_,
+                                        std::numeric_limits<std::int64_t>::max(), &settledBytes))
+        return fault;
+    readBytes = rows.bytes;
+    readEntries = rows.entries;
+    readNext = rows.nextId;
+    return 0;
+  };
+  if (lazyTried) {
+    try {
+      CoverLog rows(cover);
+      if ((e = readInto(rows))) return e;
+      rows.finish();
+    } catch (const std::bad_alloc&) {
+      return RES_NO_MEMORY;
+    }
+  } else if ((e = readInto(log))) {
     return e;
-  logBytes_ = log.bytes;
-  unsettledBytes_ = log.bytes - std::min(settledBytes, log.bytes);
-  unsettledEntries_ = log.entries - (settledBytes > 0 && log.entries > 0 ? 1 : 0);
-  logEntries_ = log.entries;
-  nextId = std::max(nextId, static_cast<std::int64_t>(log.nextId));
+  }
+  logBytes_ = readBytes;
+  unsettledBytes_ = readBytes - std::min(settledBytes, readBytes);
+  unsettledEntries_ = readEntries - (settledBytes > 0 && readEntries > 0 ? 1 : 0);
+  logEntries_ = readEntries;
+  nextId = std::max(nextId, static_cast<std::int64_t>(readNext));
   // What a close that settles the log may take out of it as standing
   // rewrites: records below the image's next id, when a close wrote the
   // image (every object there below it that a commit writes is one the
@@ -2122,9 +2258,7 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
   // asked for, the data needs no conversion and the log can go over the
   // parts as they are read.
   if (lazyTried) {
-    image_pages::Cover cover;
     try {
-      coverOf(log, &cover);  // the log's rows taken: read again below when the source is not made
       // The ids handed out go past every object the log made, as after an
       // eager load of its rows.
       std::uint64_t lazyNext = static_cast<std::uint64_t>(nextId);

@@ -1291,6 +1291,22 @@ std::uint32_t Image::keyEntry(std::size_t i, std::string_view text, std::uint64_
   return 0;
 }
 
+// ---- the log's records ----
+
+std::size_t packedBytes(const unsigned char* p, const unsigned char* end, std::size_t size, std::uint8_t head[2]) {
+  head[0] = head[1] = 0;
+  Reader r{p, end};
+  r.runs(head, size, std::min<std::size_t>(size, 2));
+  return r.ok ? static_cast<std::size_t>(r.at - p) : kNotPacked;
+}
+
+void Cover::unpack(const PackedRecord& r, PageRecords& out) const {
+  const std::size_t at = out.size();
+  out.resize(at + r.size);  // not zeroed: the runs write every byte
+  Reader in{packed.data() + r.packedAt, packed.data() + r.packedAt + r.packedBytes};
+  in.runs(out.data() + at, r.size, r.size);
+}
+
 // ---- the source ----
 
 namespace {
@@ -1854,8 +1870,8 @@ class ImageSource final : public LazySource {
   std::uint32_t rewritesOfImage() {
     if (rewritesHeld_) {
       const std::uint64_t imageNext = image_->header().nextId;
-      for (const auto& [id, r] : cover_.records)
-        if (id < imageNext) rewrites_.insert(rewrites_.end(), id);
+      for (auto& [id, r] : cover_.records)
+        if (id < imageNext) r.rewrite = true;
       return 0;
     }
     PageContents& contents = base_;
@@ -1869,7 +1885,7 @@ class ImageSource final : public LazySource {
         auto o = std::lower_bound(contents.objects.begin(), contents.objects.end(), it->first,
                                   [](const PartObject& a, std::uint64_t id) { return a.id < id; });
         if (o != contents.objects.end() && o->id == it->first && o->kind == it->second.kind)
-          rewrites_.insert(rewrites_.end(), it->first);
+          it->second.rewrite = true;
       }
     }
     return 0;
@@ -1881,7 +1897,7 @@ class ImageSource final : public LazySource {
     const auto end = cover_.records.lower_bound((p + 1) << kLazyPageBits);
     try {
       for (; it != end; ++it) {
-        if (!rewrites_.count(it->first) || objectsOf_.count(it->first)) continue;
+        if (!it->second.rewrite || objectsOf_.count(it->first)) continue;
         auto o = std::lower_bound(out->objects.begin(), out->objects.end(), it->first,
                                   [](const PartObject& a, std::uint64_t id) { return a.id < id; });
         if (o == out->objects.end() || o->id != it->first || o->kind != it->second.kind) {
@@ -1890,8 +1906,8 @@ class ImageSource final : public LazySource {
         }
         o->owner = it->second.owner;
         o->recordAt = static_cast<std::uint32_t>(out->records.size());
-        o->recordSize = static_cast<std::uint32_t>(it->second.record.size());
-        out->records.insert(out->records.end(), it->second.record.begin(), it->second.record.end());
+        o->recordSize = it->second.size;
+        cover_.unpack(it->second, out->records);
       }
     } catch (const std::bad_alloc&) {
       out->clear();
@@ -1905,9 +1921,9 @@ class ImageSource final : public LazySource {
     // with its kind, an owner other than itself).
     for (const auto& [id, r] : cover_.records) {
       std::uint16_t recordKind = 0;
-      if (r.record.size() >= 2) std::memcpy(&recordKind, r.record.data(), sizeof recordKind);
-      if (id == 0 || id >= kIdLimit || r.record.size() < 2 || r.record.size() > kRecordMax || recordKind != r.kind ||
-          r.owner == id || (!rewrites_.count(id) && !object(id)))
+      std::memcpy(&recordKind, r.head, sizeof recordKind);
+      if (id == 0 || id >= kIdLimit || r.size < 2 || r.size > kRecordMax || recordKind != r.kind ||
+          r.owner == id || (!r.rewrite && !object(id)))
         return false;
     }
     // Objects deleted: each of their places and inverse directions goes with
@@ -2199,10 +2215,9 @@ class ImageSource final : public LazySource {
         // Its record: the cover's, else the image's (which then holds it:
         // it did when the page was read at open).
         if (const auto made = cover_.records.find(it->first); made != cover_.records.end()) {
-          const std::vector<std::uint8_t>& r = made->second.record;
           o.recordAt = static_cast<std::uint32_t>(out->records.size());
-          o.recordSize = static_cast<std::uint32_t>(r.size());
-          out->records.insert(out->records.end(), r.begin(), r.end());
+          o.recordSize = made->second.size;
+          cover_.unpack(made->second, out->records);
         } else if (inImage) {
           // The image's record and owner, or a standing rewrite's (put over
           // the page above).
@@ -2256,8 +2271,6 @@ class ImageSource final : public LazySource {
   std::map<std::uint64_t, PageContents> seen_;
   std::map<Row, std::vector<std::uint64_t>> leaving_, joining_;
   std::uint32_t error_ = 0;
-  // The cover's records of objects the image holds with the same kind.
-  std::set<std::uint64_t> rewrites_;
   // Whether every cover record below the image's next id is of an object
   // the image holds (told by the caller).
   bool rewritesHeld_ = false;

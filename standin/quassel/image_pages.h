@@ -48,6 +48,7 @@
 // of 120 bytes) holds none: its look-ups by name read the parent's list.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -318,17 +319,68 @@ struct CoverRecord {
   std::uint64_t owner = 0;
   std::vector<std::uint8_t> record;
 };
+// A record of the cover kept as the log wrote it (its size, then runs of
+// zero bytes and other bytes: a count of each, then the other bytes), its
+// runs checked when the log was read, and unpacked only when a page that
+// holds it is built: an open reads every record the log holds, a look-up
+// needs a few.
+struct PackedRecord {
+  std::uint16_t kind = 0;
+  std::uint64_t owner = 0;
+  std::uint32_t size = 0;  // the record's bytes unpacked
+  std::uint8_t head[2] = {0, 0};  // its first two (every record begins with its kind)
+  std::size_t packedAt = 0, packedBytes = 0;  // its runs in Cover::packed
+  // Set by the source: a record of an object the image holds with the same
+  // kind, put over the object's page as it is read.
+  bool rewrite = false;
+};
+// The bytes the runs of a record of size bytes take from p (up to end),
+// checked as the log's reader checks them (each run holds a byte, none goes
+// past the record's end, the last one ends it); the record's first two
+// bytes in head (zeros past its end). kNotPacked when they do not check.
+constexpr std::size_t kNotPacked = ~std::size_t{0};
+std::size_t packedBytes(const unsigned char* p, const unsigned char* end, std::size_t size, std::uint8_t head[2]);
 struct CoverPlace {
   std::uint64_t parent = 0, next = 0;
 };
 using CoverKey = std::pair<std::string, std::uint64_t>;  // text, id: the list's order
 using CoverRow = std::pair<std::uint16_t, std::uint64_t>;  // (link or inverse kind, id)
+// The cover's records by id, ascending: a sorted array (one block, no
+// node per record), looked up as a map.
+class CoverRecords {
+ public:
+  using Item = std::pair<std::uint64_t, PackedRecord>;
+  using iterator = std::vector<Item>::iterator;
+  using const_iterator = std::vector<Item>::const_iterator;
+  iterator begin() { return items_.begin(); }
+  iterator end() { return items_.end(); }
+  const_iterator begin() const { return items_.begin(); }
+  const_iterator end() const { return items_.end(); }
+  bool empty() const { return items_.empty(); }
+  std::size_t size() const { return items_.size(); }
+  void reserve(std::size_t n) { items_.reserve(n); }
+  // Appends the record of id, past every id held.
+  void append(std::uint64_t id, const PackedRecord& r) { items_.emplace_back(id, r); }
+  const_iterator lower_bound(std::uint64_t id) const {
+    return std::lower_bound(items_.begin(), items_.end(), id, [](const Item& a, std::uint64_t x) { return a.first < x; });
+  }
+  const_iterator find(std::uint64_t id) const {
+    const auto it = lower_bound(id);
+    return it != items_.end() && it->first == id ? it : items_.end();
+  }
+
+ private:
+  std::vector<Item> items_;
+};
 struct Cover {
-  std::map<std::uint64_t, CoverRecord> records;
+  PageRecords packed;  // the runs of the records
+  CoverRecords records;
   std::set<std::uint64_t> gone;
   std::map<CoverRow, std::optional<CoverPlace>> links;        // by (link kind, child)
   std::map<CoverRow, std::optional<std::uint64_t>> inverses;  // by (inverse kind, id): the other end
   std::map<std::pair<std::uint16_t, std::uint64_t>, std::map<CoverKey, std::optional<KeyData>>> keys;  // by (kind, owner)
+  // Record r unpacked at the end of out.
+  void unpack(const PackedRecord& r, PageRecords& out) const;
 };
 
 // The source over an image with the log's rows over it. The objects the

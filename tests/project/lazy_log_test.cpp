@@ -51,6 +51,19 @@ class Entry {
     put(std::uint8_t{16}).put(std::uint8_t{0}).put(std::uint8_t{16});  // its size, one run of 16 bytes
     return put(kind).put(std::uint16_t{0}).put(std::uint32_t{0}).put(number).put(std::uint32_t{0});
   }
+  // An object with the record given, packed as one run of its bytes.
+  Entry& object(std::uint64_t object, std::uint16_t kind, std::uint64_t owner, const std::string& record) {
+    put(std::uint8_t{1}).put(object).put(kind).put(owner);
+    count(record.size()).count(0).count(record.size());
+    b_ += record;
+    return *this;
+  }
+  // An object whose record's size and runs are the bytes given, as they are.
+  Entry& objectPacked(std::uint64_t object, std::uint16_t kind, std::uint64_t owner, const std::string& packed) {
+    put(std::uint8_t{1}).put(object).put(kind).put(owner);
+    b_ += packed;
+    return *this;
+  }
   Entry& objectGone(std::uint64_t object) { return put(std::uint8_t{2}).put(object); }
   Entry& place(std::uint16_t link, std::uint64_t child, std::uint64_t parent, std::uint64_t next) {
     return put(std::uint8_t{3}).put(link).put(child).put(parent).put(next);
@@ -74,8 +87,23 @@ class Entry {
     b_.append(reinterpret_cast<const char*>(&v), sizeof v);
     return *this;
   }
+  Entry& count(std::size_t n) {
+    for (; n >= 0x80; n >>= 7) b_ += static_cast<char>(n | 0x80);
+    b_ += static_cast<char>(n);
+    return *this;
+  }
   std::string b_;
 };
+
+// A record of size bytes: kind, zeros, number at byte 8, then bytes that
+// tell where they lie (from byte 12 on).
+std::string recordOf(std::uint16_t kind, std::uint32_t number, std::size_t size) {
+  std::string r(size, '\0');
+  std::memcpy(r.data(), &kind, sizeof kind);
+  std::memcpy(r.data() + 8, &number, sizeof number);
+  for (std::size_t i = 12; i < size; ++i) r[i] = static_cast<char>(i % 251 + 1);
+  return r;
+}
 
 class LazyLog : public tvtest::ProjectFilesFixture {
  protected:
@@ -808,6 +836,129 @@ TEST_F(LazyLog, ALogThatDoesNotFitTheImageIsRefused) {
     auto tables = kept;
     tables.erase(".image");
     tvproject::folderFilesRestore(file_, tables);
+    EXPECT_EQ(id(gl_TaskConnect(folder_.c_str())), TMS_DB_DAMAGED) << "the tables with the same log";
+  }
+}
+
+// Entries that write the same objects again and again: an item's record
+// grown, then shrunk (in the settled entry, then in later ones), twice in
+// one entry, a free object made, deleted, then made again with a larger
+// record, one made and then deleted. Each object is as the last entry that
+// names it leaves it, whether the open is lazy or loads the tables; and a
+// record whose runs do not make it is refused even when a later entry
+// writes the object anew.
+TEST_F(LazyLog, LaterEntriesOfAnObjectGoOverItsEarlierOnes) {
+  ASSERT_NO_FATAL_FAILURE(buildAndClose());
+  const std::uint64_t next = quassel_ctl_NextId(), made = next, gone = next + 1;
+  const std::uint64_t five = item(5), six = item(6);
+  auto withLog = [&](const std::vector<Entry>& entries) {
+    tvproject::folderFilesRestore(file_, base_files_);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, "talvex-unix"), SQLITE_OK);
+    for (const Entry& entry : entries) {
+      sqlite3_stmt* s = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO log(entry) VALUES(?1)", -1, &s, nullptr), SQLITE_OK);
+      const std::string b = entry.bytes();
+      sqlite3_bind_blob(s, 1, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+      EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+      sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+  };
+  const std::vector<Entry> log = {
+      Entry(next + 2)
+          .object(five, kItemKind, counter_, recordOf(kItemKind, 1, 16))
+          .object(made, kItemKind, counter_, recordOf(kItemKind, 2, 24))
+          .object(gone, kItemKind, 0, recordOf(kItemKind, 3, 16)),
+      Entry(next + 2)
+          .object(five, kItemKind, counter_, recordOf(kItemKind, 4, 300))
+          .objectGone(made)
+          .object(six, kItemKind, counter_, recordOf(kItemKind, 5, 40)),
+      Entry(next + 2)
+          .object(made, kItemKind, 0, recordOf(kItemKind, 6, 500))
+          .object(five, kItemKind, counter_, recordOf(kItemKind, 7, 20))
+          .objectGone(gone)
+          .object(six, kItemKind, counter_, recordOf(kItemKind, 8, 16))
+          .object(six, kItemKind, counter_, recordOf(kItemKind, 9, 64)),
+  };
+  struct Want {
+    std::uint64_t id;
+    std::string record;  // empty: no such object
+    std::uint64_t owner;
+  };
+  const Want wants[] = {
+      {five, recordOf(kItemKind, 7, 20), counter_},
+      {six, recordOf(kItemKind, 9, 64), counter_},
+      {made, recordOf(kItemKind, 6, 500), 0},
+      {gone, "", 0},
+  };
+  auto check = [&](const char* how) {
+    SCOPED_TRACE(how);
+    tvtest::Tx tx(TM_READ);
+    for (const Want& w : wants) {
+      SCOPED_TRACE(w.id);
+      const void* record = nullptr;
+      const std::uint32_t e = id(tms_ObjectRead(tx.h(), w.id, &record));
+      if (w.record.empty()) {
+        EXPECT_NE(e, 0u);
+        continue;
+      }
+      ASSERT_EQ(e, 0u);
+      std::uint32_t size = 0;
+      ASSERT_EQ(id(tms_ObjectSizeGet(w.id, &size)), 0u);
+      ASSERT_EQ(size, w.record.size());
+      EXPECT_EQ(std::string(static_cast<const char*>(record), size), w.record);
+      std::uint64_t owner = 0;
+      EXPECT_EQ(id(tms_ObjectOwnerGet(tx.h(), w.id, &owner)), 0u);
+      EXPECT_EQ(owner, w.owner);
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(withLog(log));
+  const auto kept = tvproject::folderFiles(file_);
+  open();
+  EXPECT_NE(quassel_ctl_Lazy(), 0);
+  EXPECT_EQ(quassel_ctl_NextId(), next + 2);
+  check("lazy");
+  const std::string walk = kindWalk(), all = answers();
+  const std::uint64_t objects = quassel_ctl_ObjectCount();
+  const std::string dump = quassel_ctl_Dump();
+  close();
+  auto tables = kept;
+  tables.erase(".image");
+  tvproject::folderFilesRestore(file_, tables);
+  open();
+  EXPECT_EQ(quassel_ctl_Lazy(), 0);
+  check("from the tables");
+  EXPECT_EQ(quassel_ctl_ObjectCount(), objects);
+  EXPECT_EQ(kindWalk(), walk);
+  EXPECT_EQ(answers(), all);
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
+  close();
+
+  // The record of item 5 packed wrongly in the first entry, sound in the
+  // last: each row but the last ends where a reader that took its runs as
+  // they are would go on from.
+  struct Bad {
+    const char* what;
+    std::string packed;  // its size, then its runs
+  };
+  const std::string five16 = recordOf(kItemKind, 1, 16), five20 = recordOf(kItemKind, 1, 20);
+  const Bad bads[] = {
+      {"a run of no bytes", std::string("\x10\x00\x00\x00\x10", 5) + five16},
+      {"a run past the record's end", std::string("\x10\x00\x14", 3) + five20},
+      {"a run cut off by the entry's end", std::string("\x10\x00\x7F", 3) + five16},
+  };
+  for (const Bad& b : bads) {
+    SCOPED_TRACE(b.what);
+    std::vector<Entry> damaged = {Entry(next + 2).objectPacked(five, kItemKind, counter_, b.packed)};
+    damaged.push_back(log[2]);
+    ASSERT_NO_FATAL_FAILURE(withLog(damaged));
+    const auto bad = tvproject::folderFiles(file_);
+    EXPECT_EQ(id(gl_TaskConnect(folder_.c_str())), TMS_DB_DAMAGED);
+    EXPECT_EQ(tvproject::folderFiles(file_), bad) << "a refused folder is not written";
+    auto badTables = bad;
+    badTables.erase(".image");
+    tvproject::folderFilesRestore(file_, badTables);
     EXPECT_EQ(id(gl_TaskConnect(folder_.c_str())), TMS_DB_DAMAGED) << "the tables with the same log";
   }
 }

@@ -95,14 +95,21 @@ Database& db() {
   return d;
 }
 
-void prepare(benchmark::State& state, std::size_t size) {
+// The database only grows: a row of a smaller size that runs after a larger
+// one (random interleaving mixes the sizes) would measure the larger store
+// under its own name, so it is skipped with the reason instead (false).
+bool prepare(benchmark::State& state, std::size_t size) {
   db().grow(size);
-  state.counters["objects"] = static_cast<double>(quassel_ctl_ObjectCount());
+  const std::size_t objects = quassel_ctl_ObjectCount();
+  state.counters["objects"] = static_cast<double>(objects);
+  if (objects <= size + size / 10 + 100) return true;
+  state.SkipWithError("the database grew past this row's size for a row that ran before: filter one size a run");
+  return false;
 }
 
 // One step of the CPU reader (gl_CpusGet) with its own transaction.
 void cpuReaderStep(benchmark::State& state, std::size_t size) {
-  prepare(state, size);
+  if (!prepare(state, size)) return;
   std::uint64_t cpu = 0;
   OutCpu out;
   int mode = MODE_FIRST;
@@ -115,7 +122,7 @@ void cpuReaderStep(benchmark::State& state, std::size_t size) {
 
 // A name looked up in a key list that holds every filler object.
 void keyLookup(benchmark::State& state, std::size_t size) {
-  prepare(state, size);
+  if (!prepare(state, size)) return;
   std::vector<std::string> names;
   for (std::size_t i = 0; i < 4096; ++i) names.push_back(fillerName((i * 7919) % db().fillers.size()));
   std::uint16_t t = 0;
@@ -131,7 +138,7 @@ void keyLookup(benchmark::State& state, std::size_t size) {
 
 // The same names in a std::unordered_map of the same size: the baseline.
 void hashMapLookup(benchmark::State& state, std::size_t size) {
-  prepare(state, size);
+  if (!prepare(state, size)) return;
   std::vector<std::string> names;
   for (std::size_t i = 0; i < 4096; ++i) names.push_back(fillerName((i * 7919) % db().fillers.size()));
   std::size_t i = 0;
@@ -143,7 +150,7 @@ void hashMapLookup(benchmark::State& state, std::size_t size) {
 
 // One step of a walk over the kWalked children of one parent.
 void linkWalkStep(benchmark::State& state, std::size_t size) {
-  prepare(state, size);
+  if (!prepare(state, size)) return;
   std::uint16_t t = 0;
   check(tms_TransactionBegin(0xFFFF, TM_READ, &t), "begin");
   std::uint8_t cursor[8] = {};
@@ -159,7 +166,7 @@ void linkWalkStep(benchmark::State& state, std::size_t size) {
 
 // A write transaction that changes N records, then commits or aborts.
 void writeTransaction(benchmark::State& state, std::size_t size, bool commit) {
-  prepare(state, size);
+  if (!prepare(state, size)) return;
   const std::size_t n = static_cast<std::size_t>(state.range(0));
   std::size_t next = 0;
   for (auto _ : state) {
@@ -182,14 +189,15 @@ void writeTransaction(benchmark::State& state, std::size_t size, bool commit) {
 // setting its alteration flag (marking on: every filler's flags were cleared
 // before it is written again) or setting none (marking off), on the same
 // objects in turn. The two rows are compared run against run:
-//   --benchmark_filter=WriteCommit1 --benchmark_repetitions=12
-//   --benchmark_enable_random_interleaving=true (medians of alternating runs)
+//   --benchmark_filter='WriteCommit1_.*/1M' --benchmark_repetitions=12
+//   --benchmark_enable_random_interleaving=true (medians of alternating runs;
+//   one size a run, since the database only grows)
 // The clearing (untimed) commits a step of every filler's flag change; it is
 // pushed out of the undo history by untimed writes before timing resumes, in
 // both rows alike, so that no timed commit pays for letting it go.
 constexpr std::size_t kHistorySteps = 100;  // the steps the store's undo history keeps
 void flaggedWrite(benchmark::State& state, std::size_t size, bool marking) {
-  prepare(state, size);
+  if (!prepare(state, size)) return;
   const std::vector<std::uint64_t>& objects = db().fillers;
   auto clearFlags = [] {
     std::uint16_t t = 0;

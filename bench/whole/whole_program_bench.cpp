@@ -2226,6 +2226,85 @@ void oursCommits(std::size_t charts, std::size_t count, Each each) {
   }
 }
 
+// A session of ours on the folder's blocks: connected, the first chart, the
+// middle one and the first block type found; a block found by name in a
+// chart, blocks selected and moved to another chart.
+struct OursBlocks {
+  TvObjectId project = 0, cpu = 0, first = 0, middle = 0, type = 0;
+  OursBlocks(const std::string& folder, std::size_t charts) {
+    check(gl_TaskConnect(folder.c_str()), "gl_TaskConnect");
+    check(gl_ProjectIdGet(kFolderProject, project, TV_OWN_TRANSACTION), "gl_ProjectIdGet");
+    check(gl_CpuIdGet(project, kFolderCpu, cpu, TV_OWN_TRANSACTION), "gl_CpuIdGet");
+    check(gl_ChartIdGet(project, chartPathOf(0).c_str(), &first, TV_OWN_TRANSACTION), "gl_ChartIdGet");
+    check(gl_ChartIdGet(project, chartPathOf(charts / 2).c_str(), &middle, TV_OWN_TRANSACTION), "gl_ChartIdGet");
+    check(gl_BlockTypeIdGet(cpu, kTypeNames[0], &type, TV_OWN_TRANSACTION), "gl_BlockTypeIdGet");
+  }
+  static TvObjectId blockOf(TvObjectId chart, const std::string& name) {
+    BlockIdNameRecord rec;
+    std::memset(&rec, 0, sizeof rec);
+    std::snprintf(rec.name, sizeof rec.name, "%s", name.c_str());
+    TvObjectId block = 0;
+    check(gl_BlockIdGet(chart, &rec, &block, TV_OWN_TRANSACTION), "gl_BlockIdGet");
+    return block;
+  }
+  // The block moved from one chart to another (under a free name, with a
+  // notice, when its name is taken there).
+  static void move(TvObjectId block, TvObjectId from, TvObjectId to) {
+    check(gl_ObjectSelect(1, block, TV_OWN_TRANSACTION), "gl_ObjectSelect");
+    intptr_t messages = 0;
+    const TvResult m = gl_BlocksMoveV7_1(from, to, &messages, TV_OWN_TRANSACTION);
+    if (gl_ErrorIdGet(m) != RES_DONE_WITH_NOTICE) check(m, "gl_BlocksMoveV7_1");
+    if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+  }
+  ~OursBlocks() { check(gl_TaskDisconnect(), "gl_TaskDisconnect"); }
+};
+
+// The rows of blocks in SQLite's file, as the sessions that make, delete
+// and move blocks change them: a row found by name under its parent, a
+// chart's body, a block's row copied with its parameters' rows, a block's
+// rows deleted.
+struct LiteBlocks {
+  Lite l;
+  sqlite3_stmt* byName = nullptr;
+  sqlite3_stmt* bodyOf = nullptr;
+  sqlite3_stmt* copyChildren = nullptr;
+  sqlite3_stmt* dropChildren = nullptr;
+  sqlite3_stmt* drop = nullptr;
+  explicit LiteBlocks(const std::string& file) {
+    l.open(file.c_str());
+    l.exec("PRAGMA synchronous=FULL");
+    byName = l.prepare("SELECT id FROM obj WHERE parent = ? AND name = ?");
+    bodyOf = l.prepare("SELECT id FROM obj WHERE parent = ? ORDER BY pos LIMIT 1");
+    copyChildren = l.prepare("INSERT INTO obj(kind, parent, pos, name, rec) SELECT kind, ?, pos, name, rec FROM obj WHERE parent = ?");
+    dropChildren = l.prepare("DELETE FROM obj WHERE parent = ?");
+    drop = l.prepare("DELETE FROM obj WHERE id = ?");
+  }
+  std::uint64_t named(std::uint64_t parent, const std::string& name) {
+    Lite::bind(byName, 1, parent);
+    Lite::bind(byName, 2, name);
+    const std::uint64_t id = Lite::firstId(byName);
+    require(id != 0, "SQLite finds a row of the session");
+    return id;
+  }
+  // The body of the folder's chart "CH<n>".
+  std::uint64_t chartBody(std::size_t n) {
+    const std::uint64_t cpu = named(named(0, kFolderProject), kFolderCpu);
+    Lite::bind(bodyOf, 1, named(cpu, n == 0 ? std::string("CH0") : numbered("CH", n)));
+    return Lite::firstId(bodyOf);
+  }
+  // A block's row made by copyRow (its parent, position and name bound
+  // first, the model's id last), then its parameters' rows under it.
+  template <class... A>
+  void copy(sqlite3_stmt* copyRow, std::uint64_t model, const A&... a) {
+    Lite::put(copyRow, a..., model);
+    Lite::put(copyChildren, static_cast<std::uint64_t>(sqlite3_last_insert_rowid(l.db)), model);
+  }
+  void remove(std::uint64_t block) {
+    Lite::put(dropChildren, block);
+    Lite::put(drop, block);
+  }
+};
+
 // Session r of the structural rounds, on our side or SQLite's, the same rows
 // changed: it makes `blocks` blocks in the first chart (named S<blocks*r+k>,
 // after the chart's own), and from the second round on deletes the first of
@@ -2238,78 +2317,32 @@ void sessionRound(bool ours, const std::string& folder, const std::string& lite,
   const std::size_t before = r > 0 ? blocks * (r - 1) : 0;  // the round before's first block
   const std::string gone = numbered("S", before), moved = numbered("S", before + 1);
   if (ours) {
-    check(gl_TaskConnect(folder.c_str()), "gl_TaskConnect");
-    TvObjectId project = 0, cpu = 0, to = 0, aside = 0, type = 0;
-    check(gl_ProjectIdGet(kFolderProject, project, TV_OWN_TRANSACTION), "gl_ProjectIdGet");
-    check(gl_CpuIdGet(project, kFolderCpu, cpu, TV_OWN_TRANSACTION), "gl_CpuIdGet");
-    check(gl_ChartIdGet(project, chartPathOf(0).c_str(), &to, TV_OWN_TRANSACTION), "gl_ChartIdGet");
-    check(gl_ChartIdGet(project, chartPathOf(charts / 2).c_str(), &aside, TV_OWN_TRANSACTION), "gl_ChartIdGet");
-    check(gl_BlockTypeIdGet(cpu, kTypeNames[0], &type, TV_OWN_TRANSACTION), "gl_BlockTypeIdGet");
-    auto blockOf = [&](const std::string& name) {
-      BlockIdNameRecord rec;
-      std::memset(&rec, 0, sizeof rec);
-      std::snprintf(rec.name, sizeof rec.name, "%s", name.c_str());
-      TvObjectId block = 0;
-      check(gl_BlockIdGet(to, &rec, &block, TV_OWN_TRANSACTION), "gl_BlockIdGet");
-      return block;
-    };
+    OursBlocks o(folder, charts);
     TvTransaction t = 0;
     check(gl_TransactionBegin(&t, TV_OWN_TRANSACTION), "gl_TransactionBegin");
     for (std::size_t k = 0; k < blocks; ++k)
-      makeBlock(to, type, numbered("S", blocks * r + k), kBlocksPerChart + blocks * r + k, t);
-    if (r > 0) check(srv_BlockDelete(t, blockOf(gone)), "srv_BlockDelete");
+      makeBlock(o.first, o.type, numbered("S", blocks * r + k), kBlocksPerChart + blocks * r + k, t);
+    if (r > 0) check(srv_BlockDelete(t, OursBlocks::blockOf(o.first, gone)), "srv_BlockDelete");
     check(gl_TransactionCommit(t), "gl_TransactionCommit");
-    if (r > 0) {
-      check(gl_ObjectSelect(1, blockOf(moved), TV_OWN_TRANSACTION), "gl_ObjectSelect");
-      intptr_t messages = 0;
-      const TvResult m = gl_BlocksMoveV7_1(to, aside, &messages, TV_OWN_TRANSACTION);
-      if (gl_ErrorIdGet(m) != RES_DONE_WITH_NOTICE) check(m, "gl_BlocksMoveV7_1");
-      if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
-    }
-    check(gl_TaskDisconnect(), "gl_TaskDisconnect");
+    if (r > 0) OursBlocks::move(OursBlocks::blockOf(o.first, moved), o.first, o.middle);
     return;
   }
-  Lite l;
-  l.open(lite.c_str());
-  l.exec("PRAGMA synchronous=FULL");
-  sqlite3_stmt* byName = l.prepare("SELECT id FROM obj WHERE parent = ? AND name = ?");
-  sqlite3_stmt* bodyOf = l.prepare("SELECT id FROM obj WHERE parent = ? ORDER BY pos LIMIT 1");
-  sqlite3_stmt* copyRow = l.prepare("INSERT INTO obj(kind, parent, pos, name, rec) SELECT kind, ?, ?, ?, rec FROM obj WHERE id = ?");
-  sqlite3_stmt* copyChildren = l.prepare("INSERT INTO obj(kind, parent, pos, name, rec) SELECT kind, ?, pos, name, rec FROM obj WHERE parent = ?");
-  sqlite3_stmt* dropChildren = l.prepare("DELETE FROM obj WHERE parent = ?");
-  sqlite3_stmt* drop = l.prepare("DELETE FROM obj WHERE id = ?");
-  sqlite3_stmt* move = l.prepare("UPDATE obj SET parent = ?, pos = ? WHERE id = ?");
-  auto named = [&](std::uint64_t parent, const std::string& name) {
-    Lite::bind(byName, 1, parent);
-    Lite::bind(byName, 2, name);
-    const std::uint64_t id = Lite::firstId(byName);
-    require(id != 0, "SQLite finds a row of the session");
-    return id;
-  };
-  auto body = [&](std::uint64_t chart) {
-    Lite::bind(bodyOf, 1, chart);
-    return Lite::firstId(bodyOf);
-  };
-  const std::uint64_t cpu = named(named(0, kFolderProject), kFolderCpu);
-  const std::uint64_t to = body(named(cpu, "CH0")), aside = body(named(cpu, numbered("CH", charts / 2)));
-  l.exec("BEGIN");
-  for (std::size_t k = 0; k < blocks; ++k) {
-    const std::uint64_t model = named(to, numbered("B", k % kBlocksPerChart));
-    Lite::put(copyRow, to, std::uint64_t{kBlocksPerChart + blocks * r + k}, numbered("S", blocks * r + k), model);
-    Lite::put(copyChildren, static_cast<std::uint64_t>(sqlite3_last_insert_rowid(l.db)), model);
-  }
+  LiteBlocks b(lite);
+  sqlite3_stmt* copyRow = b.l.prepare("INSERT INTO obj(kind, parent, pos, name, rec) SELECT kind, ?, ?, ?, rec FROM obj WHERE id = ?");
+  sqlite3_stmt* move = b.l.prepare("UPDATE obj SET parent = ?, pos = ? WHERE id = ?");
+  const std::uint64_t to = b.chartBody(0), aside = b.chartBody(charts / 2);
+  b.l.exec("BEGIN");
+  for (std::size_t k = 0; k < blocks; ++k)
+    b.copy(copyRow, b.named(to, numbered("B", k % kBlocksPerChart)), to, std::uint64_t{kBlocksPerChart + blocks * r + k},
+           numbered("S", blocks * r + k));
+  if (r > 0) b.remove(b.named(to, gone));
+  b.l.exec("COMMIT");
   if (r > 0) {
-    const std::uint64_t g = named(to, gone);
-    Lite::put(dropChildren, g);
-    Lite::put(drop, g);
+    b.l.exec("BEGIN");
+    Lite::put(move, aside, std::uint64_t{kBlocksPerChart + r}, b.named(to, moved));
+    b.l.exec("COMMIT");
   }
-  l.exec("COMMIT");
-  if (r > 0) {
-    l.exec("BEGIN");
-    Lite::put(move, aside, std::uint64_t{kBlocksPerChart + r}, named(to, moved));
-    l.exec("COMMIT");
-  }
-  l.close();
+  b.l.close();
 }
 
 // One figure set in this process (the child), printed as "result" and the
@@ -2428,74 +2461,30 @@ int child(const std::string& mode, const std::string& folder, const std::string&
   } else if (mode == "session-ours") {
     // A session that makes three blocks in one chart, deletes a block of
     // another and moves one more of it to the first.
-    check(gl_TaskConnect(folder.c_str()), "gl_TaskConnect");
-    TvObjectId project = 0, cpu = 0, to = 0, from = 0, type = 0;
-    check(gl_ProjectIdGet(kFolderProject, project, TV_OWN_TRANSACTION), "gl_ProjectIdGet");
-    check(gl_CpuIdGet(project, kFolderCpu, cpu, TV_OWN_TRANSACTION), "gl_CpuIdGet");
-    check(gl_ChartIdGet(project, chartPathOf(0).c_str(), &to, TV_OWN_TRANSACTION), "gl_ChartIdGet");
-    check(gl_ChartIdGet(project, chartPathOf(charts / 2).c_str(), &from, TV_OWN_TRANSACTION), "gl_ChartIdGet");
-    check(gl_BlockTypeIdGet(cpu, kTypeNames[0], &type, TV_OWN_TRANSACTION), "gl_BlockTypeIdGet");
-    auto blockOf = [](TvObjectId chart, const char* name) {
-      BlockIdNameRecord rec;
-      std::memset(&rec, 0, sizeof rec);
-      std::snprintf(rec.name, sizeof rec.name, "%s", name);
-      TvObjectId block = 0;
-      check(gl_BlockIdGet(chart, &rec, &block, TV_OWN_TRANSACTION), "gl_BlockIdGet");
-      return block;
-    };
+    OursBlocks o(folder, charts);
     TvTransaction t = 0;
     check(gl_TransactionBegin(&t, TV_OWN_TRANSACTION), "gl_TransactionBegin");
-    for (std::size_t k = 0; k < 3; ++k) makeBlock(to, type, numbered("S", k), kBlocksPerChart + k, t);
-    check(srv_BlockDelete(t, blockOf(from, "B1")), "srv_BlockDelete");
+    for (std::size_t k = 0; k < 3; ++k) makeBlock(o.first, o.type, numbered("S", k), kBlocksPerChart + k, t);
+    check(srv_BlockDelete(t, OursBlocks::blockOf(o.middle, "B1")), "srv_BlockDelete");
     check(gl_TransactionCommit(t), "gl_TransactionCommit");
-    check(gl_ObjectSelect(1, blockOf(from, "B2"), TV_OWN_TRANSACTION), "gl_ObjectSelect");
-    intptr_t messages = 0;
     // Its name is taken in the target: moved under a free name, with a notice.
-    const TvResult moved = gl_BlocksMoveV7_1(from, to, &messages, TV_OWN_TRANSACTION);
-    if (gl_ErrorIdGet(moved) != RES_DONE_WITH_NOTICE) check(moved, "gl_BlocksMoveV7_1");
-    if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
-    check(gl_TaskDisconnect(), "gl_TaskDisconnect");
+    OursBlocks::move(OursBlocks::blockOf(o.middle, "B2"), o.middle, o.first);
   } else if (mode == "session-sqlite") {
     // The same rows changed in SQLite, in one transaction: three blocks'
     // rows (each with its parameters' rows) added to the first chart's body,
     // a block's rows deleted from the other chart's and one more moved from
     // it to the first under a name of its own; its close as SQLite's own.
-    Lite l;
-    l.open(lite.c_str());
-    l.exec("PRAGMA synchronous=FULL");
-    sqlite3_stmt* byName = l.prepare("SELECT id FROM obj WHERE parent = ? AND name = ?");
-    sqlite3_stmt* bodyOf = l.prepare("SELECT id FROM obj WHERE parent = ? ORDER BY pos LIMIT 1");
-    sqlite3_stmt* copyRow = l.prepare("INSERT INTO obj(kind, parent, pos, name, rec) SELECT kind, ?, pos + ?, ?, rec FROM obj WHERE id = ?");
-    sqlite3_stmt* copyChildren = l.prepare("INSERT INTO obj(kind, parent, pos, name, rec) SELECT kind, ?, pos, name, rec FROM obj WHERE parent = ?");
-    sqlite3_stmt* dropChildren = l.prepare("DELETE FROM obj WHERE parent = ?");
-    sqlite3_stmt* drop = l.prepare("DELETE FROM obj WHERE id = ?");
-    sqlite3_stmt* move = l.prepare("UPDATE obj SET parent = ?, pos = ?, name = ? WHERE id = ?");
-    auto one = Lite::firstId;
-    auto named = [&](std::uint64_t parent, const std::string& name) {
-      Lite::bind(byName, 1, parent);
-      Lite::bind(byName, 2, name);
-      const std::uint64_t id = one(byName);
-      require(id != 0, "SQLite finds a row of the session");
-      return id;
-    };
-    auto body = [&](std::uint64_t chart) {
-      Lite::bind(bodyOf, 1, chart);
-      return one(bodyOf);
-    };
-    const std::uint64_t cpu = named(named(0, kFolderProject), kFolderCpu);
-    const std::uint64_t to = body(named(cpu, "CH0")), from = body(named(cpu, numbered("CH", charts / 2)));
-    l.exec("BEGIN");
-    for (std::size_t k = 0; k < 3; ++k) {
-      const std::uint64_t model = named(to, numbered("B", k));
-      Lite::put(copyRow, to, std::uint64_t{kBlocksPerChart}, numbered("S", k), model);
-      Lite::put(copyChildren, static_cast<std::uint64_t>(sqlite3_last_insert_rowid(l.db)), model);
-    }
-    const std::uint64_t gone = named(from, "B1");
-    Lite::put(dropChildren, gone);
-    Lite::put(drop, gone);
-    Lite::put(move, to, std::uint64_t{kBlocksPerChart + 3}, std::string("B2_1"), named(from, "B2"));
-    l.exec("COMMIT");
-    l.close();
+    LiteBlocks b(lite);
+    sqlite3_stmt* copyRow = b.l.prepare("INSERT INTO obj(kind, parent, pos, name, rec) SELECT kind, ?, pos + ?, ?, rec FROM obj WHERE id = ?");
+    sqlite3_stmt* move = b.l.prepare("UPDATE obj SET parent = ?, pos = ?, name = ? WHERE id = ?");
+    const std::uint64_t to = b.chartBody(0), from = b.chartBody(charts / 2);
+    b.l.exec("BEGIN");
+    for (std::size_t k = 0; k < 3; ++k)
+      b.copy(copyRow, b.named(to, numbered("B", k)), to, std::uint64_t{kBlocksPerChart}, numbered("S", k));
+    b.remove(b.named(from, "B1"));
+    Lite::put(move, to, std::uint64_t{kBlocksPerChart + 3}, std::string("B2_1"), b.named(from, "B2"));
+    b.l.exec("COMMIT");
+    b.l.close();
   } else if (mode == "verify") {
     const Targets t = randomTargets(charts);
     double first = 0;

@@ -2693,7 +2693,7 @@ struct FolderState {
   std::size_t commits = 0;
 };
 
-void projectFolder(const char* self, bool quick, std::vector<std::size_t> sizes) {
+void projectFolder(const char* self, bool quick, std::vector<std::size_t> sizes, const std::vector<std::string>& only) {
   const int runs = quick ? 3 : 5;
   std::printf("\nProject folder in each state a user leaves it: medians of %d runs, our side and SQLite's in turn (each\n"
               "run the other first), each figure in a new process, each run on a fresh copy of the state; warm: the\n"
@@ -2753,6 +2753,8 @@ void projectFolder(const char* self, bool quick, std::vector<std::size_t> sizes)
     std::filesystem::remove_all(scratch);
     const std::int64_t baseImageWritten = imageTime(base);
     for (const FolderState& s : states) {
+      if (!only.empty() && std::none_of(only.begin(), only.end(), [&](const std::string& o) { return std::strstr(s.name, o.c_str()); }))
+        continue;
       require(imageTime(base) == baseImageWritten, "the compacted folder's image stays as it was made");
       const std::string dir = root + "/state";
       std::filesystem::remove_all(dir);
@@ -3026,6 +3028,7 @@ int main(int argc, char** argv) {
   bool quick = false;
   std::vector<std::string> parts;
   std::vector<std::size_t> folderSizes;  // --folder-sizes=N,N,...: the folder part's sizes
+  std::vector<std::string> folderStates;  // --folder-state=TEXT (repeatable): only the states whose name holds TEXT
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) quick = true;
     else if (std::strncmp(argv[i], "--folder-sizes=", 15) == 0) {
@@ -3033,6 +3036,7 @@ int main(int argc, char** argv) {
       for (std::string size; std::getline(list, size, ',');)
         if (std::strtoull(size.c_str(), nullptr, 10) > 0) folderSizes.push_back(std::strtoull(size.c_str(), nullptr, 10));
     }
+    else if (std::strncmp(argv[i], "--folder-state=", 15) == 0) folderStates.emplace_back(argv[i] + 15);
     else parts.emplace_back(argv[i]);
   }
   auto wanted = [&](const char* part) { return parts.empty() || std::find(parts.begin(), parts.end(), part) != parts.end(); };
@@ -3061,7 +3065,7 @@ int main(int argc, char** argv) {
   }
   if (wanted("walks")) programWalks(quick);
   if (wanted("sfc")) sfcWalks(quick);
-  if (wanted("folder")) projectFolder("/proc/self/exe", quick, folderSizes);
+  if (wanted("folder")) projectFolder("/proc/self/exe", quick, folderSizes, folderStates);
   std::printf("\nwall time %.0f s\n", msSince(a) / 1000);
   return 0;
 }

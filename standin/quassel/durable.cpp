@@ -158,16 +158,17 @@ constexpr int kCheckpointPages = 64;
 // early; the next settle takes it in all the same.)
 constexpr std::int64_t kSettledSeq = 1;
 // Work bounded as a checkpoint bounds SQLite's: a commit settles the log
-// once the entries since the last settle hold more than a bound: 128 KB, or
-// as many bytes as the standing rewrites take when that is more (a settle
-// writes the pages of the rewrites its records fall on, so that those
-// writes are paid for by as many bytes of commits), but at most 1 MB and an
-// eighth of the image (so that what an open reads of the log beside the
-// settled entry stays small, and a small share of what it reads of the
-// image: the rewrites, which stand whatever their size, may come to every
-// record the image holds; past 1 MB of them a settle finds fewer records on
-// each page it writes, as SQLite's checkpoint after commits spread over its
-// table does); and no
+// once the entries since the last settle hold more than a bound: 128 KB,
+// but at most an eighth of the image (so that what an open reads of the log
+// beside the settled entry stays a small share of what it reads of the
+// image); or as many bytes as the standing rewrites take when that is more,
+// whatever the image's size, but at most 1 MB (a settle writes the pages of
+// the rewrites its records fall on, nearly all of them once the commits
+// since the last settle outnumber those pages, so that those writes are
+// paid for by as many bytes of commits; the rewrites, which stand whatever
+// their size, may come to every record the image holds, and past 1 MB of
+// them a settle finds fewer records on each page it writes, as SQLite's
+// checkpoint after commits spread over its table does); and no
 // less than the settled entry itself (up to 4 MB), which a settle writes
 // anew, and which every open reads anyway. Below it a close
 // leaves the commits in the log as they are: the next open reads them (no
@@ -2442,8 +2443,8 @@ std::size_t ProjectFile::settleBound() const {
   // bytes of commits (up to kFoldBytes), so that an entry that grew with
   // objects made costs a share of the commits, as the rewrites do.
   const std::size_t settled = logBytes_ - std::min(unsettledBytes_, logBytes_);
-  return std::max(std::min({kSettleMost, imageBytes_ / kSettleShare, std::max(b.bytes, standingBytes_)}),
-                  std::min(kFoldBytes, settled));
+  return std::max({std::min({kSettleMost, imageBytes_ / kSettleShare, b.bytes}), std::min(kSettleMost, standingBytes_),
+                   std::min(kFoldBytes, settled)});
 }
 
 std::uint32_t ProjectFile::appendEntry(const Store& store, const WriteSet& rows, const char* newDataVersion) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -40,6 +41,12 @@ constexpr const char* kOurFiles = "talvex-unix";
 // A record of varied bytes this large makes the image large beside one
 // commit's log entry, as in a real plant.
 constexpr std::uint32_t kBulk = 256 * 1024;
+// Commits of one item each over a folder whose image holds a rewritten
+// record of 16 KB: so many that their entries (about 130 bytes each) pass
+// an eighth of the image but not the record's bytes, and so many more that
+// they pass those.
+constexpr std::uint32_t kBelowRewrites = 100;
+constexpr std::uint32_t kPastRewrites = 48;
 
 // Commits items from to to, one transaction each; false when one was refused.
 bool commitItems(std::uint64_t counter, std::uint32_t from, std::uint32_t to) {
@@ -150,7 +157,8 @@ class FolderClose : public tvtest::ProjectFilesFixture {
 // rewrite of an object the image holds. The next open puts both over the
 // image. The bulk record written anew (its rewrite more than half the image)
 // compacts nothing; once the log's settled entry is a sizeable share of the
-// image (a large object made), the close compacts: a new image, the log
+// image (a large object made, past the standing rewrites' bytes, and so
+// settled by the close), the close compacts: a new image, the log
 // folded into the tables and emptied, the rewrites standing over them.
 TEST_F(FolderClose, CommitsStayInTheLogOverTheImageUntilACompactionFoldsThemAll) {
   ASSERT_NO_FATAL_FAILURE(build(false));
@@ -192,7 +200,8 @@ TEST_F(FolderClose, CommitsStayInTheLogOverTheImageUntilACompactionFoldsThemAll)
   EXPECT_EQ(standing(), 2) << "the counter's record and the bulk record";
   open();
   EXPECT_EQ(quassel_ctl_Dump(), dump);
-  ASSERT_TRUE(makeLarge(kBulk, 5));
+  // Larger than the standing rewrites, the bound of the close's settle.
+  ASSERT_TRUE(makeLarge(2 * kBulk, 5));
   dump = quassel_ctl_Dump();
   close();
   EXPECT_NE(bytesOf(image()), img) << "a new image";
@@ -202,6 +211,115 @@ TEST_F(FolderClose, CommitsStayInTheLogOverTheImageUntilACompactionFoldsThemAll)
   open();
   EXPECT_EQ(quassel_ctl_Dump(), dump);
   close();
+}
+
+// A record rewritten and settled stands as a rewrite of most of the image.
+// The commits after it stay in the log as they are once their entries pass
+// an eighth of the image, opens and closes between them, until they hold as
+// many bytes as the standing rewrites (a settle writes the rewrites' pages
+// anew); the commit that passes that settles them: the log then holds one
+// entry (the items made) and the commits after it, and the counter's record
+// stands beside the bulk's (the close then compacts: the items made are a
+// sizeable share of so small an image). A writer killed at any write of the
+// commits that pass the bound, of their settle and of the close loses no
+// commit that returned and holds none that did not; an open of the image's
+// pages and one of the tables alone answer alike, killed or not.
+TEST_F(FolderClose, PastAnEighthOfTheImageTheCommitsSettleOnceTheyOutgrowTheStandingRewrites) {
+  constexpr std::uint32_t kSmallBulk = 16 * 1024;
+  ASSERT_NO_FATAL_FAILURE(build(false, kSmallBulk));
+  open();
+  ASSERT_TRUE(writeBulk(bulk_, 3, kSmallBulk));
+  close();
+  ASSERT_EQ(standing(), 1) << "the bulk record, settled by the close";
+  const long long eighth = static_cast<long long>(fs::file_size(image()) / 8);
+  const long long rewrites = number("SELECT sum(length(record) + 24) FROM rewrites");
+  // Every item, read from an open of the image's pages and from one of the
+  // tables alone (the folder's files as they were after both). (A writer
+  // killed while its close compacts may leave no image that stands: the
+  // first open then reads the tables too.)
+  auto bothOpens = [&](std::uint32_t n, bool imageStands = true) {
+    const auto files = folderFiles(file_);
+    auto tables = files;
+    tables.erase(".image");
+    for (const bool lazy : {true, false}) {
+      SCOPED_TRACE(lazy ? "the image's pages" : "the tables");
+      folderFilesRestore(file_, lazy ? files : tables);
+      ASSERT_NO_FATAL_FAILURE(open());
+      if (imageStands || !lazy) {
+        EXPECT_EQ(quassel_ctl_Lazy() != 0, lazy);
+      }
+      EXPECT_EQ(items(counter_), oneTo(n));
+      ASSERT_NO_FATAL_FAILURE(close());
+    }
+    folderFilesRestore(file_, files);
+  };
+
+  struct Session {
+    std::uint32_t commits;
+    bool settled;  // the commits passed the standing rewrites' bytes
+  };
+  std::uint32_t n = 0;
+  std::map<std::string, std::string> below;  // the files after the commits that stay in the log
+  for (const Session s : {Session{kBelowRewrites, false}, Session{kPastRewrites, true}}) {
+    SCOPED_TRACE(s.commits);
+    if (s.settled) below = folderFiles(file_);
+    open();
+    ASSERT_TRUE(commitItems(counter_, n + 1, n + s.commits));
+    n += s.commits;
+    // The log as the commits left it (read beside the open folder).
+    if (s.settled) {
+      EXPECT_LT(logEntries(), static_cast<long long>(s.commits)) << "settled by a commit of the session";
+      EXPECT_EQ(standing(), 2) << "the counter's record beside the bulk's";
+    } else {
+      const long long entries = number("SELECT sum(length(entry)) FROM log");
+      ASSERT_GT(entries, eighth) << "the commits are past an eighth of the image";
+      ASSERT_LT(entries, rewrites) << "and below the standing rewrites' bytes";
+      EXPECT_EQ(logEntries(), static_cast<long long>(n)) << "one entry a commit, none settled";
+      EXPECT_EQ(standing(), 1);
+    }
+    close();
+    if (!s.settled) {
+      EXPECT_TRUE(bytesOf(image()) == img) << "the image stands: no compaction";
+      EXPECT_EQ(logEntries(), static_cast<long long>(n)) << "the close left the commits as they are";
+    }
+    ASSERT_NO_FATAL_FAILURE(bothOpens(n));
+  }
+
+  // The commits that pass the bound, the writer killed on the way: each
+  // commit that returned is written down beside the folder.
+  const std::uint32_t first = kBelowRewrites + 1;
+  const std::string returned = folder_ + ".returned";
+  auto note = [&](std::uint32_t m) {
+    std::FILE* f = std::fopen(returned.c_str(), "w");
+    const bool ok = f && std::fprintf(f, "%u\n", m) > 0;
+    return f && std::fclose(f) == 0 && ok;
+  };
+  killAtEveryWrite({[&] {
+                      folderFilesRestore(file_, below);
+                      return note(first - 1) && id(gl_TaskConnect(folder_.c_str())) == 0;
+                    },
+                    [&] {
+                      for (std::uint32_t m = first; m <= n; ++m)
+                        if (id(commitItem(counter_, m)) || !note(m)) return false;
+                      return id(gl_TaskDisconnect()) == 0;
+                    },
+                    [&] {
+                      std::uint32_t done = 0;
+                      if (std::FILE* f = std::fopen(returned.c_str(), "r")) {
+                        EXPECT_EQ(std::fscanf(f, "%u", &done), 1);
+                        std::fclose(f);
+                      }
+                      const auto killed = folderFiles(file_);
+                      ASSERT_NO_FATAL_FAILURE(open());
+                      const std::vector<std::uint32_t> now = items(counter_);
+                      ASSERT_NO_FATAL_FAILURE(close());
+                      folderFilesRestore(file_, killed);
+                      const std::uint32_t held = static_cast<std::uint32_t>(now.size());
+                      EXPECT_TRUE(held == done || held == done + 1) << held << " items, " << done << " returned";
+                      EXPECT_EQ(now, oneTo(held));
+                      ASSERT_NO_FATAL_FAILURE(bothOpens(held, false));
+                    }},
+                   [](std::uint64_t w, std::uint64_t total) { return w <= 2 || w % 7 == 0 || w == total; });
 }
 
 // A writer killed at any write of a close that leaves its commits in the

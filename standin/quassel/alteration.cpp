@@ -177,17 +177,22 @@ bool marking = true;  // quassel_ctl_AlterationMarking
   s.flagsOr(t, owner, o->id, flags);
   return 0;
 }
-// The same, made inline when the kept walk answers the owner and the store
-// can make the change inline (the common case: a change writes one object of
-// a program after another, each changed before), so that a record's write
-// costs little more with its flags than without them.
-[[gnu::always_inline]] inline std::uint32_t mark(std::uint16_t t, const talvex::quassel::Object* o,
-                                                 std::uint64_t flags) {
-  if (!flags || !marking) return 0;
+// The same, made in a few steps when the kept walk answers the owner and the
+// store can make the change inline (the common case: a change writes one
+// object of a program after another, each changed before), so that a
+// record's write costs little more with its flags than without them.
+[[gnu::noinline]] std::uint32_t markKept(std::uint16_t t, const talvex::quassel::Object* o, std::uint64_t flags) {
   auto& s = store();
   if (!talvex::quassel::injectionOn && ownerKept(s, o) && s.flagsOrKept(t, ownerMemo.program, o->id, flags))
     return 0;
   return markWalked(t, o, flags);
+}
+// A change's flags: none when it sets none or marking is off, with no more
+// than two tests in the caller.
+[[gnu::always_inline]] inline std::uint32_t mark(std::uint16_t t, const talvex::quassel::Object* o,
+                                                 std::uint64_t flags) {
+  if (!flags || !marking) return 0;
+  return markKept(t, o, flags);
 }
 std::uint32_t mark(std::uint16_t t, std::uint64_t id, std::uint64_t flags) {
   if (!flags || !id || !marking) return 0;

@@ -62,10 +62,10 @@ void AlterationFlags::listed(std::uint64_t owner, std::vector<std::uint64_t>* id
   v.resize(kept);
   ids->insert(ids->end(), v.begin(), v.end());
   std::inplace_merge(ids->begin(), ids->begin() + (ids->size() - v.size()), ids->end());
-  if (v.empty()) {
-    if (lastList_ == &v) lastList_ = nullptr;
-    lists_.erase(it);
-  }
+  // An emptied list stays with its block: the ids it dropped come back one
+  // by one as their objects change again, each an append within its room.
+  lastList_ = &v;
+  lastOwner_ = owner;
 }
 
 void AlterationFlags::each(std::vector<std::pair<std::uint64_t, std::vector<std::uint64_t>>>* out) const {

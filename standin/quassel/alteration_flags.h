@@ -66,7 +66,8 @@ class AlterationFlags {
     return at(id);
   }
   // The ids with flags kept under owner, ascending; the owner's list drops
-  // the ids that no longer have any.
+  // the ids that no longer have any, and keeps its room (the ids cleared by a
+  // reset are mostly set again next) as the list added to next.
   void listed(std::uint64_t owner, std::vector<std::uint64_t>* ids);
   // Every owner's ids with flags, by owner ascending and each ascending (a
   // walk over every page: for writing every row and for the dump).
@@ -80,8 +81,8 @@ class AlterationFlags {
   std::vector<std::unique_ptr<Slot[]>> pages_;
   // Per owner other than the object itself: a superset of the ids whose
   // flags it keeps, each once while its slot says it is listed. The list
-  // added to last is kept at hand (a change sets flags of one program after
-  // another of its objects).
+  // added to or walked last is kept at hand (a change sets flags of one
+  // program after another of its objects).
   std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> lists_;
   std::uint64_t lastOwner_ = 0;
   std::vector<std::uint64_t>* lastList_ = nullptr;

@@ -1153,20 +1153,20 @@ class Store {
   // there already): flagsPut of flagsOf | bits with one look-up of the slot.
   void flagsOr(std::uint16_t t, std::uint64_t owner, std::uint64_t id, std::uint64_t bits);
   // The same made inline for the common change: every flag in the table (no
-  // source to read a row from), a slot for id that holds no flags under
-  // another owner, and room in the flag journal. false: not so, and nothing
-  // done (flagsOr does it).
-  bool flagsOrKept(std::uint16_t t, std::uint64_t owner, std::uint64_t id, std::uint64_t bits) {
+  // source to read a row from), id listed under owner already (its flags
+  // kept there, or cleared since), and room in the flag journal. false: not
+  // so, and nothing done (flagsOr does it).
+  [[gnu::always_inline]] bool flagsOrKept(std::uint16_t t, std::uint64_t owner, std::uint64_t id,
+                                          std::uint64_t bits) {
     if (lazy_) return false;
     AlterationFlags::Slot* s = flags_.find(id);
-    if (!s) return false;
+    if (!s || s->owner != (owner | AlterationFlags::kListed)) return false;
     const std::uint64_t have = s->flags;
-    if (have && (s->owner & ~AlterationFlags::kListed) != owner) return false;
     if ((have | bits) == have) return true;  // set already: no change, no journal entry
-    const Transaction& top = tx_[root(t)];
+    Transaction& top = tx_[root(t)];
     if (top.flags.size() == top.flags.capacity()) return false;
-    recordFlags(t, id, owner, have);
-    flags_.put(*s, owner, id, have | bits);
+    recordFlags(top, id, owner, have);
+    flags_.put(*s, owner, id, have | bits);  // listed: the flags alone change
     return true;
   }
   // Clears the flags of every object whose flags owner keeps.
@@ -1378,9 +1378,13 @@ class Store {
   // The same for a change of alteration flags: the flags of id kept under
   // owner before it, in the flag journal.
   void recordFlags(std::uint16_t t, std::uint64_t id, std::uint64_t owner, std::uint64_t before) {
+    recordFlags(tx_[root(t)], id, owner, before);
+  }
+  // The same in the top-level transaction top.
+  [[gnu::always_inline]] void recordFlags(Transaction& top, std::uint64_t id, std::uint64_t owner,
+                                          std::uint64_t before) {
     ++generation_;
     ++flagWrites_;
-    Transaction& top = tx_[root(t)];
     top.flags.push_back(FlagUndo{id, owner, before, top.journal.size()});
   }
   // Undoes one entry. keep: the entry belongs to a committed step, so an

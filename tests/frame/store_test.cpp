@@ -1615,5 +1615,106 @@ TEST_F(Store, FlagsOfOneProgramsObjectsWrittenOneAfterAnotherAreJournaledLikeThe
   }
 }
 
+// A program's objects whose flags were cleared and are set again by writes:
+// in the transaction that cleared them, and after a walk over the program let
+// go of them while another program's object was set again in between (so
+// that the program's objects are listed again after the other's). After each
+// change, its abort, and its undo and redo, every object's flags and each
+// program's walk are exactly those of the state they stand for.
+TEST_F(Store, FlagsClearedAndSetAgainByWritesComeBackExactlyUnderTheirProgram) {
+  const std::uint64_t p = object(OK_PROGRAM, 64), q = object(OK_PROGRAM, 64);
+  std::vector<std::uint64_t> inP(2), inQ(1);
+  {
+    Tx tx;
+    for (std::uint64_t& o : inP) ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_BLOCK, 480, p, &o)), 0u);
+    for (std::uint64_t& o : inQ) ASSERT_EQ(id(tms_ObjectCreate(tx.h(), OK_BLOCK, 480, q, &o)), 0u);
+    tx.commit();
+  }
+  struct State {
+    std::vector<std::uint64_t> flags, walkP, walkQ;
+    bool operator==(const State&) const = default;
+  };
+  auto state = [&](std::uint16_t t) {
+    State s;
+    for (const std::vector<std::uint64_t>* objects : {&inP, &inQ})
+      for (std::uint64_t o : *objects) {
+        std::uint64_t f = 0;
+        EXPECT_EQ(id(tms_AlterationFlagsGet(t, o, &f)), 0u);
+        s.flags.push_back(f);
+      }
+    EXPECT_EQ(quassel_idx_AlteredObjects(t, p, &s.walkP), 0u);
+    EXPECT_EQ(quassel_idx_AlteredObjects(t, q, &s.walkQ), 0u);
+    return s;
+  };
+  auto stateNow = [&] {
+    Tx tx(TM_READ);
+    return state(tx.h());
+  };
+  auto write = [](std::uint16_t t, std::uint64_t object) {
+    void* rec = nullptr;
+    ASSERT_EQ(id(tms_ObjectWrite(t, object, &rec)), 0u);
+    static_cast<std::uint8_t*>(rec)[8] ^= 1;
+  };
+  auto reset = [](std::uint16_t t, std::uint64_t program) {
+    ASSERT_EQ(id(tms_AlterationFlagsResetAll(t, program)), 0u);
+  };
+  const std::uint64_t made = 1, w = std::uint64_t{1} << 24;  // a block made, its record written
+  struct Case {
+    const char* name;
+    std::function<void()> before;  // committed first
+    std::function<void(std::uint16_t)> change;
+    State expected;
+  };
+  const Case cases[] = {
+      {"cleared and one set again in the same transaction", [] {},
+       [&](std::uint16_t t) {
+         reset(t, p);
+         write(t, inP[1]);
+       },
+       State{{0, w, made}, {inP[1]}, {inQ[0]}}},
+      {"set again after the walks let go of them, the other program's first",
+       [&] {
+         Tx tx;
+         reset(tx.h(), p);
+         reset(tx.h(), q);
+         tx.commit();
+         EXPECT_EQ(stateNow(), (State{{0, 0, 0}, {}, {}}));  // the walks let go of every object
+       },
+       [&](std::uint16_t t) {
+         write(t, inQ[0]);
+         write(t, inP[1]);
+         write(t, inP[0]);
+       },
+       State{{w, w, w}, inP, inQ}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    const State before = stateNow();
+    const std::string dump = quassel_ctl_Dump();
+    {
+      Tx tx;
+      c.change(tx.h());
+      EXPECT_EQ(state(tx.h()), c.expected) << "in the transaction";
+      tx.abort();
+    }
+    EXPECT_EQ(stateNow(), before) << "after the abort";
+    EXPECT_EQ(quassel_ctl_Dump(), dump) << "after the abort";
+    {
+      Tx tx;
+      c.change(tx.h());
+      tx.commit();
+    }
+    EXPECT_EQ(stateNow(), c.expected) << "committed";
+    std::uint32_t done = 0;
+    for (int k = 0; k < 2; ++k) {
+      const bool undo = k == 0;
+      ASSERT_EQ(id(tms_ObjectUndoRedo(0xFFFF, undo ? TMS_UNDO : TMS_REDO, 1, &done)), 0u);
+      ASSERT_EQ(done, 1u);
+      EXPECT_EQ(stateNow(), undo ? before : c.expected) << (undo ? "undone" : "redone");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace store_test

@@ -90,6 +90,15 @@ class FolderClose : public tvtest::ProjectFilesFixture {
   void open() { ASSERT_EQ(id(gl_TaskConnect(folder_.c_str())), 0u); }
   void close() { ASSERT_EQ(id(gl_TaskDisconnect()), 0u); }
   std::string image() const { return file_ + ".image"; }
+  // A writer that commits item n and dies without closing.
+  void dies(std::uint32_t n) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(id(gl_TaskConnect(folder_.c_str())) == 0 && id(commitItem(counter_, n)) == 0 ? 0 : 3);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer could not commit";
+  }
 
   // The counter and the bulk object, with a plant around them when asked
   // (a chart of blocks connected through their parameters: rows in every
@@ -222,8 +231,9 @@ TEST_F(FolderClose, CommitsStayInTheLogOverTheImageUntilACompactionFoldsThemAll)
 // stands beside the bulk's (the close then compacts: the items made are a
 // sizeable share of so small an image). A writer killed at any write of the
 // commits that pass the bound, of their settle and of the close loses no
-// commit that returned and holds none that did not; an open of the image's
-// pages and one of the tables alone answer alike, killed or not.
+// commit that returned and holds none that did not; after it a writer that
+// commits and dies without closing loses nothing either; an open of the
+// image's pages and one of the tables alone answer alike, killed or not.
 TEST_F(FolderClose, PastAnEighthOfTheImageTheCommitsSettleOnceTheyOutgrowTheStandingRewrites) {
   constexpr std::uint32_t kSmallBulk = 16 * 1024;
   ASSERT_NO_FATAL_FAILURE(build(false, kSmallBulk));
@@ -317,7 +327,9 @@ TEST_F(FolderClose, PastAnEighthOfTheImageTheCommitsSettleOnceTheyOutgrowTheStan
                       const std::uint32_t held = static_cast<std::uint32_t>(now.size());
                       EXPECT_TRUE(held == done || held == done + 1) << held << " items, " << done << " returned";
                       EXPECT_EQ(now, oneTo(held));
-                      ASSERT_NO_FATAL_FAILURE(bothOpens(held, false));
+                      // The next writer commits one more item and dies too.
+                      ASSERT_NO_FATAL_FAILURE(dies(held + 1));
+                      ASSERT_NO_FATAL_FAILURE(bothOpens(held + 1, false));
                     }},
                    [](std::uint64_t w, std::uint64_t total) { return w <= 2 || w % 7 == 0 || w == total; });
 }
@@ -407,15 +419,6 @@ TEST_F(FolderClose, AWriterWhoDiesAfterAKilledCloseLocksNobodyOut) {
   // the bulk record made.
   auto commits = [&](std::uint32_t n, bool filled, std::uint32_t bulkSize) {
     return commitItems(counter_, 1, n) && (filled ? fillers(4, 1) : makeLarge(bulkSize, 3));
-  };
-  // A writer that commits item n and dies without closing.
-  auto dies = [&](std::uint32_t n) {
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) ::_exit(id(gl_TaskConnect(folder_.c_str())) == 0 && id(commitItem(counter_, n)) == 0 ? 0 : 3);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer could not commit";
   };
   struct Case {
     const char* what;

@@ -478,82 +478,121 @@ TEST_F(LazyOpen, BlocksByTheirNamesBuildOnlyTheirChartsChildren) {
 // Blocks by their names in charts found by their paths, each chart with
 // its blocks on pages of their own among the counter's items: after a lazy
 // open a block found, a name no block of the chart bears and one that
-// differs only in case build no page beyond those of the charts asked and
-// of the blocks found, and each answer is the one the same look-up gives
-// over the store the folder was written from.
+// differs only in case build no page beyond those of the charts asked, of
+// the blocks found and of the project the paths start from, and each answer
+// is the one the same look-up gives over the store the folder was written
+// from. Ids are handed out across the folders of a process, so where the
+// plant begins within a page is set here: the project on a page's first id,
+// sharing its page with the CPU (which the open reads), and on a page's last
+// id, alone on a page that the first look-up by path builds.
 TEST_F(LazyOpen, BlocksByTheirNamesBuildOnlyThePagesOfTheirCharts) {
   constexpr int kCharts = 6, kBlocks = 3;
-  constexpr std::uint32_t kPerPage = (1u << q::kLazyPageBits) + 100;
-  std::vector<std::uint64_t> charts;
-  std::vector<std::vector<std::uint64_t>> blocks(kCharts);
-  std::vector<std::string> paths;
-  open();
-  {
-    project_ = tvtest::makeProject("PLANT");
-    cpu_ = tvtest::makeCpu(project_, "AS_1", CF_Y5);
-    const std::uint64_t type = tvtest::makeBlockType(cpu_, "PUMP", {{"IN1"}}, {{"OUT"}});
-    counter_ = tvproject::makeCounter();
-    std::uint32_t n = 0;
-    for (int k = 0; k < kCharts; ++k) {
-      {
-        // Items up to the end of the page the ids have reached (the ids
-        // before this folder's are the process's), so that the chart and
-        // its blocks begin a page.
+  constexpr std::uint64_t kPageIds = std::uint64_t{1} << q::kLazyPageBits;
+  constexpr std::uint32_t kPerPage = kPageIds + 100;
+  // Ids taken (objects made and deleted in one commit) until the next id
+  // lies at slot `slot` of its page.
+  auto takeIdsUpTo = [&](std::uint64_t slot) {
+    TvTransaction t = 0;
+    ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+    std::uint64_t probe = 0;
+    ASSERT_EQ(id(tms_ObjectCreate(t, tvproject::kItemKind, 16, 0, &probe)), 0u);
+    ASSERT_EQ(id(tms_ObjectDelete(t, probe)), 0u);
+    for (std::uint64_t i = (kPageIds + slot - (probe + 1) % kPageIds) % kPageIds; i > 0; --i) {
+      ASSERT_EQ(id(tms_ObjectCreate(t, tvproject::kItemKind, 16, 0, &probe)), 0u);
+      ASSERT_EQ(id(tms_ObjectDelete(t, probe)), 0u);
+    }
+    ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+  };
+  struct Layout {
+    const char* what;
+    std::uint64_t projectSlot;
+    bool projectAlone;  // the CPU, made next, on the next page
+  };
+  const Layout layouts[] = {
+      {"the project on a page's first id", 0, false},
+      {"the project on a page's last id", kPageIds - 1, true},
+  };
+  int folder = 0;
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.what);
+    folder_ = base_ + "/plant" + std::to_string(folder++);
+    file_ = folder_ + "/charts.db";
+    std::vector<std::uint64_t> charts;
+    std::vector<std::vector<std::uint64_t>> blocks(kCharts);
+    std::vector<std::string> paths;
+    open();
+    ASSERT_NO_FATAL_FAILURE(takeIdsUpTo(layout.projectSlot));
+    {
+      project_ = tvtest::makeProject("PLANT");
+      ASSERT_EQ(project_ % kPageIds, layout.projectSlot);
+      cpu_ = tvtest::makeCpu(project_, "AS_1", CF_Y5);
+      ASSERT_EQ(project_ >> q::kLazyPageBits != cpu_ >> q::kLazyPageBits, layout.projectAlone);
+      const std::uint64_t type = tvtest::makeBlockType(cpu_, "PUMP", {{"IN1"}}, {{"OUT"}});
+      counter_ = tvproject::makeCounter();
+      std::uint32_t n = 0;
+      for (int k = 0; k < kCharts; ++k) {
+        {
+          // Items up to the end of the page the ids have reached, so that the
+          // chart and its blocks begin a page.
+          TvTransaction t = 0;
+          ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
+          std::uint64_t probe = 0;
+          ASSERT_EQ(id(tms_ObjectCreate(t, tvproject::kItemKind, 16, counter_, &probe)), 0u);
+          ASSERT_EQ(id(tms_ObjectDelete(t, probe)), 0u);
+          for (std::uint64_t i = (kPageIds - (probe + 1) % kPageIds) % kPageIds; i > 0; --i)
+            ASSERT_EQ(id(tvproject::addItem(counter_, ++n, t)), 0u);
+          ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+        }
+        charts.push_back(tvtest::makeChart(cpu_, ("C_" + std::to_string(k)).c_str()));
+        ASSERT_EQ(charts.back() % kPageIds, 0u) << "the chart begins a page";
+        for (int b = 0; b < kBlocks; ++b)
+          blocks[k].push_back(tvtest::makeBlock(charts[k], type, ("B" + std::to_string(b)).c_str(), 0, 1 + b, 1));
         TvTransaction t = 0;
         ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
-        std::uint64_t probe = 0;
-        ASSERT_EQ(id(tms_ObjectCreate(t, tvproject::kItemKind, 16, counter_, &probe)), 0u);
-        ASSERT_EQ(id(tms_ObjectDelete(t, probe)), 0u);
-        const std::uint64_t pageIds = std::uint64_t{1} << q::kLazyPageBits;
-        for (std::uint64_t i = (pageIds - (probe + 1) % pageIds) % pageIds; i > 0; --i)
-          ASSERT_EQ(id(tvproject::addItem(counter_, ++n, t)), 0u);
+        for (std::uint32_t i = 0; i < kPerPage; ++i) ASSERT_EQ(id(tvproject::addItem(counter_, ++n, t)), 0u);
         ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
       }
-      charts.push_back(tvtest::makeChart(cpu_, ("C_" + std::to_string(k)).c_str()));
-      ASSERT_EQ(charts.back() % (std::uint64_t{1} << q::kLazyPageBits), 0u) << "the chart begins a page";
-      for (int b = 0; b < kBlocks; ++b)
-        blocks[k].push_back(tvtest::makeBlock(charts[k], type, ("B" + std::to_string(b)).c_str(), 0, 1 + b, 1));
-      TvTransaction t = 0;
-      ASSERT_EQ(id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION)), 0u);
-      for (std::uint32_t i = 0; i < kPerPage; ++i) ASSERT_EQ(id(tvproject::addItem(counter_, ++n, t)), 0u);
-      ASSERT_EQ(id(gl_TransactionCommit(t)), 0u);
+      for (std::uint64_t c : charts) paths.push_back(pathOf(c));
     }
-    for (std::uint64_t c : charts) paths.push_back(pathOf(c));
-  }
-  close();
-  for (int k = 0; k + 1 < kCharts; ++k)
-    for (std::uint64_t b : blocks[k]) ASSERT_LT(b >> q::kLazyPageBits, charts[k + 1] >> q::kLazyPageBits) << "before the next chart's pages";
-  struct Ask {
-    int chart;
-    const char* name;
-    std::uint64_t found;  // 0: none
-  };
-  const Ask asks[] = {
-      {4, "B1", blocks[4][1]}, {4, "B9", 0}, {1, "B0", blocks[1][0]}, {1, "b0", 0}, {1, "B2", blocks[1][2]}, {4, "B1X", 0},
-  };
+    close();
+    for (int k = 0; k + 1 < kCharts; ++k)
+      for (std::uint64_t b : blocks[k])
+        ASSERT_LT(b >> q::kLazyPageBits, charts[k + 1] >> q::kLazyPageBits) << "before the next chart's pages";
+    struct Ask {
+      int chart;
+      const char* name;
+      std::uint64_t found;  // 0: none
+    };
+    const Ask asks[] = {
+        {4, "B1", blocks[4][1]}, {4, "B9", 0}, {1, "B0", blocks[1][0]}, {1, "b0", 0}, {1, "B2", blocks[1][2]}, {4, "B1X", 0},
+    };
 
-  open();
-  ASSERT_NE(quassel_ctl_Lazy(), 0);
-  const std::uint64_t atOpen = quassel_ctl_LazyPagesBuilt();
-  std::set<std::uint64_t> asked;
-  for (const Ask& a : asks) {
-    SCOPED_TRACE(a.name);
-    std::uint64_t chart = 0;
-    ASSERT_EQ(chartAt(paths[a.chart], &chart), 0u);
-    ASSERT_EQ(chart, charts[a.chart]);
-    asked.insert(chart >> q::kLazyPageBits);
-    BlockIdNameRecord record;
-    std::memset(&record, 0, sizeof record);
-    std::snprintf(record.name, sizeof record.name, "%s", a.name);
-    TvObjectId block = 0;
-    const std::uint32_t e = id(gl_BlockIdGet(chart, &record, &block, TV_OWN_TRANSACTION));
-    EXPECT_EQ(block, a.found);
-    EXPECT_EQ(e, a.found ? 0u : RES_BLOCK_NOT_FOUND);
-    if (a.found) asked.insert(a.found >> q::kLazyPageBits);
-    EXPECT_LE(quassel_ctl_LazyPagesBuilt(), atOpen + asked.size()) << "only the pages of the charts and blocks asked";
+    open();
+    ASSERT_NE(quassel_ctl_Lazy(), 0);
+    const std::uint64_t atOpen = quassel_ctl_LazyPagesBuilt();
+    // A path is looked up from the project: its page is read, which the open
+    // built where it is the CPU's.
+    std::set<std::uint64_t> asked;
+    if (layout.projectAlone) asked.insert(project_ >> q::kLazyPageBits);
+    for (const Ask& a : asks) {
+      SCOPED_TRACE(a.name);
+      std::uint64_t chart = 0;
+      ASSERT_EQ(chartAt(paths[a.chart], &chart), 0u);
+      ASSERT_EQ(chart, charts[a.chart]);
+      asked.insert(chart >> q::kLazyPageBits);
+      BlockIdNameRecord record;
+      std::memset(&record, 0, sizeof record);
+      std::snprintf(record.name, sizeof record.name, "%s", a.name);
+      TvObjectId block = 0;
+      const std::uint32_t e = id(gl_BlockIdGet(chart, &record, &block, TV_OWN_TRANSACTION));
+      EXPECT_EQ(block, a.found);
+      EXPECT_EQ(e, a.found ? 0u : RES_BLOCK_NOT_FOUND);
+      if (a.found) asked.insert(a.found >> q::kLazyPageBits);
+      EXPECT_LE(quassel_ctl_LazyPagesBuilt(), atOpen + asked.size()) << "only the pages of the project, charts and blocks asked";
+    }
+    EXPECT_NE(quassel_ctl_Lazy(), 0);
+    close();
   }
-  EXPECT_NE(quassel_ctl_Lazy(), 0);
-  close();
 }
 
 // A chart by its path and a block by its name after a lazy open, in a CPU

@@ -1436,6 +1436,18 @@ std::string imageTriggers() {
   return sql;
 }
 
+// Those triggers dropped (imageTriggers makes them again).
+std::string imageTriggersDropped() {
+  std::string sql;
+  for (const char* table : {"objects", "links", "inverses", "keys"})
+    for (const char change : {'I', 'U', 'D'}) {
+      char one[80];
+      std::snprintf(one, sizeof one, "DROP TRIGGER IF EXISTS image_%s_%c;", table, change);
+      sql += one;
+    }
+  return sql;
+}
+
 // A new stamp: random, so that an image of another folder (or of this one's
 // earlier tables) never carries it.
 Stamp newStamp() {
@@ -2552,6 +2564,11 @@ std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std:
   // The log, read, is emptied first: the pages it frees take the rows
   // written after it, instead of pages added at the file's end.
   ok = ok && run(st_[kLogEmpty]) && exec(db_, "DELETE FROM meta WHERE name = 'folded'");
+  // A fold under a new image names it in meta at its end, in this
+  // transaction: the triggers, which would take the old stamp out at every
+  // row written (a statement of their own per row, a third of the time the
+  // rows take), are dropped for the transaction and made again at its end.
+  if (stamp) ok = ok && exec(db_, imageTriggersDropped().c_str());
   sqlite3_stmt* size = nullptr;
   sqlite3_stmt* replace = nullptr;
   sqlite3_stmt* drop = nullptr;
@@ -2639,8 +2656,9 @@ std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std:
     bindId(st_[kMetaSet], 2, log.nextId);
     ok = run(st_[kMetaSet]);
   }
-  // The tables changed, and the triggers took the image's stamp out of meta.
-  // With a stamp, meta names the image written for the tables now. Either
+  // The tables changed: without a stamp the triggers took the image's stamp
+  // out of meta; with one, meta names the image written for the tables now,
+  // and the triggers are made again. Either
   // way the tables hold the whole log, which is emptied (without an image it
   // served the tables alone).
   if (ok && stamp) {

@@ -43,9 +43,10 @@
 // for the rewrites), or the log more than kFoldBytes and the image (at a
 // commit), or at a close when no image stands, the store
 // is compacted: its image under a new random stamp is
-// written and synced under a temporary name; one SQLite transaction folds the
-// log into the tables, names the new image in meta (stamp and checksum) and
-// empties the log; the image is renamed into place. The rewrite of every row
+// written and synced under a temporary name; one SQLite transaction reads and
+// empties the log, folds its rows into the tables (on the pages the log
+// freed) and names the new image in meta (stamp and checksum); the image is
+// renamed into place. The rewrite of every row
 // is so paid for by a share of the store in changes. A crash before that
 // transaction leaves the old image standing with the log; a crash after it
 // leaves the new one under its temporary name, where an open finds it.
@@ -157,6 +158,13 @@ constexpr int kCheckpointPages = 64;
 // the next commit's entry gets seq 1: it is weighed as settled, an entry
 // early; the next settle takes it in all the same.)
 constexpr std::int64_t kSettledSeq = 1;
+// The connection's settings: every commit durable when it returns; and
+// pages a delete frees are left as they are, not zeroed (SQLite may be built
+// to zero them): emptying the log, whose entries take whole pages, would
+// otherwise write each of its pages once more, zeros, for no reader. The
+// pages freed stay in the file's free list, and the rows written next take
+// them.
+constexpr const char* kConnectionSettings = "PRAGMA synchronous=FULL; PRAGMA secure_delete=OFF;";
 // Work bounded as a checkpoint bounds SQLite's: a commit settles the log
 // once the entries since the last settle hold more than a bound: 128 KB,
 // but at most an eighth of the image (so that what an open reads of the log
@@ -723,7 +731,7 @@ std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::un
   // no checkpoint of its WAL on close.
   if (sqlite3_db_config(f->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK) return TMS_FILE_IO;
   if (sqlite3_db_readonly(f->db_, "main") == 1) return TMS_DB_NO_WRITE_ACCESS;
-  if (!exec(f->db_, "PRAGMA synchronous=FULL")) return TMS_DB_DAMAGED;
+  if (!exec(f->db_, kConnectionSettings)) return TMS_DB_DAMAGED;
   if (std::uint32_t e = f->load(store, lazy)) return e;
   if (lazy && *lazy) {
     // The rows stay in the image until the store reads them (the caller
@@ -1423,6 +1431,18 @@ std::string imageTriggers() {
                     "CREATE TRIGGER IF NOT EXISTS image_%s_%c AFTER %s ON %s"
                     " BEGIN DELETE FROM meta WHERE name = 'image'; END;",
                     table, change[0], change, table);
+      sql += one;
+    }
+  return sql;
+}
+
+// Those triggers dropped (imageTriggers makes them again).
+std::string imageTriggersDropped() {
+  std::string sql;
+  for (const char* table : {"objects", "links", "inverses", "keys"})
+    for (const char change : {'I', 'U', 'D'}) {
+      char one[80];
+      std::snprintf(one, sizeof one, "DROP TRIGGER IF EXISTS image_%s_%c;", table, change);
       sql += one;
     }
   return sql;
@@ -2541,6 +2561,14 @@ std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std:
   bool ok = true;
   LogRows log;
   ok = readLog(db_, log, foldedSeq_) == 0;
+  // The log, read, is emptied first: the pages it frees take the rows
+  // written after it, instead of pages added at the file's end.
+  ok = ok && run(st_[kLogEmpty]) && exec(db_, "DELETE FROM meta WHERE name = 'folded'");
+  // A fold under a new image names it in meta at its end, in this
+  // transaction: the triggers, which would take the old stamp out at every
+  // row written (a statement of their own per row, a third of the time the
+  // rows take), are dropped for the transaction and made again at its end.
+  if (stamp) ok = ok && exec(db_, imageTriggersDropped().c_str());
   sqlite3_stmt* size = nullptr;
   sqlite3_stmt* replace = nullptr;
   sqlite3_stmt* drop = nullptr;
@@ -2628,8 +2656,9 @@ std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std:
     bindId(st_[kMetaSet], 2, log.nextId);
     ok = run(st_[kMetaSet]);
   }
-  // The tables changed, and the triggers took the image's stamp out of meta.
-  // With a stamp, meta names the image written for the tables now. Either
+  // The tables changed: without a stamp the triggers took the image's stamp
+  // out of meta; with one, meta names the image written for the tables now,
+  // and the triggers are made again. Either
   // way the tables hold the whole log, which is emptied (without an image it
   // served the tables alone).
   if (ok && stamp) {
@@ -2653,7 +2682,6 @@ std::uint32_t ProjectFile::fold(const std::array<unsigned char, 16>* stamp, std:
       ok = exec(db_, "DELETE FROM meta WHERE name = 'image_closed'");
     }
   }
-  ok = ok && run(st_[kLogEmpty]) && exec(db_, "DELETE FROM meta WHERE name = 'folded'");
   if (ok && run(st_[kCommit])) {
     writtenNextId_ = std::max(writtenNextId_, log.nextId);
     unfoldedBytes_ = 0;
@@ -2781,7 +2809,7 @@ std::uint32_t ProjectFile::rebuild(const Store& store) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
                       kVfsName) != SQLITE_OK ||
       sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK ||
-      !exec(db_, "PRAGMA synchronous=FULL"))
+      !exec(db_, kConnectionSettings))
     return TMS_DB_WRITE_FAILED;
   if (std::uint32_t e = prepare()) return e;
   return made;

@@ -222,6 +222,39 @@ TEST_F(FolderClose, CommitsStayInTheLogOverTheImageUntilACompactionFoldsThemAll)
   close();
 }
 
+// The compaction's fold empties the log before it writes the rows the log
+// held: the pages the log's entries took (a large object's record fills
+// whole pages) take the object's row in the tables, so that the file grows
+// by about the log's pages, not by the log's and the rows' both, and the
+// fold leaves few pages free. The tables alone (no image) then answer as
+// the image does.
+TEST_F(FolderClose, TheFoldWritesTheLogsRowsOnThePagesTheLogFreed) {
+  ASSERT_NO_FATAL_FAILURE(build(false));
+  const long long pages = number("PRAGMA page_count");
+  ASSERT_GT(pages, 0);
+  open();
+  constexpr std::uint32_t kLarge = 2 * kBulk;
+  ASSERT_TRUE(makeLarge(kLarge, 9));
+  const std::string dump = quassel_ctl_Dump();
+  close();
+  ASSERT_NE(bytesOf(image()), img) << "the close compacted";
+  ASSERT_EQ(logEntries(), 0);
+  const long long grown = (number("PRAGMA page_count") - pages) * 4096;
+  // The record on the pages the log's entry took: the file grows by about
+  // kLarge bytes (the entry's pages), not by those and the row's pages too,
+  // the entry's left free.
+  EXPECT_GE(grown, static_cast<long long>(kLarge));
+  EXPECT_LT(grown, static_cast<long long>(kLarge) * 5 / 4);
+  EXPECT_LT(number("PRAGMA freelist_count") * 4096, static_cast<long long>(kLarge) / 4);
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), dump);
+  close();
+  fs::remove(image());
+  open();
+  EXPECT_EQ(quassel_ctl_Dump(), dump) << "the tables alone hold every row";
+  close();
+}
+
 // A record rewritten and settled stands as a rewrite of most of the image.
 // The commits after it stay in the log as they are once their entries pass
 // an eighth of the image, opens and closes between them, until they hold as

@@ -58,6 +58,22 @@ class AlterationFlags {
     }
     putUnlisted(s, owner, id, flags);
   }
+  // Whether id's slot s, not listed under owner, names owner and lets a
+  // change of its flags be made with no look-up: either owner is id (an
+  // object's own flags are in no list), or owner's list is the one at hand
+  // (a walk dropped the id when a reset had cleared its flags: the first
+  // change after the next reset lists it again).
+  bool putsUnlisted(const Slot& s, std::uint64_t owner, std::uint64_t id) const {
+    return s.owner == owner && (owner == id || owner == lastOwner_);
+  }
+  // The change putsUnlisted answered for: s's flags set, and id appended to
+  // the list at hand when they are set and owner is not id.
+  void putUnlistedHere(Slot& s, std::uint64_t owner, std::uint64_t id, std::uint64_t flags) {
+    s.flags = flags;
+    if (owner == id || !flags) return;
+    lastList_->push_back(id);
+    s.owner = owner | kListed;
+  }
   // The slot of id, its page made when it has none.
   Slot& slot(std::uint64_t id) {
     const std::uint64_t p = id >> kPageBits;

@@ -1160,13 +1160,28 @@ class Store {
                                           std::uint64_t bits) {
     if (lazy_) return false;
     AlterationFlags::Slot* s = flags_.find(id);
-    if (!s || s->owner != (owner | AlterationFlags::kListed)) return false;
+    if (!s) return false;
+    if (s->owner != (owner | AlterationFlags::kListed)) [[unlikely]]
+      return flagsOrUnlisted(t, *s, owner, id, bits);
     const std::uint64_t have = s->flags;
     if ((have | bits) == have) return true;  // set already: no change, no journal entry
+    Transaction& top = tx_[tx_[t].parent ? root(t) : t];
+    if (top.flags.size() == top.flags.capacity()) return false;
+    recordFlags(top, id, owner, have);
+    s->flags = have | bits;  // listed: the flags alone change
+    return true;
+  }
+  // The same for a slot s that names owner but is not listed under it
+  // (AlterationFlags::putsUnlisted). false: not so, and nothing done.
+  [[gnu::noinline]] bool flagsOrUnlisted(std::uint16_t t, AlterationFlags::Slot& s, std::uint64_t owner,
+                                         std::uint64_t id, std::uint64_t bits) {
+    if (!flags_.putsUnlisted(s, owner, id)) return false;
+    const std::uint64_t have = s.flags;
+    if ((have | bits) == have) return true;
     Transaction& top = tx_[root(t)];
     if (top.flags.size() == top.flags.capacity()) return false;
     recordFlags(top, id, owner, have);
-    flags_.put(*s, owner, id, have | bits);  // listed: the flags alone change
+    flags_.putUnlistedHere(s, owner, id, have | bits);
     return true;
   }
   // Clears the flags of every object whose flags owner keeps.

@@ -1618,9 +1618,11 @@ TEST_F(Store, FlagsOfOneProgramsObjectsWrittenOneAfterAnotherAreJournaledLikeThe
 // A program's objects whose flags were cleared and are set again by writes:
 // in the transaction that cleared them, and after a walk over the program let
 // go of them while another program's object was set again in between (so
-// that the program's objects are listed again after the other's). After each
-// change, its abort, and its undo and redo, every object's flags and each
-// program's walk are exactly those of the state they stand for.
+// that the program's objects are listed again after the other's), or while
+// a walk over the other program came between two writes of the program's
+// objects (the program's owner still known, the other's list the one walked
+// last). After each change, its abort, and its undo and redo, every object's
+// flags and each program's walk are exactly those of the state they stand for.
 TEST_F(Store, FlagsClearedAndSetAgainByWritesComeBackExactlyUnderTheirProgram) {
   const std::uint64_t p = object(OK_PROGRAM, 64), q = object(OK_PROGRAM, 64);
   std::vector<std::uint64_t> inP(2), inQ(1);
@@ -1686,6 +1688,22 @@ TEST_F(Store, FlagsClearedAndSetAgainByWritesComeBackExactlyUnderTheirProgram) {
          write(t, inP[0]);
        },
        State{{w, w, w}, inP, inQ}},
+      {"set again after the walks let go of them, the other program walked between two writes",
+       [&] {
+         Tx tx;
+         reset(tx.h(), p);
+         reset(tx.h(), q);
+         tx.commit();
+         EXPECT_EQ(stateNow(), (State{{0, 0, 0}, {}, {}}));
+       },
+       [&](std::uint16_t t) {
+         write(t, inP[1]);
+         std::vector<std::uint64_t> walkedQ;
+         EXPECT_EQ(quassel_idx_AlteredObjects(t, q, &walkedQ), 0u);
+         EXPECT_TRUE(walkedQ.empty());
+         write(t, inP[0]);
+       },
+       State{{w, w, 0}, inP, {}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

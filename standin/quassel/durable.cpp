@@ -1694,8 +1694,8 @@ std::uint32_t openEitherImage(int folderFd, const char* name, const Stamp& stamp
       std::memcmp(head, kImageMagic, sizeof kImageMagic) == 0)
     std::memcpy(&version, head + 8, sizeof version);
   std::uint32_t refused = 0;
-  if (version == image_pages::kVersion || version == image_pages::kVersionBlocks ||
-      version == image_pages::kVersionWide) {
+  if (version == image_pages::kVersion || version == image_pages::kVersionNames ||
+      version == image_pages::kVersionBlocks || version == image_pages::kVersionWide) {
     *v2 = image_pages::Image::open(fd, stamp, imageSum, &refused);  // takes the descriptor
     return refused;
   }
@@ -3144,6 +3144,7 @@ void quassel_ctl_ImageVersionSet(int version) {
   talvex::quassel::writtenImageVersion() = version == 1   ? talvex::quassel::kImageVersion
                                            : version == 2 ? ip::kVersionWide
                                            : version == 3 ? ip::kVersionBlocks
+                                           : version == 4 ? ip::kVersionNames
                                                           : ip::kVersion;
 }
 void quassel_ctl_SettleBoundSet(std::uint64_t bytes, int entries) {

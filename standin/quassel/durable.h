@@ -156,6 +156,7 @@ bool databaseFileName(std::string_view name);
 // Test control: the image version compactions write (1: the rows of each
 // table under one checksum, as earlier versions wrote it; 2: pages and key
 // lists as written before: parts of 1,024 ids each, key lists without
-// blocks; 3: pages, key lists and their blocks without name indexes;
-// otherwise the current version, the default).
+// blocks; 3: pages, key lists and their blocks without name indexes; 4:
+// with them, without the lists naming each page's objects; otherwise the
+// current version, the default).
 extern "C" void quassel_ctl_ImageVersionSet(int version);

@@ -1143,6 +1143,11 @@ class Store {
   // one object's flags (the walks over an owner's flags need them all).
   static constexpr std::uint16_t kFlagsKind = 206;  // KK_ALTERATION_FLAGS: the key kind of their rows
   std::uint64_t flagsOf(std::uint64_t owner, std::uint64_t id) const { return flags_.of(owner, id); }
+  // The owner id's flags are kept under (0: it has none in the table).
+  std::uint64_t flagsOwnerOf(std::uint64_t id) const {
+    const AlterationFlags::Slot* s = flags_.find(id);
+    return s && s->flags ? s->owner & ~AlterationFlags::kListed : 0;
+  }
   std::uint32_t flagsNeed(std::uint64_t owner) { return lazy_ ? flagsRead(owner) : 0; }
   std::uint32_t flagNeed(std::uint64_t owner, std::uint64_t id) { return lazy_ ? flagRead(owner, id) : 0; }
   // The times an owner's whole flag list was read from the source (tests).

@@ -1280,9 +1280,11 @@ class Store {
   // that fails stays unbuilt and answers its error id to every read that
   // needs it. loadAll builds every part not built yet and everything the
   // store keeps over all objects, and ends the lazy mode: the store is then
-  // the one an eager load of the same rows gives. Every change and every
-  // read over all objects runs it first; 0 or the error id of the first part
-  // that failed (the store then stays as it is, lazy).
+  // the one an eager load of the same rows gives. Every read over all
+  // objects runs it first, and so does a deletion whose source cannot tell
+  // which key lists name the object (other changes build what they touch);
+  // 0 or the error id of the first part that failed (the store then stays as
+  // it is, lazy).
   // loadLazily answers TMS_BAD_ARGUMENT (and does nothing) on a store that
   // is not empty or has a transaction open.
   std::uint32_t loadLazily(std::unique_ptr<LazySource> source);
@@ -1359,6 +1361,9 @@ class Store {
   std::uint32_t lazyNeed(std::uint64_t id);
   std::uint32_t lazyNeedList(std::uint64_t owner, std::uint16_t kind);
   bool keyedLater(std::uint64_t owner, std::uint16_t kind) const;
+  // A deletion's parts while lazy (store.cpp): the source's lists naming id
+  // (naming, (kind, owner)) and the kinds of those it owns (owned), found.
+  std::uint32_t lazyDestroyNeeds(std::uint64_t id, std::vector<PairKey>* naming, std::vector<std::uint16_t>* owned);
   std::int64_t lazyMade_ = 0;
   std::size_t lazyObjectCount() const;
   void allBuilt() const {

@@ -116,7 +116,7 @@ class ProjectFile : public CommitSink {
   const Store* store_ = nullptr;  // the store loaded from the file
   std::string folder_;            // the folder, an absolute path
   bool imageStands_ = false;      // meta names an image in the folder (the log goes over it)
-  std::size_t imageBytes_ = 0;    // the size of that image
+  std::size_t imageBytes_ = 0;    // the size of that image, as the log's bounds weigh it
   std::array<unsigned char, 16> stamp_{};  // its stamp and checksum, as meta holds them
   std::uint64_t imageSum_ = 0;
   std::int64_t foldedSeq_ = 0;    // the newest entry of the log the tables hold (0: none)

@@ -295,7 +295,9 @@ std::uint64_t sumOf(const unsigned char* p, std::size_t n) {
   return sum.end();
 }
 
-std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::uint64_t* sum, std::uint32_t version) {
+std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::uint64_t* sum, std::uint32_t version,
+                                   std::uint64_t* namingBytes) {
+  if (namingBytes) *namingBytes = 0;
   // The layout asked: the current one, or the wide one written before (a
   // part of several pages, key lists without blocks).
   const bool wide = version == kVersionWide;
@@ -352,6 +354,7 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::
       naming.clear();
     }
     e.size = static_cast<std::uint32_t>(bytes.size() - e.offset);
+    if (named && namingBytes) *namingBytes += e.size - e.namedAt;
     e.objects = inPage;
     e.sum = sumOf(bytes.data() + e.offset, e.size);
   };
@@ -907,6 +910,16 @@ bool Image::kindsFit(std::uint64_t p, const std::vector<std::uint16_t>& kinds) c
   std::size_t withBit = 0;
   for (std::size_t i = 0; i < header_.kinds; ++i) withBit += kindOnPage(kindsAt_ + i * kindBytes(header_), p);
   return withBit == kinds.size();
+}
+
+std::uint64_t Image::namingBytes() const {
+  std::uint64_t n = 0;
+  if (namesKnown())
+    for (std::size_t i = 0; i < header_.pages; ++i) {
+      const PageEntry e = pageEntry(i);
+      n += e.size - std::min(e.namedAt, e.size);
+    }
+  return n;
 }
 
 PageEntry Image::pageEntry(std::size_t i) const {

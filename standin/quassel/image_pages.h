@@ -175,11 +175,13 @@ constexpr std::uint64_t kindWords(std::uint64_t pageEnd) { return (pageEnd + 63)
 std::uint64_t sumOf(const unsigned char* p, std::size_t n);
 
 // The image of the store's live objects and key lists under stamp; its
-// header's checksum (what meta names) in *sum. Of version kVersion, or
-// kVersionBlocks or kVersionWide when asked (for the tests of folders
-// written before).
+// header's checksum (what meta names) in *sum, and (when namingBytes is
+// given) the bytes of the lists naming each page's objects in it there (as
+// Image::namingBytes counts them).
+// Of version kVersion, or kVersionNames, kVersionBlocks or kVersionWide
+// when asked (for the tests of folders written before).
 std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::uint64_t* sum,
-                                   std::uint32_t version = kVersion);
+                                   std::uint32_t version = kVersion, std::uint64_t* namingBytes = nullptr);
 
 // An image file opened: its header and directories read and checked, no
 // part read yet. It owns the descriptor.
@@ -202,6 +204,10 @@ class Image {
   // that of a part (pages of 1 << kWidePageBits ids in the wide version).
   std::uint64_t pageEnd() const { return header_.pageEnd << partShift_; }
   std::size_t fileBytes() const { return fileBytes_; }
+  // The bytes of the lists naming each page's objects, counts among them
+  // (version 5 on; before it 0): an index of the key lists' entries, read
+  // only by a deletion.
+  std::uint64_t namingBytes() const;
   std::size_t pageCount() const { return header_.pages; }
   std::size_t listCount() const { return header_.lists; }
   PageEntry pageEntry(std::size_t i) const;

@@ -1535,12 +1535,22 @@ bool writeImageTemp(int folderFd, const std::vector<unsigned char>& bytes) {
   return ok;
 }
 
+// An image's bytes as the log's bounds weigh it (kFoldBytes, kCloseShare,
+// kSettleShare): its file's, less the lists naming each page's objects (an
+// index of the key lists' entries, read only by a deletion, a page at a
+// time). So those lists move no bound: the log folds, settles and compacts
+// after as many bytes of changes as over an image without them, and no open
+// reads a larger settled entry for them.
+std::size_t imageWeight(const image_pages::Image& image) {
+  return static_cast<std::size_t>(image.fileBytes() - std::min<std::uint64_t>(image.namingBytes(), image.fileBytes()));
+}
+
 // The store's image under a new stamp, written and synced under its
 // temporary name (writeImageTemp), as a compaction and a rebuild make it.
 struct NewImage {
   Stamp stamp{};
   std::uint64_t sum = 0;  // its checksum, which meta names beside the stamp
-  std::size_t bytes = 0;
+  std::size_t bytes = 0;  // its size, as the log's bounds weigh it (imageWeight)
 };
 // The image version compactions write: the pages and key lists of
 // image_pages.h; version 1 (the rows of each table, one checksum over all),
@@ -1554,17 +1564,18 @@ std::uint32_t& writtenImageVersion() {
 std::uint32_t writeNewImage(int folderFd, const Store& store, NewImage* out) {
   out->stamp = newStamp();
   std::vector<unsigned char> image;
+  std::uint64_t naming = 0;
   try {
     if (writtenImageVersion() == kImageVersion) {
       image = imageOf(store, out->stamp);
       std::memcpy(&out->sum, image.data() + image.size() - sizeof out->sum, sizeof out->sum);
     } else {
-      image = image_pages::imageOf(store, out->stamp, &out->sum, writtenImageVersion());
+      image = image_pages::imageOf(store, out->stamp, &out->sum, writtenImageVersion(), &naming);
     }
   } catch (const std::bad_alloc&) {
     return RES_NO_MEMORY;
   }
-  out->bytes = image.size();
+  out->bytes = static_cast<std::size_t>(image.size() - naming);
   return writeImageTemp(folderFd, image) ? 0 : TMS_DB_WRITE_FAILED;
 }
 
@@ -1714,8 +1725,8 @@ std::uint32_t openEitherImage(int folderFd, const char* name, const Stamp& stamp
       std::memcmp(head, kImageMagic, sizeof kImageMagic) == 0)
     std::memcpy(&version, head + 8, sizeof version);
   std::uint32_t refused = 0;
-  if (version == image_pages::kVersion || version == image_pages::kVersionBlocks ||
-      version == image_pages::kVersionWide) {
+  if (version == image_pages::kVersion || version == image_pages::kVersionNames ||
+      version == image_pages::kVersionBlocks || version == image_pages::kVersionWide) {
     *v2 = image_pages::Image::open(fd, stamp, imageSum, &refused);  // takes the descriptor
     return refused;
   }
@@ -2284,7 +2295,7 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
       // eager load of its rows.
       std::uint64_t lazyNext = static_cast<std::uint64_t>(nextId);
       if (!cover.records.empty()) lazyNext = std::max(lazyNext, std::prev(cover.records.end())->first + 1);
-      const std::size_t bytes = pages->fileBytes();
+      const std::size_t bytes = imageWeight(*pages);
       // A part found damaged is read from the tables instead (the source may
       // meet one while it is made), and the image then stands no longer.
       imageStands_ = true;
@@ -2354,7 +2365,7 @@ std::uint32_t ProjectFile::load(Store& store, std::unique_ptr<LazySource>* lazy)
   }
   if (e) return e;
   imageStands_ = image || pages;
-  imageBytes_ = image ? image->rowsEnd() + sizeof(std::uint64_t) : pages ? pages->fileBytes() : 0;
+  imageBytes_ = image ? image->rowsEnd() + sizeof(std::uint64_t) : pages ? imageWeight(*pages) : 0;
   stamp_ = stamp;
   imageSum_ = imageSum;
   // The image found under its temporary name goes into place (when that
@@ -3172,6 +3183,7 @@ void quassel_ctl_ImageVersionSet(int version) {
   talvex::quassel::writtenImageVersion() = version == 1   ? talvex::quassel::kImageVersion
                                            : version == 2 ? ip::kVersionWide
                                            : version == 3 ? ip::kVersionBlocks
+                                           : version == 4 ? ip::kVersionNames
                                                           : ip::kVersion;
 }
 void quassel_ctl_SettleBoundSet(std::uint64_t bytes, int entries) {

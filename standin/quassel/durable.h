@@ -116,7 +116,7 @@ class ProjectFile : public CommitSink {
   const Store* store_ = nullptr;  // the store loaded from the file
   std::string folder_;            // the folder, an absolute path
   bool imageStands_ = false;      // meta names an image in the folder (the log goes over it)
-  std::size_t imageBytes_ = 0;    // the size of that image
+  std::size_t imageBytes_ = 0;    // the size of that image, as the log's bounds weigh it
   std::array<unsigned char, 16> stamp_{};  // its stamp and checksum, as meta holds them
   std::uint64_t imageSum_ = 0;
   std::int64_t foldedSeq_ = 0;    // the newest entry of the log the tables hold (0: none)
@@ -156,6 +156,7 @@ bool databaseFileName(std::string_view name);
 // Test control: the image version compactions write (1: the rows of each
 // table under one checksum, as earlier versions wrote it; 2: pages and key
 // lists as written before: parts of 1,024 ids each, key lists without
-// blocks; 3: pages, key lists and their blocks without name indexes;
-// otherwise the current version, the default).
+// blocks; 3: pages, key lists and their blocks without name indexes; 4:
+// with them, without the lists naming each page's objects; otherwise the
+// current version, the default).
 extern "C" void quassel_ctl_ImageVersionSet(int version);

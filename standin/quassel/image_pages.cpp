@@ -127,6 +127,34 @@ struct Reader {
   }
 };
 
+// Whether the lists naming a page's objects (the bytes from at to end of
+// its part, version 5 on) are as the writer puts them: their count, then
+// as many (id, kind, owner), each id on the page, each owner an id, in
+// ascending order, each once. Those naming object id are appended to *out
+// (when out).
+bool namingFits(const unsigned char* at, const unsigned char* end, std::uint64_t page, std::uint64_t id,
+                std::vector<std::pair<std::uint16_t, std::uint64_t>>* out) {
+  Reader r{at, end};
+  const auto n = r.get<std::uint32_t>();
+  constexpr std::size_t kBytes = 8 + 2 + 8;
+  if (!r.ok || n != static_cast<std::size_t>(r.end - r.at) / kBytes || (r.end - r.at) % kBytes) return false;
+  std::uint64_t lastId = 0, lastOwner = 0;
+  std::uint16_t lastKind = 0;
+  for (std::uint32_t k = 0; k < n && r.ok; ++k) {
+    const std::uint64_t named = r.id();
+    const auto kind = r.get<std::uint16_t>();
+    const std::uint64_t owner = r.id();
+    if (!r.ok || named == 0 || named >> kLazyPageBits != page || owner == 0) return false;
+    if (k && (named < lastId || (named == lastId && (kind < lastKind || (kind == lastKind && owner <= lastOwner)))))
+      return false;
+    lastId = named;
+    lastKind = kind;
+    lastOwner = owner;
+    if (out && named == id) out->emplace_back(kind, owner);
+  }
+  return r.ok && r.at == r.end;
+}
+
 bool entryLess(std::string_view a, std::uint64_t aId, std::string_view b, std::uint64_t bId) {
   const int c = a.compare(b);
   return c < 0 || (c == 0 && aId < bId);
@@ -267,14 +295,20 @@ std::uint64_t sumOf(const unsigned char* p, std::size_t n) {
   return sum.end();
 }
 
-std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::uint64_t* sum, std::uint32_t version) {
+std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::uint64_t* sum, std::uint32_t version,
+                                   std::uint64_t* namingBytes) {
+  if (namingBytes) *namingBytes = 0;
   // The layout asked: the current one, or the wide one written before (a
   // part of several pages, key lists without blocks).
   const bool wide = version == kVersionWide;
   const std::uint64_t partBits = wide ? kWidePageBits : kLazyPageBits;
   Header h{};
   std::memcpy(h.magic, kMagic, sizeof h.magic);
-  h.version = wide ? kVersionWide : version == kVersionBlocks ? kVersionBlocks : kVersion;
+  h.version = wide                       ? kVersionWide
+              : version == kVersionBlocks ? kVersionBlocks
+              : version == kVersionNames  ? kVersionNames
+                                          : kVersion;
+  const bool named = h.version >= kVersion;
   h.headerBytes = headerBytesOf(h.version);
   h.stamp = stamp;
   h.nextId = store.nextId();
@@ -292,11 +326,35 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::
   Writer t{tail};
   std::uint32_t inPage = 0;
   std::size_t countAt = 0;
+  // The key lists naming the page's objects (id, kind, owner), written at its end.
+  struct Naming {
+    std::uint64_t id;
+    std::uint16_t kind;
+    std::uint64_t owner;
+    bool operator<(const Naming& b) const {
+      return id != b.id ? id < b.id : kind != b.kind ? kind < b.kind : owner < b.owner;
+    }
+    bool operator==(const Naming& b) const { return id == b.id && kind == b.kind && owner == b.owner; }
+  };
+  std::vector<Naming> naming;
   auto endPage = [&] {
     if (pages.empty()) return;
     PageEntry& e = pages.back();
     std::memcpy(bytes.data() + countAt, &inPage, sizeof inPage);
+    if (named) {
+      std::sort(naming.begin(), naming.end());
+      naming.erase(std::unique(naming.begin(), naming.end()), naming.end());
+      e.namedAt = static_cast<std::uint32_t>(bytes.size() - e.offset);
+      w.put(static_cast<std::uint32_t>(naming.size()));
+      for (const Naming& n : naming) {
+        w.put(n.id);
+        w.put(n.kind);
+        w.put(n.owner);
+      }
+      naming.clear();
+    }
     e.size = static_cast<std::uint32_t>(bytes.size() - e.offset);
+    if (named && namingBytes) *namingBytes += e.size - e.namedAt;
     e.objects = inPage;
     e.sum = sumOf(bytes.data() + e.offset, e.size);
   };
@@ -349,6 +407,14 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::
           t.put(other);
           ++inverses;
         }
+    if (named) {
+      if (const KeyEntry* k = o.keyed()) {
+        naming.push_back({o.id, k->list()->kind(), k->list()->owner()});
+        for (const KeyEntry* more : o.moreKeyed()) naming.push_back({o.id, more->list()->kind(), more->list()->owner()});
+      }
+      if (const std::uint64_t flagsOwner = store.flagsOwnerOf(o.id))
+        naming.push_back({o.id, Store::kFlagsKind, flagsOwner});
+    }
     w.put(o.id);
     w.put(o.kind);
     w.put(o.owner);
@@ -427,7 +493,7 @@ std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::
   // its kind over its link, by parent, then text, then id.
   std::vector<NameDefEntry> names;
   std::vector<NameListEntry> nameLists;
-  if (h.version == kVersion) {
+  if (h.version >= kVersionNames) {
     struct Row {
       std::uint64_t parent, id;
       std::string_view text;
@@ -535,7 +601,8 @@ std::unique_ptr<Image> Image::open(int fd, const Stamp& stamp, std::uint64_t met
   if (size < kWideHeaderBytes + 8 || readAt(fd, reinterpret_cast<unsigned char*>(&h), kWideHeaderBytes, 0) != 0)
     return nullptr;
   if (std::memcmp(h.magic, kMagic, sizeof h.magic) != 0 ||
-      (h.version != kVersion && h.version != kVersionBlocks && h.version != kVersionWide) ||
+      (h.version != kVersion && h.version != kVersionNames && h.version != kVersionBlocks &&
+       h.version != kVersionWide) ||
       h.headerBytes != headerBytesOf(h.version) || h.stamp != stamp)
     return nullptr;
   if (h.version != kVersionWide &&
@@ -845,6 +912,16 @@ bool Image::kindsFit(std::uint64_t p, const std::vector<std::uint16_t>& kinds) c
   return withBit == kinds.size();
 }
 
+std::uint64_t Image::namingBytes() const {
+  std::uint64_t n = 0;
+  if (namesKnown())
+    for (std::size_t i = 0; i < header_.pages; ++i) {
+      const PageEntry e = pageEntry(i);
+      n += e.size - std::min(e.namedAt, e.size);
+    }
+  return n;
+}
+
 PageEntry Image::pageEntry(std::size_t i) const {
   PageEntry e;
   std::memcpy(&e, dir_.data() + i * sizeof e, sizeof e);
@@ -974,7 +1051,12 @@ std::uint32_t Image::decode(std::size_t i, PageContents* out, bool records, std:
   const unsigned char* p = part(entry.offset, entry.size, &e);
   if (!p) return e;
   if (sumOf(p, entry.size) != entry.sum) return TMS_DB_DAMAGED;
-  Reader r{p, p + entry.size};
+  // The objects end where the lists naming them begin (version 5 on: a
+  // count of 4 bytes at least), else with the part.
+  const bool named = namesKnown();
+  if (named ? entry.size < 16 || entry.namedAt < 12 || entry.namedAt > entry.size - 4 : entry.namedAt != 0)
+    return TMS_DB_DAMAGED;
+  Reader r{p, p + (named ? entry.namedAt : entry.size)};
   const auto page = r.get<std::uint64_t>();
   const auto n = r.get<std::uint32_t>();
   // No object takes fewer than 8 + 2 + 8 + 4 bytes.
@@ -1059,10 +1141,28 @@ std::uint32_t Image::decode(std::size_t i, PageContents* out, bool records, std:
     out->clear();
     return RES_NO_MEMORY;
   }
-  if (!r.ok || r.at != r.end || entry.zero != 0 ||
+  if (!r.ok || r.at != r.end || (named && !namingFits(p + entry.namedAt, p + entry.size, page, 0, nullptr)) ||
       (entry.recordBytes != kRecordBytesUnknown && used != entry.recordBytes) || !kindsFit(page, kinds)) {
     out->clear();
     return TMS_DB_DAMAGED;
+  }
+  return 0;
+}
+
+std::uint32_t Image::listsNaming(std::uint64_t id, std::vector<std::pair<std::uint16_t, std::uint64_t>>* out) {
+  const std::uint64_t p = id >> kLazyPageBits;
+  const std::ptrdiff_t i = findPage(p);
+  if (i < 0) return 0;
+  const PageEntry entry = pageEntry(static_cast<std::size_t>(i));
+  std::uint32_t e;
+  const unsigned char* at = part(entry.offset, entry.size, &e);
+  if (!at) return e;
+  if (sumOf(at, entry.size) != entry.sum || entry.size < 16 || entry.namedAt < 12 || entry.namedAt > entry.size - 4)
+    return TMS_DB_DAMAGED;
+  try {
+    if (!namingFits(at + entry.namedAt, at + entry.size, p, id, out)) return TMS_DB_DAMAGED;
+  } catch (const std::bad_alloc&) {
+    return RES_NO_MEMORY;
   }
   return 0;
 }
@@ -1518,6 +1618,70 @@ class ImageSource final : public LazySource {
       return RES_NO_MEMORY;
     }
     return 0;
+  }
+
+  std::uint32_t listsNaming(std::uint64_t id, std::vector<std::pair<std::uint16_t, std::uint64_t>>* out,
+                            bool* known) override {
+    *known = false;
+    // The tables' store, once a part was damaged, keeps no such index.
+    if (fromTables_ || !image_->namesKnown()) return 0;
+    if (const std::uint32_t e = image_->listsNaming(id, out)) {
+      if (e == TMS_DB_DAMAGED && damaged(false, image_->findPage(id >> kLazyPageBits))) return 0;
+      return e;
+    }
+    try {
+      // The cover's key rows by the id they name, each list once (an entry
+      // the cover removed names its list too: the store finds none there).
+      // A flags' row has the id as its text: looked up in each flags' list
+      // of the cover (a few: one per program) instead of being gathered.
+      if (!coverNamersIndexed_) {
+        coverFlagLists_.clear();
+        coverNamers_.clear();
+        std::size_t rows = 0;
+        for (const auto& [list, changes] : cover_.keys)
+          if (list.first == Store::kFlagsKind) coverFlagLists_.emplace_back(list, &changes);
+          else rows += changes.size();
+        coverNamers_.reserve(rows);
+        for (const auto& [list, changes] : cover_.keys)
+          if (list.first != Store::kFlagsKind)
+            for (const auto& change : changes) coverNamers_.emplace_back(change.first.second, list);
+        std::sort(coverNamers_.begin(), coverNamers_.end());
+        coverNamers_.erase(std::unique(coverNamers_.begin(), coverNamers_.end()), coverNamers_.end());
+        coverNamersIndexed_ = true;
+      }
+      for (auto it = std::lower_bound(coverNamers_.begin(), coverNamers_.end(),
+                                      std::make_pair(id, std::pair<std::uint16_t, std::uint64_t>{}));
+           it != coverNamers_.end() && it->first == id; ++it)
+        out->push_back(it->second);
+      if (!coverFlagLists_.empty()) {
+        const CoverKey row{idKey(id), id};
+        for (const auto& [list, changes] : coverFlagLists_)
+          if (changes->count(row)) out->push_back(list);
+      }
+    } catch (const std::bad_alloc&) {
+      return RES_NO_MEMORY;
+    }
+    *known = true;
+    return 0;
+  }
+
+  void listKindsOf(std::uint64_t owner, std::vector<std::uint16_t>* out) const override {
+    if (!ownsKeyLists(owner)) return;
+    // The kinds of the image's lists, found once; then one look-up per kind.
+    if (!listKindsFound_) {
+      for (std::size_t i = 0; i < image_->listCount(); ++i) {
+        const std::uint16_t kind = image_->listEntry(i).kind;
+        if (listKinds_.empty() || listKinds_.back() != kind) listKinds_.push_back(kind);
+      }
+      listKindsFound_ = true;
+    }
+    const std::size_t from = out->size();
+    for (std::uint16_t kind : listKinds_)
+      if (image_->findList(kind, owner) >= 0 && hasKeyList(owner, kind)) out->push_back(kind);
+    for (const auto& [list, changes] : cover_.keys)
+      if (list.second == owner && image_->findList(list.first, owner) < 0 && hasKeyList(owner, list.first))
+        out->push_back(list.first);
+    std::sort(out->begin() + static_cast<std::ptrdiff_t>(from), out->end());
   }
 
   void forEachKeyList(const std::function<void(std::uint64_t owner, std::uint16_t kind)>& f) const override {
@@ -2288,6 +2452,16 @@ class ImageSource final : public LazySource {
   bool coverIndexed_ = false;
   std::unordered_set<std::uint64_t> coverTouched_;
   std::map<std::pair<std::uint16_t, std::uint64_t>, std::vector<std::uint64_t>> coverJoined_;
+  // The cover's key rows as (the id named, its list), ascending: gathered at
+  // the first deletion.
+  bool coverNamersIndexed_ = false;
+  std::vector<std::pair<std::uint64_t, std::pair<std::uint16_t, std::uint64_t>>> coverNamers_;
+  // The cover's flags' lists (kind, owner), each with its rows.
+  std::vector<std::pair<std::pair<std::uint16_t, std::uint64_t>, const std::map<CoverKey, std::optional<KeyData>>*>>
+      coverFlagLists_;
+  // The kinds of the image's key lists, each once: gathered at the first ask.
+  mutable bool listKindsFound_ = false;
+  mutable std::vector<std::uint16_t> listKinds_;
 };
 
 }  // namespace

@@ -46,6 +46,15 @@
 // entry its text's size (1 byte), the text, the id, the flag byte and 1
 // when the index keys it (else 0, and no text). A version-3 image (a header
 // of 120 bytes) holds none: its look-ups by name read the parent's list.
+//
+// From version 5 on, each page part ends with the key lists that name its
+// objects: a count (4 bytes), then per key entry that names an object of
+// the page (alteration flags' rows among them) the object's id (8), the
+// list's kind (2) and owner (8), by (id, kind, owner), each list once per
+// object; the page's entry says where this begins in its part (namedAt).
+// So a deletion finds every entry naming the object in the lists these name,
+// without reading any other list. A version-4 image (the same header) holds
+// none: a deletion there builds every part first.
 #pragma once
 
 #include <algorithm>
@@ -75,7 +84,8 @@ namespace talvex::quassel::image_pages {
 // (kVersionWide) holds those of 1 << kWidePageBits ids in each part (several
 // pages) and no blocks: it is read too, each page decoded out of its part,
 // each key list read whole.
-constexpr std::uint32_t kVersion = 4;
+constexpr std::uint32_t kVersion = 5;
+constexpr std::uint32_t kVersionNames = 4;   // without the lists naming each page's objects: read too
 constexpr std::uint32_t kVersionBlocks = 3;  // without name indexes: read too
 constexpr std::uint32_t kVersionWide = 2;
 constexpr std::uint64_t kWidePageBits = 10;
@@ -110,7 +120,10 @@ struct PageEntry {
   std::uint64_t page, offset;
   std::uint32_t size, objects;
   std::uint64_t sum;
-  std::uint32_t recordBytes, zero;  // the bytes of the page's records, decoded
+  std::uint32_t recordBytes;  // the bytes of the page's records, decoded
+  // From version 5 on, where the lists naming the page's objects begin in
+  // its part (before it: 0).
+  std::uint32_t namedAt;
 };
 static_assert(sizeof(PageEntry) == 40, "a page entry has no padding");
 struct ListEntry {
@@ -162,11 +175,13 @@ constexpr std::uint64_t kindWords(std::uint64_t pageEnd) { return (pageEnd + 63)
 std::uint64_t sumOf(const unsigned char* p, std::size_t n);
 
 // The image of the store's live objects and key lists under stamp; its
-// header's checksum (what meta names) in *sum. Of version kVersion, or
-// kVersionBlocks or kVersionWide when asked (for the tests of folders
-// written before).
+// header's checksum (what meta names) in *sum, and (when namingBytes is
+// given) the bytes of the lists naming each page's objects in it there (as
+// Image::namingBytes counts them).
+// Of version kVersion, or kVersionNames, kVersionBlocks or kVersionWide
+// when asked (for the tests of folders written before).
 std::vector<unsigned char> imageOf(const Store& store, const Stamp& stamp, std::uint64_t* sum,
-                                   std::uint32_t version = kVersion);
+                                   std::uint32_t version = kVersion, std::uint64_t* namingBytes = nullptr);
 
 // An image file opened: its header and directories read and checked, no
 // part read yet. It owns the descriptor.
@@ -189,6 +204,10 @@ class Image {
   // that of a part (pages of 1 << kWidePageBits ids in the wide version).
   std::uint64_t pageEnd() const { return header_.pageEnd << partShift_; }
   std::size_t fileBytes() const { return fileBytes_; }
+  // The bytes of the lists naming each page's objects, counts among them
+  // (version 5 on; before it 0): an index of the key lists' entries, read
+  // only by a deletion.
+  std::uint64_t namingBytes() const;
   std::size_t pageCount() const { return header_.pages; }
   std::size_t listCount() const { return header_.lists; }
   PageEntry pageEntry(std::size_t i) const;
@@ -212,6 +231,13 @@ class Image {
   // reader that needs only the shape of a page, without the memory its
   // records take.
   std::uint32_t pageShape(std::size_t i, std::uint64_t p, PageContents* out);
+  // Whether the image says which key lists name each object (version 5 on).
+  bool namesKnown() const { return header_.version >= kVersion; }
+  // The key lists (kind, owner) that name object id as the image holds them,
+  // read from the end of its page's part (checked whole; none when no part
+  // holds its page): appended to *out; 0, TMS_DB_DAMAGED or a read's error
+  // id. Only when namesKnown().
+  std::uint32_t listsNaming(std::uint64_t id, std::vector<std::pair<std::uint16_t, std::uint64_t>>* out);
   std::uint32_t keyList(std::size_t i, KeyListContents* out);
   // The entry (text, id) of list i: *found, its data in *data. A list cut
   // into blocks has the one block that would hold it read and checked (its

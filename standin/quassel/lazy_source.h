@@ -257,6 +257,27 @@ class LazySource {
   // Every key list the source holds, in the order an eager load adds them:
   // by kind, then owner.
   virtual void forEachKeyList(const std::function<void(std::uint64_t owner, std::uint16_t kind)>& f) const = 0;
+  // The key lists (kind, owner) of the source that may hold an entry naming
+  // object id, the alteration flags' rows among them: every one that holds
+  // one, and perhaps a few that no longer do, appended to *out with *known
+  // true; *known false when the source cannot tell (the store then builds
+  // every part to know). 0, or as page() (a part that fails its checksum
+  // answers *known false: the build of every part meets it).
+  virtual std::uint32_t listsNaming(std::uint64_t id, std::vector<std::pair<std::uint16_t, std::uint64_t>>* out,
+                                    bool* known) {
+    (void)id;
+    (void)out;
+    *known = false;
+    return 0;
+  }
+  // The kinds of the key lists owner owns in the source (the flags' among
+  // them), appended to *out, ascending. By default a walk over every list.
+  virtual void listKindsOf(std::uint64_t owner, std::vector<std::uint16_t>* out) const {
+    if (!ownsKeyLists(owner)) return;
+    forEachKeyList([&](std::uint64_t o, std::uint16_t kind) {
+      if (o == owner) out->push_back(kind);
+    });
+  }
 };
 
 }  // namespace talvex::quassel

@@ -115,6 +115,10 @@ struct Store::LazyState {
     bool list = false;
   };
   std::vector<Staged> staged;
+  // The source's key lists that got an entry naming an object while lazy
+  // (such an entry points at no object until everything is built), by the
+  // id named: what a deletion looks into besides the lists the source names.
+  std::unordered_multimap<std::uint64_t, PairKey> namedSince;
 };
 
 
@@ -408,12 +412,79 @@ std::uint32_t Store::create(std::uint16_t t, std::uint16_t kind, std::uint32_t s
   return 0;
 }
 
+// What a deletion while lazy changes, built before it changes anything: the
+// object's page; the pages of the parent and neighbours of each place it
+// holds, of every child of its own lists and of the other end of each of
+// its inverse directions; the key lists that name it (the source tells
+// which) and those it owns, with its alteration flags and those kept under
+// it. A source that cannot tell which lists name it has every part built
+// (the store is then no longer lazy). 0, or the error id of a part that
+// could not be built (nothing changed).
+std::uint32_t Store::lazyDestroyNeeds(std::uint64_t id, std::vector<PairKey>* naming,
+                                      std::vector<std::uint16_t>* owned) {
+  if (std::uint32_t e = lazyNeed(id)) return e;
+  const Object* o = find(id);
+  if (!o) return 0;
+  LazyState& z = *lazy_;
+  std::vector<std::pair<std::uint16_t, std::uint64_t>> lists;
+  bool known = false;
+  if (std::uint32_t e = z.source->listsNaming(id, &lists, &known)) return e;
+  if (!known) return loadAll();
+  std::vector<std::uint64_t> touched;
+  std::vector<std::pair<std::uint16_t, ListHead>> heads;
+  auto place = [&](const LinkNode& n) { touched.insert(touched.end(), {n.parent, n.prev, n.next}); };
+  if (o->childOf.parent) place(o->childOf);
+  if (o->parentOf.count) heads.emplace_back(o->parentLink, o->parentOf);
+  if (const ObjectExtra* x = o->extra()) {
+    for (const ChildSlot& c : x->moreChildOf) place(c.node);
+    for (const HeadSlot& h : x->moreParentOf) heads.emplace_back(h.link, h.head);
+    for (std::uint16_t kind : x->inverseKinds) touched.push_back(inverse(kind, id));
+  }
+  for (std::uint64_t x : touched)
+    if (std::uint32_t e = lazyNeed(x)) return e;
+  // Each child of its lists, in turn (the next one is known once its page
+  // is); a chain that does not end at the list's last after its count is
+  // damage (the pairs' checks leave that to the whole).
+  for (const auto& [link, h] : heads) {
+    std::uint64_t c = h.first;
+    for (std::uint32_t k = 0; k < h.count && c; ++k) {
+      if (std::uint32_t e = lazyNeed(c)) return e;
+      const LinkNode* n = node(link, c);
+      if (!n || n->parent != id) return TMS_DB_DAMAGED;
+      if (!n->next && (k + 1 != h.count || c != h.last)) return TMS_DB_DAMAGED;
+      c = n->next;
+    }
+    if (c) return TMS_DB_DAMAGED;
+  }
+  // The lists naming it: the source's, and those that got an entry naming
+  // it since (which point at nothing yet); a flags' row read alone.
+  for (const auto& [kind, owner] : lists) naming->push_back({kind, owner});
+  for (auto [at, end] = z.namedSince.equal_range(id); at != end; ++at) naming->push_back(at->second);
+  std::sort(naming->begin(), naming->end(), [](const PairKey& a, const PairKey& b) {
+    return a.a != b.a ? a.a < b.a : a.b < b.b;
+  });
+  naming->erase(std::unique(naming->begin(), naming->end()), naming->end());
+  for (const PairKey& k : *naming) {
+    const auto kind = static_cast<std::uint16_t>(k.a);
+    if (std::uint32_t e = kind == kFlagsKind ? flagNeed(k.b, id) : lazyNeedList(k.b, kind)) return e;
+  }
+  // The source's lists it owns (those made since are among its extras).
+  z.source->listKindsOf(id, owned);
+  for (std::uint16_t kind : *owned)
+    if (std::uint32_t e = kind == kFlagsKind ? flagsNeed(id) : lazyNeedList(id, kind)) return e;
+  return 0;
+}
+
 std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
   if (std::uint32_t e = checkWrite(t)) return e;
   // A deletion takes out every key entry naming the object, and those may
-  // lie in any key list (the objects point at them only once everything is
-  // built): it builds every part first.
-  if (std::uint32_t e = ensureAll()) return e;
+  // lie in any key list (the objects point at the entries of the source's
+  // lists only once everything is built): while lazy it builds what the
+  // source says names the object, with everything else it changes.
+  std::vector<PairKey> naming;
+  std::vector<std::uint16_t> owned;
+  if (lazy_)
+    if (std::uint32_t e = lazyDestroyNeeds(id, &naming, &owned)) return e;
   Object* o = find(id);
   if (!o) return RES_NOT_FOUND;
   // Detach everything the object takes part in, each change journaled.
@@ -427,6 +498,27 @@ std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
     const KeyEntry* e = o->lastKeyed();
     keyRemove(t, e->list()->owner(), e->list()->kind(), std::string(e->key()), id);
   }
+  if (lazy_) {
+    // The entries of the source's lists, which point at no object yet: those
+    // naming it, then every one of the lists it owns.
+    std::vector<std::string> texts;
+    for (const PairKey& k : naming) {
+      const auto kind = static_cast<std::uint16_t>(k.a);
+      const KeyList* list = kind == kFlagsKind ? nullptr : keys_.find(kind, k.b);
+      if (!list) continue;
+      texts.clear();
+      for (const KeyEntry& e : *list)
+        if (e.id() == id) texts.emplace_back(e.key());
+      for (const std::string& text : texts) keyRemove(t, k.b, kind, text, id);
+    }
+    for (std::uint16_t kind : owned) {
+      if (kind == kFlagsKind) continue;
+      for (const KeyList* list = keys_.find(kind, id); list && !list->empty(); list = keys_.find(kind, id)) {
+        const KeyEntry& first = *list->begin();
+        keyRemove(t, id, kind, std::string(first.key()), first.id());
+      }
+    }
+  }
   while (o->extra() && !o->extra()->ownedKeyKinds.empty()) {
     std::uint16_t kind = o->extra()->ownedKeyKinds.back();
     const KeyEntry& first = *keys(id, kind)->begin();
@@ -436,6 +528,7 @@ std::uint32_t Store::destroy(std::uint16_t t, std::uint64_t id) {
   o->alive = false;
   byKind_[o->kind].erase(id);
   --liveCount_;
+  if (lazy_) --lazyMade_;
   countSubtree(id, o->owner, -1);
   tx_[root(t)].dead.push_back(id);
   mark(id);
@@ -770,11 +863,14 @@ const KeyEntry* Store::keyInsert(std::uint64_t owner, std::uint16_t kind, std::s
     addOnce(o->more().ownedKeyKinds, kind);
     noteHolding(o);
   }
-  if (!keyedLater(owner, kind))
+  if (!keyedLater(owner, kind)) {
     if (Object* o = find(id)) {
       o->addKeyed(e);
       noteHolding(o);
     }
+  } else {
+    lazy_->namedSince.emplace(id, PairKey{kind, owner});
+  }
   return e;
 }
 
@@ -1832,10 +1928,11 @@ std::uint32_t Store::buildRest(const std::vector<PairKey>& lists) {
     if (std::uint32_t e = runKept(waiting.second)) return undo(e);
   if (!z.staged.empty()) return undo(TMS_DB_DAMAGED);  // a wait that found a part not built: cannot be
   // Every entry names a live object, and every list's owner is one (as an
-  // eager load asks of each key row).
+  // eager load asks of each key row); a list emptied while lazy (its owner
+  // deleted, perhaps) holds no row.
   for (const PairKey& k : lists) {
     const KeyList* list = keys_.find(static_cast<std::uint16_t>(k.a), k.b);
-    if (!list || !find(k.b)) return undo(TMS_DB_DAMAGED);
+    if (!list || (!list->empty() && !find(k.b))) return undo(TMS_DB_DAMAGED);
     for (const KeyEntry& e : *list)
       if (!find(e.id())) return undo(TMS_DB_DAMAGED);
   }
@@ -1909,7 +2006,7 @@ std::uint32_t Store::loadAll() {
     for (const PairKey& k : lists) {
       KeyList* list = keys_.find(static_cast<std::uint16_t>(k.a), k.b);
       if (!list) continue;
-      bool sound = objectState(k.b, &o) != PartState::kNone;
+      bool sound = list->empty() || objectState(k.b, &o) != PartState::kNone;
       for (auto it = list->begin(); sound && it != list->end(); ++it) sound = objectState(it->id(), &o) != PartState::kNone;
       if (!sound) {
         keys_.erase(list);

@@ -1143,6 +1143,11 @@ class Store {
   // one object's flags (the walks over an owner's flags need them all).
   static constexpr std::uint16_t kFlagsKind = 206;  // KK_ALTERATION_FLAGS: the key kind of their rows
   std::uint64_t flagsOf(std::uint64_t owner, std::uint64_t id) const { return flags_.of(owner, id); }
+  // The owner id's flags are kept under (0: it has none in the table).
+  std::uint64_t flagsOwnerOf(std::uint64_t id) const {
+    const AlterationFlags::Slot* s = flags_.find(id);
+    return s && s->flags ? s->owner & ~AlterationFlags::kListed : 0;
+  }
   std::uint32_t flagsNeed(std::uint64_t owner) { return lazy_ ? flagsRead(owner) : 0; }
   std::uint32_t flagNeed(std::uint64_t owner, std::uint64_t id) { return lazy_ ? flagRead(owner, id) : 0; }
   // The times an owner's whole flag list was read from the source (tests).
@@ -1290,9 +1295,11 @@ class Store {
   // that fails stays unbuilt and answers its error id to every read that
   // needs it. loadAll builds every part not built yet and everything the
   // store keeps over all objects, and ends the lazy mode: the store is then
-  // the one an eager load of the same rows gives. Every change and every
-  // read over all objects runs it first; 0 or the error id of the first part
-  // that failed (the store then stays as it is, lazy).
+  // the one an eager load of the same rows gives. Every read over all
+  // objects runs it first, and so does a deletion whose source cannot tell
+  // which key lists name the object (other changes build what they touch);
+  // 0 or the error id of the first part that failed (the store then stays as
+  // it is, lazy).
   // loadLazily answers TMS_BAD_ARGUMENT (and does nothing) on a store that
   // is not empty or has a transaction open.
   std::uint32_t loadLazily(std::unique_ptr<LazySource> source);
@@ -1369,6 +1376,9 @@ class Store {
   std::uint32_t lazyNeed(std::uint64_t id);
   std::uint32_t lazyNeedList(std::uint64_t owner, std::uint16_t kind);
   bool keyedLater(std::uint64_t owner, std::uint16_t kind) const;
+  // A deletion's parts while lazy (store.cpp): the source's lists naming id
+  // (naming, (kind, owner)) and the kinds of those it owns (owned), found.
+  std::uint32_t lazyDestroyNeeds(std::uint64_t id, std::vector<PairKey>* naming, std::vector<std::uint16_t>* owned);
   std::int64_t lazyMade_ = 0;
   std::size_t lazyObjectCount() const;
   void allBuilt() const {

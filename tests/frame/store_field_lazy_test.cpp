@@ -201,10 +201,10 @@ class StoreFieldLazy : public Fixture {
         EXPECT_EQ(done, 1u);
       }
       if (end == End::Open) {
-        // A deletion builds everything: the index is then built whole, the
-        // open changes in it.
+        // A deletion builds what it changes (the source tells which lists
+        // name the object): the index answers it among the open changes.
         EXPECT_EQ(id(tms_ObjectDelete(tx.h(), p_.a[3])), 0u);
-        EXPECT_EQ(quassel_ctl_Lazy(), 0);
+        EXPECT_EQ(quassel_ctl_Lazy() != 0, lazy);
         seen.steps.push_back(answers(tx.h(), both));
         EXPECT_EQ(id(tms_ObjectDelete(tx.h(), p_.b[0])), 0u);
         seen.steps.push_back(answers(tx.h(), both));

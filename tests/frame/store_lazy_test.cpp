@@ -486,10 +486,15 @@ TEST_P(StoreLazyDamage, ReadsNeedingThePartFailChangesFailSoundPartsWork) {
   std::uint64_t named = 0;
   EXPECT_EQ(keyFind(root, kNames, "B", &named), 0u);
   EXPECT_EQ(named, chartB);
-  // A deletion needs every part: it answers the damage and changes nothing.
+  // A deletion that needs the damaged part (chartA's: its children and its
+  // own key list) answers the damage and changes nothing; so do deletions
+  // that build every part (their source cannot tell which lists name them).
   const std::string before = quassel_ctl_Dump();
   {
     Tx tx;
+    EXPECT_EQ(id(tms_ObjectDelete(tx.h(), chartA)), d.error);
+    EXPECT_EQ(quassel_ctl_JournalSize(), 0u);
+    src.tellsNaming = false;
     EXPECT_EQ(id(tms_ObjectDelete(tx.h(), sound)), d.error);
     EXPECT_EQ(id(tms_ObjectDelete(tx.h(), chartB)), d.error);
     EXPECT_EQ(quassel_ctl_JournalSize(), 0u);
@@ -617,10 +622,13 @@ class StoreLazyModel : public Fixture {
     Fixture::TearDown();
   }
   // The current (empty) store loaded lazily from rows, checked by the model.
-  static void loadLazily(const Rows& from) {
+  // (tellsNaming: whether the source tells which lists name an object.)
+  static void loadLazily(const Rows& from, bool tellsNaming = true) {
     Store& s = talvex::quassel::store();
     s.setPartChecks(talvex::quassel::model_checks::objectPartCheck, talvex::quassel::model_checks::keyListPartCheck);
-    EXPECT_EQ(s.loadLazily(std::make_unique<TestSource>(from)), 0u);
+    auto source = std::make_unique<TestSource>(from);
+    source->tellsNaming = tellsNaming;
+    EXPECT_EQ(s.loadLazily(std::move(source)), 0u);
   }
   // A read of a filler: its record's error id, 0 only when it holds what was written.
   static std::uint32_t readFiller(std::uint64_t object) {
@@ -765,7 +773,7 @@ class StoreLazyPairDamage : public StoreLazyModel,
 
 // Either side built first: its read answers as the sound store does; the
 // read that builds the other answers TMS_DB_DAMAGED, and so does every later
-// one; the first side still reads; a deletion and loadAll answer the damage
+// one; the first side still reads; a deletion that builds every part and loadAll answer the damage
 // and change nothing. The load of every row refuses the same rows.
 TEST_P(StoreLazyPairDamage, TheReadThatBuildsTheSecondSideAnswersTheDamage) {
   const auto [at, bFirst] = GetParam();
@@ -773,7 +781,7 @@ TEST_P(StoreLazyPairDamage, TheReadThatBuildsTheSecondSideAnswersTheDamage) {
   SCOPED_TRACE(std::string(d.name) + (bFirst ? ", second side first" : ", first side first"));
   Rows spoiled = *rows;
   d.spoil(*this, spoiled);
-  loadLazily(spoiled);
+  loadLazily(spoiled, false);
   const std::uint64_t first = bFirst ? d.sideB(*this) : d.sideA(*this);
   const std::uint64_t second = bFirst ? d.sideA(*this) : d.sideB(*this);
   auto read = [&](std::uint64_t side) { return side ? readFiller(side) : readChartList(); };
@@ -783,7 +791,8 @@ TEST_P(StoreLazyPairDamage, TheReadThatBuildsTheSecondSideAnswersTheDamage) {
   EXPECT_EQ(read(first), 0u);
   {
     Tx tx;
-    // A deletion needs every key entry naming the object: it builds every part.
+    // A deletion needs every key entry naming the object: where the source
+    // cannot tell which lists hold one, it builds every part.
     EXPECT_EQ(id(tms_ObjectDelete(tx.h(), chartA)), TMS_DB_DAMAGED);
     EXPECT_EQ(quassel_ctl_JournalSize(), 0u);
     tx.commit();
@@ -832,7 +841,8 @@ talvex::quassel::PartHead& headIn(Rows& rows, std::uint64_t object, std::uint16_
 // name it disagree: only the whole shows it. loadAll answers TMS_DB_DAMAGED,
 // before any read or after the pages of the children read by themselves,
 // and again later; the store stays lazy, its sound parts read, a deletion
-// changes nothing. The load of every row sees the rings (a child no chain
+// that builds every part (its source cannot tell which key lists name the
+// object) changes nothing. The load of every row sees the rings (a child no chain
 // reaches) but not a count: it rebuilds the heads from the next pointers.
 // Children naming a parent without such a list fail their pages' pair checks
 // already: those pages fail, and loadAll answers that (which page fails when
@@ -898,6 +908,7 @@ TEST_F(StoreLazy, AListThatLeavesOutChildrenNamingItsParentIsDamageAtTheWholeBui
       SCOPED_TRACE(std::string(c.what) + (readFirst ? ", the children's pages read first" : ", nothing read first"));
       ASSERT_EQ(id(tms_DatabaseConnect("")), 0u);  // an empty store of its own
       TestSource& src = loadLazily(true);
+      src.tellsNaming = false;
       c.spoil(*this, src.rows);
       EXPECT_EQ(eagerLoad(src.rows, false), c.eager);
       Store& s = talvex::quassel::store();
@@ -930,7 +941,7 @@ TEST_F(StoreLazy, AListThatLeavesOutChildrenNamingItsParentIsDamageAtTheWholeBui
       const std::vector<std::uint64_t> walked = children(kMember, chartA, &end);
       EXPECT_EQ(walked, std::vector<std::uint64_t>(blocks.begin(), blocks.begin() + c.walked));
       EXPECT_EQ(end, c.pagesFail ? TMS_DB_DAMAGED : TMS_LINK_LAST);
-      // A read over all objects, and a deletion, answer the damage.
+      // A read over all objects, and a deletion that builds every part, answer the damage.
       {
         Tx tx;
         std::int32_t n = 0;

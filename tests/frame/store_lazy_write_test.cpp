@@ -1,5 +1,6 @@
 // Changes on a store that builds its parts on first use: each builds only
-// what it touches (a deletion excepted), and the store it leaves (after the
+// what it touches (a deletion the key lists the source says name the object;
+// every part where the source cannot tell), and the store it leaves (after the
 // change, an abort, an undo and a redo, then everything built) is the one the
 // same steps leave on a store loaded whole. A change that needs a part that
 // cannot be built is refused and touches nothing.
@@ -97,8 +98,9 @@ struct Plant {
 struct Change {
   const char* name;
   std::function<void(const Plant&, std::uint16_t t, std::vector<std::uint64_t>& made)> apply;
-  bool buildsAll = false;  // the change builds every part (a deletion)
+  bool buildsAll = false;  // the change builds every part (a deletion where the source cannot tell what names it)
   bool leavesTrace = true;  // what it changed stands (not taken back by itself)
+  bool untold = false;      // the source cannot tell which key lists name an object
 };
 
 void write(std::uint16_t t, std::uint64_t object, std::uint8_t value) {
@@ -161,7 +163,15 @@ const std::vector<Change>& changes() {
       {"an owner changed",
        [](const Plant& p, std::uint16_t t, auto&) { ASSERT_EQ(id(tms_ObjectOwnerSet(t, p.blocks[5], p.chartB)), 0u); }},
       {"an object keyed in lists of the source deleted",
-       [](const Plant& p, std::uint16_t t, auto&) { ASSERT_EQ(id(tms_ObjectDelete(t, p.blocks[3])), 0u); }, true},
+       [](const Plant& p, std::uint16_t t, auto&) { ASSERT_EQ(id(tms_ObjectDelete(t, p.blocks[3])), 0u); }},
+      {"an object keyed in lists of the source deleted, the source not telling which",
+       [](const Plant& p, std::uint16_t t, auto&) { ASSERT_EQ(id(tms_ObjectDelete(t, p.blocks[3])), 0u); }, true,
+       true, true},
+      {"an object with a list of its own and children deleted, one keyed since the open",
+       [](const Plant& p, std::uint16_t t, auto&) {
+         ASSERT_EQ(id(tms_KeySet(t, p.chartB, kTyped, "c", p.chartA)), 0u);
+         ASSERT_EQ(id(tms_ObjectDelete(t, p.chartA)), 0u);
+       }},
       {"an object made and keyed while lazy, then deleted",
        [](const Plant& p, std::uint16_t t, std::vector<std::uint64_t>& made) {
          std::uint64_t x = 0;
@@ -172,7 +182,7 @@ const std::vector<Change>& changes() {
          ASSERT_EQ(id(tms_KeySet(t, p.blocks[0], kTyped, "m", x)), 0u);
          ASSERT_EQ(id(tms_ObjectDelete(t, x)), 0u);
        },
-       true, false},
+       false, false},
   };
   return table;
 }
@@ -292,7 +302,7 @@ class StoreLazyWrite : public Fixture {
   };
   Seen run(const Change& c, bool lazy, End end) {
     Seen seen;
-    fresh(lazy);
+    fresh(lazy).tellsNaming = !c.untold;
     std::vector<std::uint64_t> made;
     {
       Tx tx;

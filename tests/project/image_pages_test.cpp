@@ -761,6 +761,10 @@ TEST_F(ImagePages, APartThatChecksButDoesNotDecodeIsDamage) {
        [&](std::string& b) { put32(b, pageEntryAt + 32, mostRecordBytes + 1); }, true},
       {"the page's records not counted (more than the count holds)",
        [&](std::string& b) { put32(b, pageEntryAt + 32, 0xFFFFFFFFu); }, true, false},
+      {"the lists naming its objects said to begin inside them",
+       [&](std::string& b) { put32(b, pageEntryAt + 36, pe.namedAt - 2); }, true},
+      {"more lists naming its objects counted than the part holds",
+       [&](std::string& b) { put32(b, pe.offset + pe.namedAt, get32(b, pe.offset + pe.namedAt) + 1); }, true},
       {"entries out of order",
        [&](std::string& b) {
          const std::size_t at = b.find("FIRST", le.offset);

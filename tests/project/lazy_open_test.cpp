@@ -1,7 +1,7 @@
 // A project folder opened lazily through the client: the store builds the
 // pages of objects and the key lists of the folder's image as the exports
 // first read them, answers as a store loaded whole does, builds what a
-// change touches (everything before a deletion), and meets damage in a part
+// change touches, and meets damage in a part
 // when an export first needs it.
 #include <sqlite3.h>
 
@@ -843,7 +843,7 @@ TEST_F(LazyOpen, ADamagedOrCraftedKindDirectoryIsRefusedByTheReadThatNeedsIt) {
     EXPECT_EQ(chart, sub_);
     {
       tvtest::Tx tx;
-      EXPECT_EQ(id(tms_ObjectDelete(tx.h(), counter_)), TMS_DB_DAMAGED) << "a deletion needs every part";
+      EXPECT_EQ(id(tms_ObjectDelete(tx.h(), counter_)), TMS_DB_DAMAGED) << "a deletion builds the pages of its children";
     }
     close();
     EXPECT_EQ(files(), kept);
@@ -1293,7 +1293,7 @@ TEST_F(LazyOpen, APartThatBreaksTheModelIsRefusedAtItsFirstRead) {
     EXPECT_EQ(v, c.soundItem);
     {
       tvtest::Tx tx;
-      EXPECT_EQ(id(tms_ObjectDelete(tx.h(), counter_)), TMS_DB_DAMAGED) << "a deletion needs every part";
+      EXPECT_EQ(id(tms_ObjectDelete(tx.h(), counter_)), TMS_DB_DAMAGED) << "a deletion builds the pages of its children";
     }
     close();
     EXPECT_EQ(files(), kept);
@@ -1369,10 +1369,8 @@ class LazyNames : public LazyOpen {
     if (t == TV_OWN_TRANSACTION)
       if (std::uint32_t e = id(tms_TransactionBegin(TV_OWN_TRANSACTION, TM_WRITE, &own))) return e;
     const std::uint16_t in = own ? own : t;
-    // (A deletion builds every part first: in the caller's transaction,
-    // which the look-ups follow while lazy, none is made.)
     std::uint64_t made = 0;
-    std::uint32_t e = own ? id(srv_BlockDelete(in, blocks_[0][9])) : 0;
+    std::uint32_t e = id(srv_BlockDelete(in, blocks_[0][9]));
     if (!e) e = id(srv_BlockCreate(in, charts_[0], type_, "N1", 0, 60, 1, &made, 0));
     if (own) e = e ? (tms_TransactionAbort(own), e) : id(tms_TransactionCommit(own));
     return e;
@@ -1414,6 +1412,45 @@ class LazyNames : public LazyOpen {
     const std::string out = look(t);
     tms_TransactionAbort(t);
     return out;
+  }
+
+  // The blocks the type's list of its blocks names, in its order (the error
+  // id where the walk failed).
+  std::string typeBlocks(std::uint16_t t) {
+    std::string out;
+    std::uint8_t cursor[TMS_KEY_CURSOR] = {};
+    for (std::int32_t mode = MODE_FIRST;; mode = MODE_NEXT) {
+      std::uint64_t b = 0;
+      const std::uint32_t e = id(tms_KeyNext(t, mode, type_, KK_BLOCK_OF_TYPE, "", cursor, nullptr, &b));
+      if (e == TMS_KEY_END) break;
+      if (e != 0 && e != TMS_KEY_LAST) return out + "error " + std::to_string(e);
+      out += nameOf(b) + ",";
+      if (e == TMS_KEY_LAST) break;
+    }
+    return out;
+  }
+  // What the exports answer of the blocks: by name in each body, and by type.
+  std::string blocksNow() {
+    TvTransaction t = 0;
+    EXPECT_EQ(id(tms_TransactionBegin(TV_OWN_TRANSACTION, TM_READ, &t)), 0u);
+    const std::string out = look(t) + typeBlocks(t);
+    tms_TransactionAbort(t);
+    return out;
+  }
+  // The pages from the project's to the last of the charts' objects (the
+  // items fill the pages after them).
+  std::uint64_t chartPages() const {
+    return ((counter_ - 1) >> q::kLazyPageBits) - (project_ >> q::kLazyPageBits) + 1;
+  }
+  // A block deleted through the server in a transaction of its own.
+  static std::uint32_t deleteBlock(std::uint64_t block) {
+    TvTransaction t = 0;
+    if (std::uint32_t e = id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION))) return e;
+    if (std::uint32_t e = id(srv_BlockDelete(t, block))) {
+      gl_TransactionAbort(t);
+      return e;
+    }
+    return id(gl_TransactionCommit(t));
   }
 
   std::uint64_t type_ = 0, charts_[2] = {0, 0}, bodies_[2] = {0, 0};
@@ -1563,6 +1600,207 @@ TEST_F(LazyNames, LookUpsAfterChangesAnswerAsTheStoreBuiltWhole) {
       EXPECT_EQ(lookOwn(), whole);
     }
     EXPECT_NE(quassel_ctl_Lazy(), 0) << "the look-ups built parts, not the store";
+    close();
+  }
+}
+
+// A session as an engineer's after a lazy open: a block deleted and one
+// made in one transaction, then one moved to the other chart. It builds the
+// pages of the charts' objects and the lists that name what it changes, not
+// the store (the items' pages after the charts stay unbuilt), and answers
+// as the same session over the store built whole; every part built in the
+// session after its commits, a lazy open after its close (every part then
+// built) and an open of the tables alone hold the same rows. An image
+// written before the lists naming each page's objects were kept does the
+// same with every part built by the deletion.
+TEST_F(LazyNames, ABlockDeletedMadeAndMovedBuildsThePagesOfItsChartsAlone) {
+  auto session = [&]() -> std::uint32_t {
+    TvTransaction t = 0;
+    if (std::uint32_t e = id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION))) return e;
+    std::uint64_t made = 0;
+    std::uint32_t e = id(srv_BlockDelete(t, blocks_[0][9]));
+    if (!e) e = id(srv_BlockCreate(t, charts_[0], type_, "N1", 0, 60, 1, &made, 0));
+    if (e) {
+      gl_TransactionAbort(t);
+      return e;
+    }
+    if ((e = id(gl_TransactionCommit(t)))) return e;
+    if ((e = id(gl_ObjectSelect(1, blocks_[0][11], TV_OWN_TRANSACTION)))) return e;
+    intptr_t messages = 0;
+    e = id(gl_BlocksMoveV7_1(charts_[0], charts_[1], &messages, TV_OWN_TRANSACTION));
+    if (messages) srv_MemoryDeallocate(reinterpret_cast<void*>(messages));
+    return e == RES_DONE_WITH_NOTICE ? 0 : e;
+  };
+  struct Case {
+    int version;  // the image written (0: the current one)
+    bool few;     // whether the session leaves the store lazy
+  };
+  for (const Case c : {Case{0, true}, Case{4, false}}) {
+    SCOPED_TRACE(c.version);
+    restore({});
+    blocks_[0].clear();
+    blocks_[1].clear();
+    quassel_ctl_ImageVersionSet(c.version);
+    open();
+    ASSERT_NO_FATAL_FAILURE(buildNamed());
+    close();
+    quassel_ctl_ImageVersionSet(0);
+    const auto base = files();
+    const std::uint64_t pages = parse(base.at(".image")).header.pageEnd - (project_ >> q::kLazyPageBits);
+    ASSERT_GT(pages, 3 * chartPages()) << "the items fill most pages";
+
+    // The session over the store built whole.
+    open();
+    quassel_ctl_Dump();
+    ASSERT_EQ(quassel_ctl_Lazy(), 0);
+    ASSERT_EQ(session(), 0u);
+    const std::string whole = blocksNow();
+    EXPECT_EQ(whole.find("0.9,"), std::string::npos) << "the deleted block is named nowhere";
+    close();
+
+    restore(base);
+    open();
+    ASSERT_NE(quassel_ctl_Lazy(), 0);
+    ASSERT_EQ(session(), 0u);
+    EXPECT_EQ(quassel_ctl_Lazy() != 0, c.few);
+    if (c.few) {
+      // (The block made builds the page its id falls in: the last one.)
+      EXPECT_LE(quassel_ctl_LazyPagesBuilt(), chartPages() + 1) << "of " << pages;
+    }
+    EXPECT_EQ(blocksNow(), whole);
+    const std::string dump = quassel_ctl_Dump();
+    ASSERT_EQ(quassel_ctl_Lazy(), 0) << "every part builds after the changes";
+    EXPECT_EQ(blocksNow(), whole);
+    close();
+    const auto kept = files();
+
+    open();
+    EXPECT_NE(quassel_ctl_Lazy(), 0);
+    EXPECT_EQ(blocksNow(), whole);
+    EXPECT_EQ(std::string(quassel_ctl_Dump()), dump);
+    close();
+    auto tables = kept;
+    tables.erase(".image");
+    restore(tables);
+    open();
+    EXPECT_EQ(quassel_ctl_Lazy(), 0);
+    EXPECT_EQ(std::string(quassel_ctl_Dump()), dump) << "the tables alone";
+    close();
+  }
+}
+
+// A block deleted after a lazy open where what names it lies on a page not
+// built: a key entry of a list an item owns (in the image, in the log, or
+// made earlier in the same transaction), an inverse link to an item, a list
+// of the block's own naming items. The deletion takes every such entry and
+// link out, building the lists and pages it needs, not the store; every
+// part built after its commit, a lazy open and an open of the tables alone
+// hold the rows the same deletion leaves in the store built whole.
+TEST_F(LazyNames, ADeletionTakesOutWhatNamesTheBlockOnPagesNotBuilt) {
+  constexpr std::uint16_t kNamer = 0x7F11, kLink = 0x7F21;
+  open();
+  ASSERT_NO_FATAL_FAILURE(buildNamed());
+  // Items on pages far from the charts, each on a page of its own.
+  auto far = [&](std::uint32_t k) { return counter_ + kItems - 64 * k; };
+  {
+    tvtest::Tx tx;
+    ASSERT_EQ(id(tms_KeySet(tx.h(), far(1), kNamer, "IMAGE", blocks_[0][20])), 0u);
+    ASSERT_EQ(id(tms_InverseLinkSet(tx.h(), kLink, blocks_[0][21], far(2))), 0u);
+    ASSERT_EQ(id(tms_KeySet(tx.h(), blocks_[0][22], kNamer, "OWNED", far(3))), 0u);
+    ASSERT_EQ(id(tms_KeySet(tx.h(), blocks_[0][22], kNamer, "OWNED_TOO", far(4))), 0u);
+    tx.commit();
+  }
+  close();
+  const auto base = files();
+
+  struct Case {
+    const char* what;
+    std::uint64_t block;
+    std::function<void()> before;  // the folder made so
+    std::function<std::uint32_t(std::uint16_t t)> inTx;  // before the deletion, in its transaction
+  };
+  auto none = [](std::uint16_t) { return 0u; };
+  const Case cases[] = {
+      {"a key entry of an item's list in the image", blocks_[0][20], [] {}, none},
+      {"an inverse link to an item", blocks_[0][21], [] {}, none},
+      {"a list of its own naming items", blocks_[0][22], [] {}, none},
+      {"a key entry of an item's list in the log", blocks_[0][23],
+       [&] {
+         open();
+         {
+           tvtest::Tx tx;
+           ASSERT_EQ(id(tms_KeySet(tx.h(), far(5), kNamer, "LOGGED", blocks_[0][23])), 0u);
+           tx.commit();
+         }
+         close();
+         EXPECT_EQ(files().at(".image"), base.at(".image")) << "the entry stays in the log";
+       },
+       none},
+      {"a key entry made in the same transaction in a list of the image", blocks_[0][24], [] {},
+       [&](std::uint16_t t) { return id(tms_KeySet(t, far(1), kNamer, "SINCE", blocks_[0][24])); }},
+  };
+  auto deletion = [&](const Case& c) -> std::uint32_t {
+    TvTransaction t = 0;
+    if (std::uint32_t e = id(gl_TransactionBegin(&t, TV_OWN_TRANSACTION))) return e;
+    std::uint32_t e = c.inTx(t);
+    if (!e) e = id(srv_BlockDelete(t, c.block));
+    if (e) {
+      gl_TransactionAbort(t);
+      return e;
+    }
+    return id(gl_TransactionCommit(t));
+  };
+  // What the exports answer of the entries and the link that named blocks.
+  auto named = [&] {
+    tvtest::Tx tx(TM_READ);
+    std::string out;
+    for (const auto& [owner, text] : std::vector<std::pair<std::uint64_t, const char*>>{
+             {far(1), "IMAGE"}, {far(1), "SINCE"}, {far(5), "LOGGED"}}) {
+      std::uint64_t x = 0;
+      out += text + std::string(":") + std::to_string(id(tms_KeyFind(tx.h(), owner, kNamer, text, nullptr, &x))) +
+             "/" + nameOf(x) + " ";
+    }
+    std::uint64_t other = 0;
+    out += "link:" + std::to_string(id(tms_InverseLinkGet(tx.h(), kLink, far(2), &other))) + "/" + nameOf(other);
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restore(base);
+    ASSERT_NO_FATAL_FAILURE(c.before());
+    const auto made = files();
+    // The same deletion over the store built whole.
+    open();
+    quassel_ctl_Dump();
+    ASSERT_EQ(quassel_ctl_Lazy(), 0);
+    ASSERT_EQ(deletion(c), 0u);
+    const std::string whole = named() + "\n" + blocksNow();
+    const std::string dump = quassel_ctl_Dump();
+    close();
+
+    restore(made);
+    open();
+    ASSERT_NE(quassel_ctl_Lazy(), 0);
+    ASSERT_EQ(deletion(c), 0u);
+    EXPECT_NE(quassel_ctl_Lazy(), 0) << "the deletion builds what it changes, not the store";
+    // (The inverse link's item has its page built.)
+    EXPECT_LE(quassel_ctl_LazyPagesBuilt(), chartPages() + 1);
+    EXPECT_EQ(named() + "\n" + blocksNow(), whole);
+    EXPECT_EQ(std::string(quassel_ctl_Dump()), dump) << "every part built after the commit";
+    close();
+    const auto kept = files();
+
+    open();
+    EXPECT_NE(quassel_ctl_Lazy(), 0);
+    EXPECT_EQ(named() + "\n" + blocksNow(), whole);
+    EXPECT_EQ(std::string(quassel_ctl_Dump()), dump);
+    close();
+    auto tables = kept;
+    tables.erase(".image");
+    restore(tables);
+    open();
+    EXPECT_EQ(quassel_ctl_Lazy(), 0);
+    EXPECT_EQ(std::string(quassel_ctl_Dump()), dump) << "the tables alone";
     close();
   }
 }

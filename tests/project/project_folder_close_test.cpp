@@ -47,6 +47,8 @@ constexpr std::uint32_t kBulk = 256 * 1024;
 // they pass those.
 constexpr std::uint32_t kBelowRewrites = 100;
 constexpr std::uint32_t kPastRewrites = 48;
+// The share of the image past which the log's settled entry has a close compact.
+constexpr std::size_t kCloseShareOfImage = 4;
 
 // Commits items from to to, one transaction each; false when one was refused.
 bool commitItems(std::uint64_t counter, std::uint32_t from, std::uint32_t to) {
@@ -420,6 +422,72 @@ TEST_F(FolderClose, AWriterKilledWhileItClosesLeavesEveryCommitWhetherTheCloseCo
     EXPECT_EQ(logEntries(), c.compacts ? 0 : c.settles ? 1 : c.commits + (c.made ? 2 : 0));
     EXPECT_EQ(standing(), c.settles ? (c.bulk ? 2 : 1) : 0) << "the counter's record (and the bulk's), once settled";
     restore();
+  }
+}
+
+// The lists naming each page's objects, which an image holds beside its rows
+// (an index of its key lists that only a deletion reads), move no bound of
+// the log: a close compacts after the same session over the image of the
+// same store with or without them alike. The store: a chart of many named
+// blocks (key entries of small records: the lists a sizeable share of the
+// image). The session makes one object of varied bytes, so that the log's
+// settled entry is past a quarter of the image's rows but not of the image
+// with the lists, or below both.
+TEST_F(FolderClose, TheListsNamingTheImagesObjectsMoveNoBoundOfTheLog) {
+  constexpr int kBlocks = 240;
+  // The folder built anew with an image of the version asked (0: the
+  // default, with the lists; 4: without them); the image's bytes.
+  auto built = [&](int version) -> std::size_t {
+    folderFilesRestore(file_, {});
+    quassel_ctl_ImageVersionSet(version);
+    open();
+    const tvtest::Plant p = tvtest::makePlant(CF_Y5);
+    const std::uint64_t type = tvtest::makeBlockType(p.cpu, "VALVE", {{"IN1"}}, {{"OUT"}});
+    const std::uint64_t chart = tvtest::makeChart(p.cpu, "FIC_200", 0, 1, "many blocks");
+    for (int b = 0; b < kBlocks; ++b)
+      tvtest::makeBlock(chart, type, ("V" + std::to_string(b)).c_str(), 0, static_cast<std::uint16_t>(1 + b % 40),
+                        static_cast<std::uint16_t>(1 + b / 40));
+    close();
+    quassel_ctl_ImageVersionSet(0);
+    return bytesOf(image()).size();
+  };
+  const std::size_t rows = built(4), withLists = built(0);
+  ASSERT_GT(withLists, rows + 8 * 1024) << "the lists take a sizeable share of the image";
+  // The settled entry's bytes (the object's record and a few ids and sizes)
+  // a quarter of the image's rows, and half a quarter of the lists' bytes
+  // past or below it: far more than the few bytes by which the image of a
+  // store built anew differs.
+  const std::uint32_t band = static_cast<std::uint32_t>((withLists - rows) / 4);
+  struct Case {
+    const char* what;
+    int version;
+    bool past;  // the settled entry past a quarter of the image's rows
+  };
+  const Case cases[] = {
+      {"without the lists, past a quarter", 4, true},
+      {"with the lists, past a quarter of the rows", 0, true},
+      {"without the lists, below a quarter", 4, false},
+      {"with the lists, below a quarter", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::uint32_t quarter = static_cast<std::uint32_t>(built(4) / kCloseShareOfImage);
+    if (c.version != 4) {
+      ASSERT_GT(built(c.version), rows + 8 * 1024);
+    }
+    const std::uint32_t size = c.past ? quarter + band / 2 : quarter - band / 2;
+    const std::string before = bytesOf(image());
+    const long long objects = tableObjects();
+    open();
+    ASSERT_TRUE(makeLarge(size, 7));
+    const std::string dump = quassel_ctl_Dump();
+    close();
+    EXPECT_EQ(bytesOf(image()) != before, c.past) << "a new image";
+    EXPECT_EQ(tableObjects(), objects + (c.past ? 1 : 0)) << "the object folded into the tables";
+    EXPECT_EQ(logEntries(), c.past ? 0 : 1) << "the settled entry";
+    open();
+    EXPECT_EQ(quassel_ctl_Dump(), dump);
+    close();
   }
 }
 

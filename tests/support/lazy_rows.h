@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,21 @@ class TestSource : public LazySource {
   }
   void forEachKeyList(const std::function<void(std::uint64_t, std::uint16_t)>& f) const override {
     for (const auto& [k, l] : rows.lists) f(k.second, k.first);
+  }
+  // Whether it tells the lists naming an object (else the store builds every
+  // part to know), found by a walk over every entry.
+  bool tellsNaming = true;
+  std::uint32_t listsNaming(std::uint64_t id, std::vector<std::pair<std::uint16_t, std::uint64_t>>* out,
+                            bool* known) override {
+    *known = tellsNaming;
+    if (tellsNaming)
+      for (const auto& [k, l] : rows.lists)
+        for (const talvex::quassel::PartKey& e : l.entries)
+          if (e.id == id) {
+            out->push_back(k);
+            break;
+          }
+    return 0;
   }
 };
 

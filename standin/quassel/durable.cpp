@@ -738,7 +738,8 @@ std::uint32_t ProjectFile::open(const std::string& folder, Store& store, std::un
     // hands it the source). What the eager open does over the whole store:
     // - the checks against the model: the store runs them part by part, on
     //   each page and key list as it builds it (the caller sets the checks);
-    //   every part is built and checked before the first change;
+    //   a change builds, and so checks, the parts it changes, and the
+    //   compaction builds every part before it writes the image;
     // - the conversion of older data: none is needed, the lazy open is
     //   offered only when the data version is the current one;
     // - the mapping objects of older programs: the caller adds those missing

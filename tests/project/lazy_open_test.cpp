@@ -1330,6 +1330,19 @@ class LazyNames : public LazyOpen {
   static constexpr int kBlocks = 80;
   static constexpr const char* kLong = "LONG_NAME_007";  // longer than a slot confirms alone
 
+  // A fresh folder holding buildNamed's store, closed with an image of the
+  // version given (0: the current one).
+  void buildNamedFolder(int version) {
+    restore({});
+    blocks_[0].clear();
+    blocks_[1].clear();
+    quassel_ctl_ImageVersionSet(version);
+    open();
+    ASSERT_NO_FATAL_FAILURE(buildNamed());
+    close();
+    quassel_ctl_ImageVersionSet(0);
+  }
+
   // Two charts of kBlocks blocks each (A0.., C0..; each block with its
   // parameters, the chart's blocks over several pages), one block of a long
   // name in the first, then items filling pages after them.
@@ -1469,14 +1482,7 @@ TEST_F(LazyNames, ABlockByItsNameBuildsNoPageOfItsChartsBlocks) {
   };
   for (const Case c : {Case{0, true}, Case{3, false}}) {
     SCOPED_TRACE(c.version);
-    restore({});
-    blocks_[0].clear();
-    blocks_[1].clear();
-    quassel_ctl_ImageVersionSet(c.version);
-    open();
-    ASSERT_NO_FATAL_FAILURE(buildNamed());
-    close();
-    quassel_ctl_ImageVersionSet(0);
+    ASSERT_NO_FATAL_FAILURE(buildNamedFolder(c.version));
     std::set<std::uint64_t> blockPages;
     for (std::uint64_t b : blocks_[0]) blockPages.insert(b >> q::kLazyPageBits);
     ASSERT_GE(blockPages.size(), 4u) << "the chart's blocks span several pages";
@@ -1637,14 +1643,7 @@ TEST_F(LazyNames, ABlockDeletedMadeAndMovedBuildsThePagesOfItsChartsAlone) {
   };
   for (const Case c : {Case{0, true}, Case{4, false}}) {
     SCOPED_TRACE(c.version);
-    restore({});
-    blocks_[0].clear();
-    blocks_[1].clear();
-    quassel_ctl_ImageVersionSet(c.version);
-    open();
-    ASSERT_NO_FATAL_FAILURE(buildNamed());
-    close();
-    quassel_ctl_ImageVersionSet(0);
+    ASSERT_NO_FATAL_FAILURE(buildNamedFolder(c.version));
     const auto base = files();
     const std::uint64_t pages = parse(base.at(".image")).header.pageEnd - (project_ >> q::kLazyPageBits);
     ASSERT_GT(pages, 3 * chartPages()) << "the items fill most pages";
